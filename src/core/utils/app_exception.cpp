@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/utils/app_exception.h"
+
+namespace {
+const QString kPrefix = QStringLiteral("Exception: ");
+}
+
+AppException::AppException(QString message)
+    : m_message(std::move(message))
+    , m_what(toString().toStdString())
+{
+}
+
+QString AppException::toString() const
+{
+    return kPrefix + m_message;
+}
+
+QString AppException::stripPrefix(const QString &text)
+{
+    return text.startsWith(kPrefix) ? text.mid(kPrefix.size()) : text;
+}

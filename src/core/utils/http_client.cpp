@@ -1,0 +1,145 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/utils/http_client.h"
+
+#include "core/utils/app_exception.h"
+
+#include <QCoroNetworkReply>
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QSslConfiguration>
+#include <QTimer>
+#include <memory>
+
+HttpRequest HttpRequest::get(const QUrl &url)
+{
+    HttpRequest request;
+    request.url = url;
+    return request;
+}
+
+HttpRequest HttpRequest::postJson(const QUrl &url, const OrderedJson &json)
+{
+    HttpRequest request;
+    request.method = "POST";
+    request.url = url;
+    request.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
+    request.body = Json::dump(json);
+    return request;
+}
+
+QByteArray HttpResponse::header(const QByteArray &name) const
+{
+    for (const auto &[key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+OrderedJson HttpResponse::json() const
+{
+    return Json::parse(body);
+}
+
+HttpClient::HttpClient(QNetworkAccessManager *manager)
+    : m_manager(manager ? manager : new QNetworkAccessManager)
+    , m_ownsManager(manager == nullptr)
+{
+}
+
+HttpClient::~HttpClient()
+{
+    if (m_ownsManager)
+        delete m_manager;
+}
+
+HttpClient &HttpClient::shared()
+{
+    static HttpClient client;
+    return client;
+}
+
+void HttpClient::addCaCertificates(const QList<QSslCertificate> &certificates)
+{
+    m_extraCa.append(certificates);
+}
+
+QString HttpClient::safeUrl(const QUrl &url)
+{
+    return url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
+}
+
+namespace {
+
+std::unique_ptr<QHttpMultiPart> buildMultipart(const std::vector<MultipartField> &fields)
+{
+    auto multipart = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
+    for (const MultipartField &field : fields) {
+        QHttpPart part;
+        QByteArray disposition = "form-data; name=\"" + field.name + '"';
+        if (!field.fileName.isEmpty())
+            disposition += "; filename=\"" + field.fileName.toUtf8() + '"';
+        part.setRawHeader("Content-Disposition", disposition);
+        if (!field.contentType.isEmpty())
+            part.setRawHeader("Content-Type", field.contentType);
+        part.setBody(field.value);
+        multipart->append(part);
+    }
+    return multipart;
+}
+
+}
+
+QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
+{
+    QNetworkRequest netRequest(request.url);
+    for (const auto &[name, value] : request.headers)
+        netRequest.setRawHeader(name, value);
+    if (!m_extraCa.isEmpty()) {
+        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+        ssl.addCaCertificates(m_extraCa);
+        netRequest.setSslConfiguration(ssl);
+    }
+
+    std::unique_ptr<QNetworkReply> reply;
+    if (!request.multipart.empty()) {
+        auto multipart = buildMultipart(request.multipart);
+        reply.reset(m_manager->sendCustomRequest(netRequest, request.method, multipart.get()));
+        multipart.release()->setParent(reply.get());
+    } else {
+        reply.reset(m_manager->sendCustomRequest(netRequest, request.method, request.body));
+    }
+
+    // setTransferTimeout only measures inactivity; this timer bounds the whole exchange.
+    bool timedOut = false;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, reply.get(), [&timedOut, r = reply.get()] {
+        timedOut = true;
+        r->abort();
+    });
+    timer.start(request.timeoutMs);
+
+    co_await reply.get();
+    timer.stop();
+
+    HttpResponse response;
+    response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    response.body = reply->readAll();
+    response.headers = reply->rawHeaderPairs();
+    if (timedOut) {
+        response.failure = HttpResponse::Failure::Timeout;
+        response.errorText = QStringLiteral("Timeout della richiesta dopo %1 secondi: %2")
+                                 .arg(request.timeoutMs / 1000.0)
+                                 .arg(safeUrl(request.url));
+    } else if (response.status == 0 && reply->error() != QNetworkReply::NoError) {
+        // QNetworkReply::errorString() may quote the whole URL, query included.
+        response.failure = HttpResponse::Failure::Network;
+        response.errorText = QStringLiteral("Errore di rete (%1): %2")
+                                 .arg(static_cast<int>(reply->error()))
+                                 .arg(safeUrl(request.url));
+    }
+    co_return response;
+}

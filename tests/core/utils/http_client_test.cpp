@@ -1,0 +1,113 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/utils/http_client.h"
+#include "support/http_peer.h"
+
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <gtest/gtest.h>
+
+namespace {
+
+HttpResponse run(HttpClient &client, HttpRequest request)
+{
+    return QCoro::waitFor(client.send(std::move(request)));
+}
+
+}
+
+TEST(HttpClient, postsJsonAndReadsTheAnswer)
+{
+    HttpPeer peer;
+    peer.setHandler([](const HttpPeer::Recorded &) {
+        return HttpPeer::Reply{201, R"({"ok":true,"version":"2.1.0"})"};
+    });
+    HttpClient client;
+    HttpRequest request = HttpRequest::postJson(peer.url("/api/send"), Json::parse(R"({"to":"a@b.it","n":1})"));
+    request.headers.append(qMakePair(QByteArray("X-Api-Key"), QByteArray("secret")));
+
+    const HttpResponse response = run(client, request);
+
+    EXPECT_TRUE(response.isSuccess());
+    EXPECT_EQ(response.status, 201);
+    EXPECT_EQ(response.json()["version"], "2.1.0");
+    const auto recorded = peer.lastRequest();
+    EXPECT_EQ(recorded.method, "POST");
+    EXPECT_EQ(recorded.path, "/api/send");
+    EXPECT_EQ(recorded.header("Content-Type"), "application/json");
+    EXPECT_EQ(recorded.header("X-Api-Key"), "secret");
+    EXPECT_EQ(recorded.body, R"({"to":"a@b.it","n":1})");
+}
+
+TEST(HttpClient, errorStatusIsAReceivedAnswerNotAFailure)
+{
+    HttpPeer peer;
+    peer.setHandler([](const HttpPeer::Recorded &) { return HttpPeer::Reply{422, R"({"error":"bad"})"}; });
+    HttpClient client;
+    const HttpResponse response = run(client, HttpRequest::get(peer.url("/x")));
+    EXPECT_TRUE(response.received());
+    EXPECT_FALSE(response.isSuccess());
+    EXPECT_EQ(response.status, 422);
+    EXPECT_EQ(response.body, QByteArray(R"({"error":"bad"})"));
+}
+
+TEST(HttpClient, totalTimeoutAbortsASlowAnswerWithoutLeakingTheQuery)
+{
+    HttpPeer peer;
+    peer.setHandler([](const HttpPeer::Recorded &) {
+        HttpPeer::Reply reply;
+        reply.delayMs = 1500;
+        return reply;
+    });
+    HttpClient client;
+    HttpRequest request = HttpRequest::get(peer.url("/slow?api_key=TOPSECRET&x=1"));
+    request.timeoutMs = 300;
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const HttpResponse response = run(client, request);
+
+    EXPECT_LT(elapsed.elapsed(), 1200);
+    EXPECT_EQ(response.failure, HttpResponse::Failure::Timeout);
+    EXPECT_TRUE(response.errorText.contains(QStringLiteral("/slow")));
+    EXPECT_FALSE(response.errorText.contains(QStringLiteral("TOPSECRET")));
+    EXPECT_FALSE(response.errorText.contains(QStringLiteral("api_key")));
+}
+
+TEST(HttpClient, refusedConnectionIsANetworkFailureWithoutTheQuery)
+{
+    // A port that was free a moment ago: nothing listens there.
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const quint16 port = probe.serverPort();
+    probe.close();
+
+    HttpClient client;
+    const HttpResponse response = run(
+        client, HttpRequest::get(QUrl(QStringLiteral("http://127.0.0.1:%1/a?token=XYZ").arg(port))));
+    EXPECT_EQ(response.failure, HttpResponse::Failure::Network);
+    EXPECT_FALSE(response.errorText.contains(QStringLiteral("XYZ")));
+    EXPECT_TRUE(response.errorText.contains(QStringLiteral("127.0.0.1")));
+}
+
+TEST(HttpClient, multipartFieldsAndFilesReachTheServer)
+{
+    HttpPeer peer;
+    HttpClient client;
+    HttpRequest request;
+    request.method = "POST";
+    request.url = peer.url("/upload");
+    request.multipart = {{"from", "a@b.it", {}, {}},
+                         {"inline", "PNGDATA", QStringLiteral("logo.png"), "image/png"}};
+    const HttpResponse response = run(client, request);
+    EXPECT_TRUE(response.isSuccess());
+    const auto recorded = peer.lastRequest();
+    EXPECT_NE(recorded.header("Content-Type").find("multipart/form-data; boundary="), std::string::npos);
+    ASSERT_EQ(recorded.parts.size(), 2u);
+    EXPECT_EQ(recorded.parts[0].name, "from");
+    EXPECT_EQ(recorded.parts[0].content, "a@b.it");
+    EXPECT_EQ(recorded.parts[1].name, "inline");
+    EXPECT_EQ(recorded.parts[1].fileName, "logo.png");
+    EXPECT_EQ(recorded.parts[1].contentType, "image/png");
+    EXPECT_EQ(recorded.parts[1].content, "PNGDATA");
+}
