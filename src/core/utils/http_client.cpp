@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/utils/http_client.h"
 
+#include "core/l10n/i18n.h"
 #include "core/utils/app_exception.h"
 
 #include <QCoroNetworkReply>
@@ -131,15 +132,15 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
     response.headers = reply->rawHeaderPairs();
     if (timedOut) {
         response.failure = HttpResponse::Failure::Timeout;
-        response.errorText = QStringLiteral("Timeout della richiesta dopo %1 secondi: %2")
-                                 .arg(request.timeoutMs / 1000.0)
-                                 .arg(safeUrl(request.url));
+        response.errorText = I18n::tr(QStringLiteral("Timeout della richiesta dopo {seconds} secondi: {url}"),
+                                      {{QStringLiteral("seconds"), QString::number(request.timeoutMs / 1000.0)},
+                                       {QStringLiteral("url"), safeUrl(request.url)}});
     } else if (response.status == 0 && reply->error() != QNetworkReply::NoError) {
         // QNetworkReply::errorString() may quote the whole URL, query included.
         response.failure = HttpResponse::Failure::Network;
-        response.errorText = QStringLiteral("Errore di rete (%1): %2")
-                                 .arg(static_cast<int>(reply->error()))
-                                 .arg(safeUrl(request.url));
+        response.errorText = I18n::tr(QStringLiteral("Errore di rete ({code}): {url}"),
+                                      {{QStringLiteral("code"), QString::number(int(reply->error()))},
+                                       {QStringLiteral("url"), safeUrl(request.url)}});
     }
     co_return response;
 }
