@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "core/providers/notifier.h"
+#include "core/providers/provider_scope.h"
+
+#include <optional>
+
+// The screens of the main shell.
+enum class AppView { contacts, messageBuilder, campaigns };
+
+struct NavigationState
+{
+    AppView currentView = AppView::contacts;
+    std::optional<int> selectedFolderId;
+
+    bool operator==(const NavigationState &) const = default;
+};
+
+// Which screen the main shell shows and which folder the sidebar has selected.
+class NavigationNotifier : public StateNotifier<NavigationState>
+{
+    Q_OBJECT
+public:
+    using StateNotifier::StateNotifier;
+
+    // Shows the contacts of `folderId`; none clears the selection.
+    void selectFolder(std::optional<int> folderId);
+    // The folder stays selected only on the contacts screen.
+    void navigateTo(AppView view);
+};
+
+extern const Provider<NavigationNotifier> navigationProvider;

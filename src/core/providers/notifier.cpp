@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/providers/notifier.h"
+
+#include "core/l10n/i18n.h"
+#include "core/providers/async_value.h"
+#include "core/utils/log.h"
+
+void Notifier::reportFailure(const char *operation, std::exception_ptr error)
+{
+    const QString message = AsyncError::from(error).message;
+    Log::dev(QStringLiteral("%1 failed: %2").arg(QString::fromUtf8(operation), message));
+    if (!isDisposed())
+        Q_EMIT operationFailed(I18n::tr(QStringLiteral("Operazione non riuscita: {error}"),
+                                        {{QStringLiteral("error"), message}}));
+}
