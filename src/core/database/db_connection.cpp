@@ -1,0 +1,397 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/database/db_connection.h"
+
+#include <QRegularExpression>
+#include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
+#include <stdexcept>
+#include <utility>
+
+namespace {
+
+const QString idsMarker = QStringLiteral("{ids}");
+
+std::string utf8(const QString &text)
+{
+    return text.toStdString();
+}
+
+void bindValue(SQLite::Statement &statement, int index, const QVariant &value)
+{
+    if (value.isNull()) {
+        statement.bind(index);
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        statement.bind(index, static_cast<int64_t>(value.toBool() ? 1 : 0));
+        return;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        statement.bind(index, static_cast<int64_t>(value.toLongLong()));
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        statement.bind(index, value.toDouble());
+        return;
+    case QMetaType::QString:
+        statement.bind(index, utf8(value.toString()));
+        return;
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        statement.bind(index, bytes.constData(), int(bytes.size()));
+        return;
+    }
+    default:
+        throw std::invalid_argument(std::string("cannot bind a value of kind ") + value.typeName());
+    }
+}
+
+void bindAll(SQLite::Statement &statement, const QVariantList &args)
+{
+    for (int i = 0; i < args.size(); ++i)
+        bindValue(statement, i + 1, args.at(i));
+}
+
+QVariant columnValue(const SQLite::Column &column)
+{
+    switch (column.getType()) {
+    case SQLITE_INTEGER:
+        return qlonglong(column.getInt64());
+    case SQLITE_FLOAT:
+        return column.getDouble();
+    case SQLITE_TEXT:
+        return QString::fromUtf8(column.getText(), column.getBytes());
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char *>(column.getBlob()), column.getBytes());
+    default:
+        return QVariant();
+    }
+}
+
+DbRows readRows(SQLite::Statement &statement)
+{
+    DbRows rows;
+    const int count = statement.getColumnCount();
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names << QString::fromUtf8(statement.getColumnName(i));
+    while (statement.executeStep()) {
+        DbRow row;
+        for (int i = 0; i < count; ++i)
+            row.insert(names.at(i), columnValue(statement.getColumn(i)));
+        rows << row;
+    }
+    return rows;
+}
+
+// Steps a statement to its end (rows of a PRAGMA, say, are dropped) and returns the rows it
+// changed itself; 0 for a statement that changes none, whatever SQLite remembers from before.
+int runToEnd(SQLite::Database &db, SQLite::Statement &statement)
+{
+    const int before = sqlite3_total_changes(db.getHandle());
+    while (statement.executeStep()) {
+    }
+    return sqlite3_total_changes(db.getHandle()) != before ? db.getChanges() : 0;
+}
+
+QString conflictClause(DbConflict conflict)
+{
+    switch (conflict) {
+    case DbConflict::Ignore:
+        return QStringLiteral(" OR IGNORE");
+    case DbConflict::Replace:
+        return QStringLiteral(" OR REPLACE");
+    case DbConflict::Abort:
+        break;
+    }
+    return {};
+}
+
+QString withIds(const QString &sql, int count)
+{
+    const qsizetype at = sql.indexOf(idsMarker);
+    if (at < 0 || sql.indexOf(idsMarker, at + 1) >= 0)
+        throw std::invalid_argument("the SQL text must hold the {ids} marker exactly once");
+    QString text = sql;
+    return text.replace(at, idsMarker.size(), DbConnection::placeholders(count));
+}
+
+template <class F>
+void forEachChunk(const QList<qint64> &ids, int chunkSize, F &&run)
+{
+    if (chunkSize < 1)
+        throw std::invalid_argument("chunk size must be positive");
+    for (qsizetype start = 0; start < ids.size(); start += chunkSize)
+        run(ids.mid(start, chunkSize));
+}
+
+QVariantList joined(const QVariantList &before, const QList<qint64> &ids)
+{
+    QVariantList args = before;
+    args.reserve(before.size() + ids.size());
+    for (const qint64 id : ids)
+        args << QVariant(qlonglong(id));
+    return args;
+}
+
+} // namespace
+
+DbConnection::DbConnection(const QString &path)
+    : m_path(path), m_db(utf8(path), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE)
+{
+    m_db.exec("PRAGMA foreign_keys = ON");
+}
+
+DbRows DbConnection::rawQuery(const QString &sql, const QVariantList &args)
+{
+    SQLite::Statement statement(m_db, utf8(sql));
+    bindAll(statement, args);
+    return readRows(statement);
+}
+
+std::optional<DbRow> DbConnection::rawQueryFirst(const QString &sql, const QVariantList &args)
+{
+    const DbRows rows = rawQuery(sql, args);
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.first();
+}
+
+QVariant DbConnection::scalar(const QString &sql, const QVariantList &args)
+{
+    SQLite::Statement statement(m_db, utf8(sql));
+    bindAll(statement, args);
+    if (!statement.executeStep() || statement.getColumnCount() == 0)
+        return QVariant();
+    return columnValue(statement.getColumn(0));
+}
+
+int DbConnection::execute(const QString &sql, const QVariantList &args)
+{
+    SQLite::Statement statement(m_db, utf8(sql));
+    bindAll(statement, args);
+    return runToEnd(m_db, statement);
+}
+
+qint64 DbConnection::rawInsert(const QString &sql, const QVariantList &args)
+{
+    return execute(sql, args) > 0 ? m_db.getLastInsertRowid() : 0;
+}
+
+qint64 DbConnection::insert(const QString &table, const DbRow &values, DbConflict conflict)
+{
+    const DbStatementText text = insertText(table, values, conflict);
+    return rawInsert(text.sql, text.args);
+}
+
+int DbConnection::update(const QString &table, const DbRow &values, const QString &where,
+                         const QVariantList &whereArgs)
+{
+    const DbStatementText text = updateText(table, values, where, whereArgs);
+    return execute(text.sql, text.args);
+}
+
+int DbConnection::remove(const QString &table, const QString &where, const QVariantList &whereArgs)
+{
+    const DbStatementText text = removeText(table, where, whereArgs);
+    return execute(text.sql, text.args);
+}
+
+DbRows DbConnection::query(const QString &table, const DbQuery &query)
+{
+    QString sql = query.distinct ? QStringLiteral("SELECT DISTINCT ") : QStringLiteral("SELECT ");
+    sql += query.columns.isEmpty() ? QStringLiteral("*") : query.columns.join(QStringLiteral(", "));
+    sql += QStringLiteral(" FROM ") + checkIdentifier(table);
+    QVariantList args = query.whereArgs;
+    if (!query.where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + query.where;
+    if (!query.groupBy.isEmpty())
+        sql += QStringLiteral(" GROUP BY ") + query.groupBy;
+    if (!query.orderBy.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + query.orderBy;
+    if (query.limit || query.offset) {
+        sql += QStringLiteral(" LIMIT ?");
+        args << qlonglong(query.limit.value_or(-1));
+    }
+    if (query.offset) {
+        sql += QStringLiteral(" OFFSET ?");
+        args << qlonglong(*query.offset);
+    }
+    return rawQuery(sql, args);
+}
+
+int DbConnection::executeForIds(const QString &sql, const QList<qint64> &ids, const QVariantList &argsBefore,
+                                int chunkSize)
+{
+    int changed = 0;
+    forEachChunk(ids, chunkSize, [&](const QList<qint64> &chunk) {
+        changed += execute(withIds(sql, int(chunk.size())), joined(argsBefore, chunk));
+    });
+    return changed;
+}
+
+DbRows DbConnection::queryForIds(const QString &sql, const QList<qint64> &ids, const QVariantList &argsBefore,
+                                 int chunkSize)
+{
+    DbRows rows;
+    forEachChunk(ids, chunkSize, [&](const QList<qint64> &chunk) {
+        rows << rawQuery(withIds(sql, int(chunk.size())), joined(argsBefore, chunk));
+    });
+    return rows;
+}
+
+DbBatch DbConnection::batch()
+{
+    return DbBatch(*this);
+}
+
+QString DbConnection::placeholders(int count)
+{
+    QString text;
+    text.reserve(count * 3);
+    for (int i = 0; i < count; ++i)
+        text += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
+    return text;
+}
+
+const QString &DbConnection::checkIdentifier(const QString &name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!plain.match(name).hasMatch())
+        throw std::invalid_argument("not a plain SQL identifier: " + utf8(name));
+    return name;
+}
+
+DbStatementText DbConnection::insertText(const QString &table, const DbRow &values, DbConflict conflict)
+{
+    DbStatementText text;
+    QStringList columns;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        columns << checkIdentifier(it.key());
+        text.args << it.value();
+    }
+    text.sql = QStringLiteral("INSERT") + conflictClause(conflict) + QStringLiteral(" INTO ") + checkIdentifier(table);
+    if (columns.isEmpty())
+        text.sql += QStringLiteral(" DEFAULT VALUES");
+    else
+        text.sql += QStringLiteral(" (") + columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
+                    + placeholders(int(columns.size())) + QLatin1Char(')');
+    return text;
+}
+
+DbStatementText DbConnection::updateText(const QString &table, const DbRow &values, const QString &where,
+                                         const QVariantList &whereArgs)
+{
+    if (values.isEmpty())
+        throw std::invalid_argument("an update needs at least one column");
+    DbStatementText text;
+    QStringList assignments;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        assignments << checkIdentifier(it.key()) + QStringLiteral(" = ?");
+        text.args << it.value();
+    }
+    text.sql = QStringLiteral("UPDATE ") + checkIdentifier(table) + QStringLiteral(" SET ")
+               + assignments.join(QStringLiteral(", "));
+    if (!where.isEmpty())
+        text.sql += QStringLiteral(" WHERE ") + where;
+    text.args << whereArgs;
+    return text;
+}
+
+DbStatementText DbConnection::removeText(const QString &table, const QString &where, const QVariantList &whereArgs)
+{
+    DbStatementText text{QStringLiteral("DELETE FROM ") + checkIdentifier(table), whereArgs};
+    if (!where.isEmpty())
+        text.sql += QStringLiteral(" WHERE ") + where;
+    return text;
+}
+
+DbTransaction::DbTransaction(DbConnection &db) : m_db(db)
+{
+    if (sqlite3_get_autocommit(db.m_db.getHandle()) != 0) {
+        db.m_db.exec("BEGIN");
+    } else {
+        m_savepoint = QStringLiteral("corvane_sp_%1").arg(++db.m_savepointCounter);
+        db.m_db.exec(utf8(QStringLiteral("SAVEPOINT ") + m_savepoint));
+    }
+}
+
+DbTransaction::~DbTransaction()
+{
+    if (m_done)
+        return;
+    try {
+        if (m_savepoint.isEmpty()) {
+            // SQLite may already have rolled back by itself after some errors.
+            if (sqlite3_get_autocommit(m_db.m_db.getHandle()) == 0)
+                m_db.m_db.exec("ROLLBACK");
+        } else {
+            m_db.m_db.exec(utf8(QStringLiteral("ROLLBACK TO ") + m_savepoint));
+            m_db.m_db.exec(utf8(QStringLiteral("RELEASE ") + m_savepoint));
+        }
+    } catch (...) {
+        // Nothing more can be done from a destructor; the error that led here propagates.
+    }
+}
+
+void DbTransaction::commit()
+{
+    m_db.m_db.exec(m_savepoint.isEmpty() ? std::string("COMMIT") : utf8(QStringLiteral("RELEASE ") + m_savepoint));
+    m_done = true;
+}
+
+void DbBatch::insert(const QString &table, const DbRow &values, DbConflict conflict)
+{
+    m_ops << Op{DbConnection::insertText(table, values, conflict), true};
+}
+
+void DbBatch::update(const QString &table, const DbRow &values, const QString &where, const QVariantList &whereArgs)
+{
+    m_ops << Op{DbConnection::updateText(table, values, where, whereArgs), false};
+}
+
+void DbBatch::remove(const QString &table, const QString &where, const QVariantList &whereArgs)
+{
+    m_ops << Op{DbConnection::removeText(table, where, whereArgs), false};
+}
+
+void DbBatch::execute(const QString &sql, const QVariantList &args)
+{
+    m_ops << Op{{sql, args}, false};
+}
+
+void DbBatch::rawInsert(const QString &sql, const QVariantList &args)
+{
+    m_ops << Op{{sql, args}, true};
+}
+
+QList<qint64> DbBatch::commit()
+{
+    const QList<Op> ops = std::exchange(m_ops, {});
+    return m_db.transaction([&](DbConnection &db) {
+        QList<qint64> results;
+        results.reserve(ops.size());
+        std::unique_ptr<SQLite::Statement> statement;
+        QString preparedSql;
+        for (const Op &op : ops) {
+            if (!statement || preparedSql != op.text.sql) {
+                statement = std::make_unique<SQLite::Statement>(db.m_db, utf8(op.text.sql));
+                preparedSql = op.text.sql;
+            } else {
+                statement->reset();
+                statement->clearBindings();
+            }
+            bindAll(*statement, op.text.args);
+            const int changes = runToEnd(db.m_db, *statement);
+            results << (op.isInsert ? (changes > 0 ? db.m_db.getLastInsertRowid() : 0) : changes);
+        }
+        return results;
+    });
+}

@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/database/db_helper.h"
+
+#include "core/database/db_schema.h"
+#include "core/l10n/i18n.h"
+#include "core/services/app_path_service.h"
+#include "core/utils/app_exception.h"
+
+namespace {
+
+AppException noPathError()
+{
+    return AppException(I18n::tr(QStringLiteral("Impossibile determinare il percorso del database.")));
+}
+
+}
+
+DbHelper &DbHelper::instance()
+{
+    static DbHelper helper([]() -> std::optional<QString> { return AppPathService::getDatabasePath(); });
+    return helper;
+}
+
+DbHelper::DbHelper(PathProvider pathProvider) : m_pathProvider(std::move(pathProvider)) {}
+
+DbHelper::~DbHelper() = default;
+
+std::optional<QString> DbHelper::getDatabasePath() const
+{
+    std::optional<QString> path = m_pathProvider();
+    if (path && path->isEmpty())
+        return std::nullopt;
+    return path;
+}
+
+DbConnection &DbHelper::database()
+{
+    const std::optional<QString> path = getDatabasePath();
+    if (!path)
+        throw noPathError();
+    if (m_connection && m_connection->path() == *path)
+        return *m_connection;
+    close();
+    m_connection = initDb();
+    return *m_connection;
+}
+
+std::unique_ptr<DbConnection> DbHelper::initDb()
+{
+    const std::optional<QString> path = getDatabasePath();
+    if (!path)
+        throw noPathError();
+    // The connection switches foreign keys on before anything else runs on it.
+    auto connection = std::make_unique<DbConnection>(*path);
+    DbSchema::markCreated(*connection);
+    DbSchema::verifyAndMigrateSchema(*connection);
+    return connection;
+}
+
+void DbHelper::close()
+{
+    // SQLite reports a failing close from the destructor only; there is nothing to ignore here
+    // beyond letting the connection go.
+    m_connection.reset();
+}
+
+void DbHelper::reset()
+{
+    close();
+}

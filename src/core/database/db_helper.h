@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "core/database/db_connection.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// Owner of the process's one SQLite connection, used on the main thread. Every open runs the
+// idempotent schema procedure (DbSchema), so an older or empty file is brought up to date.
+class DbHelper
+{
+public:
+    // Fixed ids of the system folders in CA01_CARTELLE.
+    static constexpr qint64 trashFolderId = -1;
+    static constexpr qint64 newSubscriptionsFolderId = -2;
+    static constexpr qint64 blockListFolderId = -3;
+    static constexpr qint64 newRemovalsFolderId = -4;
+
+    // Gives the database file's path, or nothing when there is none.
+    using PathProvider = std::function<std::optional<QString>()>;
+
+    // The application's instance: corvane.db in the application folder.
+    static DbHelper &instance();
+
+    explicit DbHelper(PathProvider pathProvider);
+    ~DbHelper();
+    DbHelper(const DbHelper &) = delete;
+    DbHelper &operator=(const DbHelper &) = delete;
+
+    // The cached connection when it was opened for the current path; otherwise opens the file
+    // (closing a stale connection first) and runs the schema procedure. Throws AppException
+    // when there is no path; an error of the open or of the schema propagates and nothing is
+    // cached. The reference stays valid until close(), reset() or a change of path: fetch it
+    // once per operation, never keep it.
+    DbConnection &database();
+
+    std::optional<QString> getDatabasePath() const;
+
+    // Closes and forgets the connection; the next database() opens the file again.
+    void close();
+    // The same as close(); start-up calls it before reopening.
+    void reset();
+
+    bool isOpen() const { return m_connection != nullptr; }
+
+private:
+    std::unique_ptr<DbConnection> initDb();
+
+    PathProvider m_pathProvider;
+    std::unique_ptr<DbConnection> m_connection;
+};
