@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/utils/assets.h"
 #include "support/test_env.h"
 
 #include <QCoreApplication>
@@ -7,6 +8,7 @@
 int main(int argc, char **argv)
 {
     TestEnv::prepareProcess();
+    Assets::setDirectory(TestEnv::assetsDir());
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

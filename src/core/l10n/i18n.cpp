@@ -1,6 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/l10n/i18n.h"
 
+#include "core/services/preferences_service.h"
+#include "core/utils/assets.h"
+#include "core/utils/json.h"
+
+#include <QFile>
+
+I18n::I18n()
+    : m_language(*AppLanguages::byCode(QStringLiteral("it")))
+{
+}
+
 I18n &I18n::instance()
 {
     static I18n i18n;
@@ -22,8 +33,56 @@ QString I18n::translate(const QString &text, const TrArgs &args) const
     return result;
 }
 
-void I18n::setTables(QHash<QString, QString> current, QHash<QString, QString> fallback)
+void I18n::load(const AppLanguage &language)
+{
+    const QString code = language.code;
+    const bool italian = code == QLatin1String("it");
+    Table current = italian ? Table() : asset(code);
+    Table fallback = italian || code == QLatin1String("en") ? Table() : asset(QStringLiteral("en"));
+    m_language = language;
+    setTables(std::move(current), std::move(fallback));
+}
+
+AppLanguage I18n::resolvePreferredLanguage() const
+{
+    const PreferencesService &prefs = PreferencesService::instance();
+    // A hand-edited value of the wrong type counts as no choice, like an unknown code.
+    const auto stored = [](auto read) -> std::optional<QString> {
+        try {
+            return read();
+        } catch (const std::exception &) {
+            return std::nullopt;
+        }
+    };
+    if (auto user = AppLanguages::byCode(stored([&] { return prefs.getString(QStringLiteral("app_language")); })))
+        return *user;
+    if (auto global = AppLanguages::byCode(stored([&] { return prefs.getGlobalString(); })))
+        return *global;
+    return AppLanguages::fromSystemLocale(QLocale::system());
+}
+
+void I18n::setTables(Table current, Table fallback)
 {
     m_current = std::move(current);
     m_fallback = std::move(fallback);
+}
+
+I18n::Table I18n::asset(const QString &code)
+{
+    const QString path = Assets::path(QStringLiteral("l10n/%1.json").arg(code));
+    if (const auto cached = m_assetCache.constFind(path); cached != m_assetCache.constEnd())
+        return *cached;
+    Table table;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        const auto json = Json::tryParse(file.readAll());
+        if (json && json->is_object()) {
+            for (const auto &[key, value] : json->items()) {
+                if (value.is_string() && !value.get<std::string>().empty())
+                    table.insert(Json::qstr(key), Json::qstr(value.get<std::string>()));
+            }
+        }
+    }
+    m_assetCache.insert(path, table);
+    return table;
 }

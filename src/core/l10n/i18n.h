@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/l10n/app_languages.h"
+
 #include <QHash>
 #include <QList>
 #include <QPair>
@@ -14,6 +16,8 @@ using TrArgs = QList<QPair<QString, QString>>;
 class I18n
 {
 public:
+    using Table = QHash<QString, QString>;
+
     static I18n &instance();
 
     // Shorthand for instance().translate(text, args). Every text a user sees goes through it.
@@ -21,10 +25,24 @@ public:
 
     QString translate(const QString &text, const TrArgs &args = {}) const;
 
+    // Makes `language` current with its table and, except for Italian and English, the
+    // English fallback. A missing or malformed translation file counts as an empty table.
+    void load(const AppLanguage &language);
+    const AppLanguage &currentLanguage() const { return m_language; }
+
+    // The user's app_language, else the global one, else the system locale's language.
+    AppLanguage resolvePreferredLanguage() const;
+
     // Replaces both tables at once (the current language and the English fallback).
-    void setTables(QHash<QString, QString> current, QHash<QString, QString> fallback);
+    void setTables(Table current, Table fallback);
 
 private:
-    QHash<QString, QString> m_current;
-    QHash<QString, QString> m_fallback;
+    I18n();
+    // The table of assets/l10n/<code>.json, read once and then kept (keyed by file path).
+    Table asset(const QString &code);
+
+    AppLanguage m_language;
+    Table m_current;
+    Table m_fallback;
+    QHash<QString, Table> m_assetCache;
 };

@@ -128,6 +128,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
 
     HttpResponse response;
     response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    response.reasonPhrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
     response.body = reply->readAll();
     response.headers = reply->rawHeaderPairs();
     if (timedOut) {

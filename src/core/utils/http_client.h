@@ -42,6 +42,7 @@ struct HttpResponse
     enum class Failure { None, Timeout, Network };
 
     int status = 0;
+    QByteArray reasonPhrase;
     QByteArray body;
     HttpHeaders headers;
     Failure failure = Failure::None;
