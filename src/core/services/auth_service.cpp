@@ -61,7 +61,8 @@ QCoro::Task<QString> AuthService::getInstallationGuid()
 
 QCoro::Task<QString> AuthService::getInstallationKey()
 {
-    if (const std::optional<QString> uuid = co_await m_machine.readMachineUuid())
+    const std::optional<QString> uuid = co_await m_machine.readMachineUuid();
+    if (uuid)
         co_return MachineIdService::deriveKey(*uuid);
     if (const QString saved = stored(keyKey); !saved.isEmpty())
         co_return saved;

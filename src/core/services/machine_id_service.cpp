@@ -27,8 +27,9 @@ QCoro::Task<std::optional<QString>> MachineIdService::readMachineUuid()
 {
     if (m_reading)
         co_await qCoro(this, &MachineIdService::readFinished);
+    // co_return moves from an lvalue: hand out copies so the remembered value stays.
     if (m_attempted)
-        co_return m_uuid;
+        co_return std::optional<QString>(m_uuid);
     m_attempted = true;
     m_reading = true;
     try {
@@ -39,7 +40,7 @@ QCoro::Task<std::optional<QString>> MachineIdService::readMachineUuid()
     }
     m_reading = false;
     Q_EMIT readFinished();
-    co_return m_uuid;
+    co_return std::optional<QString>(m_uuid);
 }
 
 std::optional<QString> MachineIdService::normalize(const std::optional<QString> &text)
