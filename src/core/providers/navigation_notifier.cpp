@@ -5,7 +5,7 @@ const Provider<NavigationNotifier> navigationProvider("navigationProvider", [](P
     return std::make_unique<NavigationNotifier>();
 });
 
-void NavigationNotifier::selectFolder(std::optional<int> folderId)
+void NavigationNotifier::selectFolder(std::optional<qint64> folderId)
 {
     setState({AppView::contacts, folderId});
 }

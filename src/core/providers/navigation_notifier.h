@@ -12,7 +12,7 @@ enum class AppView { contacts, messageBuilder, campaigns };
 struct NavigationState
 {
     AppView currentView = AppView::contacts;
-    std::optional<int> selectedFolderId;
+    std::optional<qint64> selectedFolderId;
 
     bool operator==(const NavigationState &) const = default;
 };
@@ -25,7 +25,7 @@ public:
     using StateNotifier::StateNotifier;
 
     // Shows the contacts of `folderId`; none clears the selection.
-    void selectFolder(std::optional<int> folderId);
+    void selectFolder(std::optional<qint64> folderId);
     // The folder stays selected only on the contacts screen.
     void navigateTo(AppView view);
 };

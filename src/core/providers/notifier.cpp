@@ -13,3 +13,14 @@ void Notifier::reportFailure(const char *operation, std::exception_ptr error)
         Q_EMIT operationFailed(I18n::tr(QStringLiteral("Operazione non riuscita: {error}"),
                                         {{QStringLiteral("error"), message}}));
 }
+
+bool Notifier::attempt(const char *operation, const std::function<void()> &write)
+{
+    try {
+        write();
+        return true;
+    } catch (...) {
+        reportFailure(operation, std::current_exception());
+        return false;
+    }
+}

@@ -3,6 +3,7 @@
 
 #include <QObject>
 #include <exception>
+#include <functional>
 
 // A state container: holds one immutable state and emits changed() whenever it publishes a new
 // one. Once disposed (its provider was invalidated) it never publishes again, so work that
@@ -26,6 +27,8 @@ Q_SIGNALS:
 protected:
     // Logs the failure of `operation` and emits operationFailed with a translated text.
     void reportFailure(const char *operation, std::exception_ptr error);
+    // Runs `write`; on an exception reports it (reportFailure) and returns false.
+    bool attempt(const char *operation, const std::function<void()> &write);
 
 private:
     bool m_disposed = false;

@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "core/providers/notifier.h"
+#include "core/providers/provider_scope.h"
+
+#include <QList>
+
+// The folder ids whose sub-folders the sidebar hides, in the order they were collapsed. Kept
+// in the user setting collapsed_folder_ids as a compact JSON array.
+class CollapsedFoldersNotifier : public StateNotifier<QList<qint64>>
+{
+    Q_OBJECT
+public:
+    CollapsedFoldersNotifier();
+
+    bool isCollapsed(qint64 folderId) const { return state().contains(folderId); }
+    // Collapses an expanded folder, expands a collapsed one, and stores the set.
+    void toggle(qint64 folderId);
+
+private:
+    void loadState();
+    void persist();
+};
+
+extern const Provider<CollapsedFoldersNotifier> collapsedFoldersProvider;
