@@ -72,9 +72,9 @@ void MainWindow::exitProcess(int code)
     QCoreApplication::exit(code);
 }
 
-QList<Display> QtScreenSource::displays() const
+QList<DisplayInfo> QtScreenSource::displays() const
 {
-    QList<Display> displays;
+    QList<DisplayInfo> displays;
     const QList<QScreen *> screens = QGuiApplication::screens();
     for (QScreen *screen : screens) {
         const QRect visible = screen->availableGeometry();

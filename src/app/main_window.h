@@ -51,7 +51,7 @@ private:
 class QtScreenSource : public ScreenSource
 {
 public:
-    QList<Display> displays() const override;
+    QList<DisplayInfo> displays() const override;
 };
 
 }

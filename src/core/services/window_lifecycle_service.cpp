@@ -22,7 +22,7 @@ QString describe(std::exception_ptr error)
 
 }
 
-QRect Display::visibleFrame() const
+QRect DisplayInfo::visibleFrame() const
 {
     return QRect(visiblePosition.value_or(QPoint(0, 0)), visibleSize.value_or(size));
 }
@@ -88,7 +88,7 @@ void WindowLifecycleService::restoreBounds()
     const auto y = prefs.getDouble(kY);
     const auto width = prefs.getDouble(kWidth);
     const auto height = prefs.getDouble(kHeight);
-    const QList<Display> displays = m_screens ? m_screens->displays() : QList<Display>();
+    const QList<DisplayInfo> displays = m_screens ? m_screens->displays() : QList<DisplayInfo>();
 
     if (!x || !y || !width || !height || displays.isEmpty()) {
         m_window->setSize(defaultSize);
@@ -97,8 +97,8 @@ void WindowLifecycleService::restoreBounds()
     }
 
     const QRectF saved(*x, *y, *width, *height);
-    const Display *holder = nullptr;
-    for (const Display &display : displays) {
+    const DisplayInfo *holder = nullptr;
+    for (const DisplayInfo &display : displays) {
         const QRect frame = display.visibleFrame();
         // Right and bottom edges are outside: a corner there belongs to the next display.
         if (frame.left() <= saved.x() && saved.x() < frame.left() + frame.width()

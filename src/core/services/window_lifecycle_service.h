@@ -12,7 +12,7 @@
 
 // One display as the screen source reports it. The visible part leaves out panels and docks;
 // when it is not reported the display's origin and full size stand in.
-struct Display
+struct DisplayInfo
 {
     QSize size;
     std::optional<QPoint> visiblePosition;
@@ -26,7 +26,7 @@ class ScreenSource
 {
 public:
     virtual ~ScreenSource() = default;
-    virtual QList<Display> displays() const = 0;
+    virtual QList<DisplayInfo> displays() const = 0;
 };
 
 // The main window as the lifecycle service drives it. Bounds are the window's client area in

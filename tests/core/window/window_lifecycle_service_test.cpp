@@ -42,13 +42,13 @@ public:
 class FakeScreens : public ScreenSource
 {
 public:
-    QList<Display> displays() const override { return list; }
-    QList<Display> list;
+    QList<DisplayInfo> displays() const override { return list; }
+    QList<DisplayInfo> list;
 };
 
 // A 1440 x 900 laptop with a 25-point menu bar, and a 2560 x 1440 monitor on its right.
-const Display laptop{{1440, 900}, QPoint(0, 25), QSize(1440, 875)};
-const Display monitor{{2560, 1440}, QPoint(1440, 0), QSize(2560, 1440)};
+const DisplayInfo laptop{{1440, 900}, QPoint(0, 25), QSize(1440, 875)};
+const DisplayInfo monitor{{2560, 1440}, QPoint(1440, 0), QSize(2560, 1440)};
 
 class WindowLifecycleTest : public ::testing::Test
 {
@@ -79,7 +79,7 @@ struct PlacementCase
 {
     const char *name;
     std::optional<QRectF> saved;
-    QList<Display> displays;
+    QList<DisplayInfo> displays;
     std::optional<QRect> bounds; // none: default size, centred
     bool maximized;
 };
@@ -105,7 +105,7 @@ TEST_F(WindowLifecycleTest, placesTheWindowFromTheSavedBounds)
         {"cornerOnBottomEdgeOfTheOnlyDisplay", QRectF(10, 900, 1000, 675), {laptop},
          QRect(220, 125, 1000, 675), false},
         {"cornerAboveTheVisibleFrame", QRectF(100, 10, 1000, 675), {laptop}, QRect(220, 125, 1000, 675), false},
-        {"visibleFrameNotReported", QRectF(5, 5, 1000, 700), {Display{{1280, 1024}, std::nullopt, std::nullopt}},
+        {"visibleFrameNotReported", QRectF(5, 5, 1000, 700), {DisplayInfo{{1280, 1024}, std::nullopt, std::nullopt}},
          QRect(5, 5, 1000, 700), false},
     };
     for (const PlacementCase &c : cases) {
