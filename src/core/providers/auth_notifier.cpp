@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/providers/auth_notifier.h"
+
+#include "core/database/db_helper.h"
+#include "core/providers/async_value.h"
+#include "core/providers/navigation_notifier.h"
+#include "core/services/preferences_service.h"
+#include "core/services/window_lifecycle_service.h"
+#include "core/utils/log.h"
+
+#include <QCoroTimer>
+#include <QPointer>
+#include <chrono>
+
+const Provider<AuthNotifier> authProvider("authProvider", [](ProviderScope &scope) {
+    return std::make_unique<AuthNotifier>(scope);
+});
+
+AuthNotifier::AuthNotifier(ProviderScope &scope)
+    : m_scope(scope)
+{
+    init();
+}
+
+QCoro::Task<> AuthNotifier::init()
+{
+    QPointer<AuthNotifier> self(this);
+    // Let the loading state reach the screen before the database work starts.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (!self)
+        co_return;
+    try {
+        DbHelper::instance().reset();
+        PreferencesService::instance().reset();
+        DbHelper::instance().database();
+        invalidateAllUserData();
+        WindowLifecycleService::instance().updateWindowTitle();
+    } catch (...) {
+        Log::dev(QStringLiteral("Start-up bootstrap: %1").arg(AsyncError::from(std::current_exception()).message));
+    }
+    setState(state().copyWith());
+}
+
+void AuthNotifier::invalidateAllUserData()
+{
+    try {
+        m_scope.invalidate(navigationProvider);
+    } catch (...) {
+        Log::dev(QStringLiteral("Start-up bootstrap, reloading the lists: %1")
+                     .arg(AsyncError::from(std::current_exception()).message));
+    }
+}

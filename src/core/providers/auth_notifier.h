@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "core/providers/notifier.h"
+#include "core/providers/provider_scope.h"
+
+#include <QCoroTask>
+
+struct AuthState
+{
+    bool isLoading = true;
+
+    // The state once the start-up bootstrap is over.
+    AuthState copyWith() const { return AuthState{false}; }
+    bool operator==(const AuthState &) const = default;
+};
+
+// The start-up state. Created loading; its constructor starts the bootstrap, which reopens
+// the database from freshly read settings, rebuilds every data container, updates the window
+// title and then clears isLoading. The bootstrap never fails: whatever goes wrong is logged
+// and the application goes on to its main shell.
+class AuthNotifier : public StateNotifier<AuthState>
+{
+    Q_OBJECT
+public:
+    explicit AuthNotifier(ProviderScope &scope);
+
+private:
+    QCoro::Task<> init();
+    void invalidateAllUserData();
+
+    ProviderScope &m_scope;
+};
+
+extern const Provider<AuthNotifier> authProvider;
