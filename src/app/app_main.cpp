@@ -2,11 +2,21 @@
 #include "app/app_main.h"
 
 #include "core/database/db_helper.h"
+#include "core/l10n/i18n.h"
+#include "core/l10n/quill_localizations.h"
+#include "core/providers/locale_notifier.h"
+#include "core/services/auth_service.h"
+#include "core/services/preferences_service.h"
+#include "core/services/update_check_service.h"
 #include "core/utils/log.h"
+#include "ui/widgets/language_selector.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QToolBar>
 
 namespace corvane {
 
@@ -23,18 +33,67 @@ void openDatabase()
     }
 }
 
+// The installation identity, then the update check; nothing waits for them.
+QCoro::Task<> checkIdentityAndUpdates()
+{
+    try {
+        co_await AuthService::instance().getInstallationGuid();
+    } catch (const std::exception &error) {
+        Log::dev(QStringLiteral("Start-up: installation identity failed: ") + QString::fromUtf8(error.what()));
+        co_return;
+    }
+    co_await UpdateCheckService::instance().checkServer();
+}
+
+// Settings, identity and update check; then the language (Italian when that fails).
+void loadSettingsAndLanguage()
+{
+    try {
+        PreferencesService::instance().init();
+        checkIdentityAndUpdates();
+    } catch (const std::exception &error) {
+        Log::dev(QStringLiteral("Start-up: settings failed: ") + QString::fromUtf8(error.what()));
+    }
+    try {
+        I18n::instance().load(I18n::instance().resolvePreferredLanguage());
+    } catch (const std::exception &error) {
+        Log::dev(QStringLiteral("Start-up: language failed: ") + QString::fromUtf8(error.what()));
+    }
+}
+
+// Stands in for the main shell until it exists: rebuilt from scratch on every language change.
+void showPlaceholder(QMainWindow &window)
+{
+    auto *placeholder = new QLabel(I18n::tr(QStringLiteral("Benvenuto in {app}"), {{QStringLiteral("app"), QStringLiteral("Corvane")}}));
+    placeholder->setObjectName(QStringLiteral("placeholderLabel"));
+    placeholder->setAlignment(Qt::AlignCenter);
+    window.setCentralWidget(placeholder);
+    QuillLocalizationsWithFallback::instance().load(I18n::instance().currentLanguage().locale());
+}
+
 }
 
 int runMainWindow()
 {
+    ProviderScope scope;
     QMainWindow window;
     window.setObjectName(QStringLiteral("mainWindow"));
     window.setWindowTitle(QStringLiteral("Corvane"));
     window.setMinimumSize(950, 700);
     window.resize(1280, 800);
-    auto *placeholder = new QLabel(QStringLiteral("Corvane"), &window);
-    placeholder->setAlignment(Qt::AlignCenter);
-    window.setCentralWidget(placeholder);
+    auto *toolbar = window.addToolBar(QStringLiteral("toolbar"));
+    toolbar->setMovable(false);
+    LocaleNotifier &locale = scope.read(localeProvider);
+    toolbar->addWidget(new LanguageSelector(locale));
+    scope.listen<LocaleNotifier>(localeProvider, &window, [&window](LocaleNotifier &) { showPlaceholder(window); });
+    // Until toasts exist, a newer version shows in the status bar with its download button.
+    QObject::connect(&UpdateCheckService::instance(), &UpdateCheckService::updateAvailable, &window,
+                     [&window](const QString &message, const QString &actionLabel) {
+                         auto *download = new QPushButton(actionLabel);
+                         QObject::connect(download, &QPushButton::clicked, [] { UpdateCheckService::openDownloadPage(); });
+                         window.statusBar()->addPermanentWidget(download);
+                         window.statusBar()->showMessage(message);
+                     });
     window.show();
     return QApplication::exec();
 }
@@ -44,6 +103,7 @@ int appMain(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvane"));
     QApplication::setApplicationVersion(QStringLiteral(CORVANE_VERSION));
+    loadSettingsAndLanguage();
     openDatabase();
     const int code = runMainWindow();
     DbHelper::instance().close();

@@ -86,13 +86,18 @@ void PreferencesService::init()
     m_initialized = true;
 }
 
-void PreferencesService::reset()
+void PreferencesService::clear()
 {
     m_user = OrderedJson::object();
     m_global = OrderedJson::object();
     m_userFile.reset();
     m_globalFile.reset();
     m_initialized = false;
+}
+
+void PreferencesService::reset()
+{
+    clear();
     init();
 }
 

@@ -19,6 +19,8 @@ public:
     void init();
     // Forgets everything and loads both files again from disk.
     void reset();
+    // Forgets both maps and both files: the state before init(). Values set now live in memory only.
+    void clear();
     bool isInitialized() const { return m_initialized; }
     // False until init() has looked the user file up: values set before then live in memory only.
     bool hasUserSettingsFile() const { return m_userFile.has_value(); }

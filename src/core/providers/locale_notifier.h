@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "core/l10n/app_languages.h"
+#include "core/providers/notifier.h"
+#include "core/providers/provider_scope.h"
+
+#include <optional>
+
+// The current interface language. Its first state is the language that start-up already
+// loaded. A choice made before the settings file is known stays pending in memory until
+// reloadFromPreferences can store it.
+class LocaleNotifier : public StateNotifier<AppLanguage>
+{
+    Q_OBJECT
+public:
+    LocaleNotifier();
+
+    // The user's choice: loads its tables, publishes it and stores it in both settings files.
+    void setLanguage(const AppLanguage &language);
+    // After the settings were (re)loaded: stores a pending choice, or applies the language the
+    // settings now resolve to when it differs from the current one.
+    void reloadFromPreferences();
+
+    const std::optional<AppLanguage> &pendingLanguage() const { return m_pending; }
+
+private:
+    void apply(const AppLanguage &language);
+
+    std::optional<AppLanguage> m_pending;
+};
+
+extern const Provider<LocaleNotifier> localeProvider;

@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/l10n/i18n.h"
+#include "core/providers/locale_notifier.h"
+#include "core/services/app_path_service.h"
+#include "core/services/preferences_service.h"
+#include "ui/widgets/language_selector.h"
+
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+AppLanguage language(const char *code)
+{
+    return *AppLanguages::byCode(QString::fromLatin1(code));
+}
+
+// Opens the drop-down like a user and clicks the row of `code` once the menu is up.
+void pick(LanguageSelector &selector, const QString &code)
+{
+    QTimer::singleShot(50, &selector, [&selector, code] {
+        QListWidget *list = selector.languageList();
+        ASSERT_TRUE(list->isVisible());
+        for (int row = 0; row < list->count(); ++row) {
+            if (list->item(row)->data(Qt::UserRole).toString() == code) {
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+                return;
+            }
+        }
+        selector.menu()->hide();
+    });
+    QTest::mouseClick(&selector, Qt::LeftButton);
+}
+
+class LanguageSelectorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QDir(AppPathService::getRootAppDirectory()).removeRecursively();
+        PreferencesService::instance().reset();
+        I18n::instance().load(language("it"));
+    }
+    void TearDown() override { I18n::instance().load(language("it")); }
+};
+
+}
+
+TEST_F(LanguageSelectorTest, showsTheCurrentLanguageAndListsAllInMenuOrder)
+{
+    I18n::instance().load(language("nl_BE"));
+    LocaleNotifier locale;
+    LanguageSelector selector(locale);
+    EXPECT_EQ(selector.text(), QStringLiteral("NL-BE"));
+    EXPECT_EQ(selector.iconSize(), QSize(22, 15));
+    QListWidget *list = selector.languageList();
+    ASSERT_EQ(list->count(), 31);
+    EXPECT_EQ(list->item(24)->text(), QStringLiteral("Vlaams (België)"));
+    EXPECT_TRUE(list->item(24)->font().bold());
+    EXPECT_FALSE(list->item(23)->font().bold());
+    EXPECT_EQ(list->item(0)->sizeHint().height(), 38);
+    EXPECT_LE(list->height(), 520);
+}
+
+TEST_F(LanguageSelectorTest, choosingAnotherLanguageSwitchesTheTextsAtOnce)
+{
+    LocaleNotifier locale;
+    LanguageSelector selector(locale);
+    selector.show();
+    EXPECT_EQ(selector.toolTip(), QStringLiteral("Lingua"));
+
+    pick(selector, QStringLiteral("en"));
+
+    EXPECT_EQ(locale.state().code, QStringLiteral("en"));
+    EXPECT_EQ(selector.text(), QStringLiteral("EN"));
+    EXPECT_EQ(selector.toolTip(), QStringLiteral("Language"));
+    EXPECT_EQ(PreferencesService::instance().getString(QStringLiteral("app_language")), QStringLiteral("en"));
+    EXPECT_EQ(PreferencesService::instance().getGlobalString(), QStringLiteral("en"));
+}
+
+TEST_F(LanguageSelectorTest, choosingTheCurrentLanguageChangesAndWritesNothing)
+{
+    LocaleNotifier locale;
+    LanguageSelector selector(locale);
+    selector.show();
+    int changes = 0;
+    QObject::connect(&locale, &Notifier::changed, [&] { ++changes; });
+
+    pick(selector, QStringLiteral("it"));
+
+    EXPECT_EQ(changes, 0);
+    EXPECT_FALSE(QFile::exists(AppPathService::getRootAppDirectory() + QStringLiteral("/settings.json")));
+    EXPECT_FALSE(QFile::exists(AppPathService::getRootAppDirectory() + QStringLiteral("/global_settings.json")));
+}
