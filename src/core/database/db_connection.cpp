@@ -22,19 +22,13 @@ void bindValue(SQLite::Statement &statement, int index, const QVariant &value)
         statement.bind(index);
         return;
     }
+    if (DbConnection::isIntegerKind(value)) {
+        statement.bind(index, static_cast<int64_t>(value.toLongLong()));
+        return;
+    }
     switch (value.typeId()) {
     case QMetaType::Bool:
         statement.bind(index, static_cast<int64_t>(value.toBool() ? 1 : 0));
-        return;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        statement.bind(index, static_cast<int64_t>(value.toLongLong()));
         return;
     case QMetaType::Double:
     case QMetaType::Float:
@@ -250,6 +244,23 @@ DbRows DbConnection::queryForIds(const QString &sql, const QList<qint64> &ids, c
 DbBatch DbConnection::batch()
 {
     return DbBatch(*this);
+}
+
+bool DbConnection::isIntegerKind(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
 }
 
 QString DbConnection::placeholders(int count)

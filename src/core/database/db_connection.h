@@ -93,6 +93,8 @@ public:
 
     DbBatch batch();
 
+    // Whether a value holds one of Qt's integer types (bool and double do not count).
+    static bool isIntegerKind(const QVariant &value);
     // "?, ?, ?" for n values.
     static QString placeholders(int count);
     // Throws std::invalid_argument unless name is a plain SQL identifier.
