@@ -6,7 +6,8 @@
 #include <QDate>
 
 const QString AppConstants::appName = QStringLiteral("Corvane");
-const QString AppConstants::appVersion = QStringLiteral("5.1.0");
+// One version for the whole program: the build defines it from the project version.
+const QString AppConstants::appVersion = QStringLiteral(CORVANE_VERSION);
 const QString AppConstants::releaseDate = QStringLiteral("2026-11-26");
 
 const QString AppConstants::productSiteItalian = QStringLiteral("https://www.corvane.it");
