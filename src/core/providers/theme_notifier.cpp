@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/providers/theme_notifier.h"
+
+#include "core/services/preferences_service.h"
+#include "core/utils/log.h"
+
+namespace {
+const QString kThemeModeKey = QStringLiteral("theme_mode");
+}
+
+ThemeNotifier::ThemeNotifier(QObject *parent)
+    : QObject(parent)
+{
+    _loadTheme();
+}
+
+QString ThemeNotifier::toPreference(AppThemeMode mode)
+{
+    switch (mode) {
+    case AppThemeMode::light:
+        return QStringLiteral("light");
+    case AppThemeMode::dark:
+        return QStringLiteral("dark");
+    case AppThemeMode::midnight:
+        return QStringLiteral("midnight");
+    case AppThemeMode::system:
+        break;
+    }
+    return QStringLiteral("system");
+}
+
+AppThemeMode ThemeNotifier::fromPreference(const std::optional<QString> &value)
+{
+    if (!value)
+        return AppThemeMode::system;
+    for (AppThemeMode mode : {AppThemeMode::light, AppThemeMode::dark, AppThemeMode::midnight})
+        if (*value == toPreference(mode))
+            return mode;
+    return AppThemeMode::system;
+}
+
+void ThemeNotifier::_loadTheme()
+{
+    AppThemeMode mode = AppThemeMode::system;
+    try {
+        mode = fromPreference(PreferencesService::instance().getString(kThemeModeKey));
+    } catch (const std::exception &) {
+        // A theme_mode of another JSON type counts as not set.
+    }
+    setState(mode);
+}
+
+void ThemeNotifier::setThemeMode(AppThemeMode mode)
+{
+    setState(mode);
+    try {
+        PreferencesService::instance().setString(kThemeModeKey, toPreference(mode));
+    } catch (const std::exception &e) {
+        Log::dev(QStringLiteral("ThemeNotifier: theme_mode not saved: %1").arg(QString::fromUtf8(e.what())));
+    }
+}
+
+void ThemeNotifier::setState(AppThemeMode mode)
+{
+    if (mode == m_state)
+        return;
+    m_state = mode;
+    Q_EMIT changed();
+}
+
+ThemeNotifier &themeProvider()
+{
+    static ThemeNotifier *notifier = new ThemeNotifier();
+    return *notifier;
+}

@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QPixmap>
+#include <QString>
+
+// The application's own line and filled glyphs, drawn from small vector shapes in any colour.
+namespace AppIcons {
+
+enum class Glyph {
+    checkCircle,   // filled circle with a check
+    errorCircle,   // filled circle with an exclamation mark
+    warning,       // rounded triangle with an exclamation mark
+    infoCircle,    // filled circle with an i
+    infoOutline,   // outlined circle with an i
+    close,         // a cross
+    globe,
+    building,
+    document,
+    privacy,       // a shield with a check
+    openInNew,     // a box with an arrow leaving it
+    trash,
+    palette,
+};
+
+QPixmap pixmap(Glyph glyph, const QColor &color, int size, qreal devicePixelRatio = 2.0);
+QIcon icon(Glyph glyph, const QColor &color, int size = 24);
+
+}

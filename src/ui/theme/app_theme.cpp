@@ -1,0 +1,440 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/theme/app_theme.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QGraphicsDropShadowEffect>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include "core/utils/log.h"
+
+namespace {
+
+QColor argb(Argb v)
+{
+    return QColor::fromRgba(v);
+}
+
+QString css(const QColor &c)
+{
+    if (c.alpha() == 255)
+        return c.name(QColor::HexRgb);
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+
+QColor withAlpha(QColor c, double opacity)
+{
+    c.setAlphaF(float(opacity));
+    return c;
+}
+
+// The colour a state layer of `over` at `opacity` gives on `base`.
+QColor blend(const QColor &base, const QColor &over, double opacity)
+{
+    return QColor::fromRgbF(float(base.redF() + (over.redF() - base.redF()) * opacity),
+                            float(base.greenF() + (over.greenF() - base.greenF()) * opacity),
+                            float(base.blueF() + (over.blueF() - base.blueF()) * opacity));
+}
+
+ThemeData baseTheme(const QString &name, Argb seed, bool dark)
+{
+    ThemeData t;
+    t.name = name;
+    t.scheme = ColorScheme::fromSeed(seed, dark);
+    return t;
+}
+
+// Fusion underneath, with the few things a style sheet cannot say.
+class AppStyle : public QProxyStyle
+{
+public:
+    AppStyle()
+        : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
+    {
+    }
+
+    void drawPrimitive(PrimitiveElement pe, const QStyleOption *opt, QPainter *p, const QWidget *w) const override
+    {
+        // Fields and buttons show focus with their own border colour, not a dotted frame.
+        if (pe == PE_FrameFocusRect)
+            return;
+        QProxyStyle::drawPrimitive(pe, opt, p, w);
+    }
+
+    int styleHint(StyleHint hint, const QStyleOption *opt, const QWidget *w, QStyleHintReturn *ret) const override
+    {
+        switch (hint) {
+        case SH_ComboBox_Popup: // a drop-down list under the field, not a menu over it
+            return 0;
+        case SH_DialogButtonBox_ButtonsHaveIcons:
+        case SH_UnderlineShortcut:
+            return 0;
+        default:
+            return QProxyStyle::styleHint(hint, opt, w, ret);
+        }
+    }
+};
+
+// Small vector glyphs the style sheet needs as files, drawn in the theme's colours.
+QString glyph(const QString &name, const QString &svg)
+{
+    static QTemporaryDir dir;
+    if (!dir.isValid())
+        return {};
+    const QString path = dir.filePath(name + QStringLiteral(".svg"));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(svg.toUtf8());
+    return path;
+}
+
+QString chevronSvg(const QColor &c)
+{
+    return QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' width='12' height='12' viewBox='0 0 24 24'>"
+                          "<path d='M6 9l6 6 6-6' fill='none' stroke='%1' stroke-width='2.4' "
+                          "stroke-linecap='round' stroke-linejoin='round'/></svg>")
+        .arg(c.name());
+}
+
+QString checkSvg(const QColor &c)
+{
+    return QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' width='14' height='14' viewBox='0 0 24 24'>"
+                          "<path d='M5 12.5l4.5 4.5L19 7.5' fill='none' stroke='%1' stroke-width='3' "
+                          "stroke-linecap='round' stroke-linejoin='round'/></svg>")
+        .arg(c.name());
+}
+
+ThemeData &installedTheme()
+{
+    static ThemeData theme = AppTheme::lightTheme();
+    return theme;
+}
+
+}
+
+ThemeData AppTheme::lightTheme()
+{
+    ThemeData t = baseTheme(QStringLiteral("light"), 0xFF1E3A8A, false);
+    ColorScheme &s = t.scheme;
+    s.primary = 0xFF1E3A8A;
+    s.secondary = 0xFF3B82F6;
+    s.surface = 0xFFF8FAFC;
+    s.surfaceContainer = 0xFFFFFFFF;
+    s.error = 0xFFEF4444;
+    t.pageBackground = argb(0xFFF8FAFC);
+    t.canvasColor = argb(s.surface);
+    t.cardColor = Qt::white;
+    t.cardElevation = 2;
+    t.dividerColor = argb(0xFFE2E8F0);
+    t.appBarBackground = Qt::white;
+    t.appBarForeground = argb(0xFF0F172A);
+    t.appBarBottomLine = argb(0xFFE2E8F0);
+    t.dialogBackground = argb(s.surfaceContainerHigh);
+    t.dropdownBackground = argb(s.surfaceContainer);
+    t.fieldBorder = argb(s.outline);
+    t.fieldFocusBorder = argb(s.primary);
+    return t;
+}
+
+ThemeData AppTheme::darkTheme()
+{
+    ThemeData t = baseTheme(QStringLiteral("dark"), 0xFF3B82F6, true);
+    ColorScheme &s = t.scheme;
+    s.primary = 0xFF3B82F6;
+    s.secondary = 0xFF60A5FA;
+    s.surface = 0xFF18181B;
+    s.surfaceContainer = 0xFF1F1F23;
+    s.surfaceContainerHigh = 0xFF27272A;
+    s.error = 0xFFEF4444;
+    s.onPrimary = 0xFFFFFFFF;
+    t.pageBackground = argb(0xFF141416);
+    t.canvasColor = argb(0xFF18181B);
+    t.cardColor = argb(0xFF1F1F23);
+    t.cardElevation = 1;
+    t.dividerColor = argb(0xFF2E2E32);
+    t.appBarBackground = argb(0xFF18181B);
+    t.appBarForeground = Qt::white;
+    t.appBarBottomLine = argb(0xFF2E2E32);
+    t.dialogBackground = argb(0xFF1F1F23);
+    t.dropdownBackground = argb(0xFF18181B);
+    t.fieldFill = argb(0xFF18181B);
+    t.fieldBorder = argb(0xFF2E2E32);
+    t.fieldFocusBorder = argb(0xFF3B82F6);
+    return t;
+}
+
+ThemeData AppTheme::midnightTheme()
+{
+    ThemeData t = baseTheme(QStringLiteral("midnight"), 0xFF1E3A8A, true);
+    ColorScheme &s = t.scheme;
+    s.primary = 0xFF3B82F6;
+    s.secondary = 0xFF3B82F6;
+    s.surface = 0xFF0F172A;
+    s.surfaceContainer = 0xFF1E293B;
+    s.surfaceContainerHigh = 0xFF334155;
+    s.error = 0xFFEF4444;
+    s.onPrimary = 0xFFFFFFFF;
+    t.pageBackground = argb(0xFF0F172A);
+    t.canvasColor = argb(0xFF1E293B);
+    t.cardColor = argb(0xFF1E293B);
+    t.cardElevation = 2;
+    t.dividerColor = argb(0xFF334155);
+    t.appBarBackground = argb(0xFF0F172A);
+    t.appBarForeground = Qt::white;
+    t.appBarBottomLine = argb(0xFF334155);
+    t.dialogBackground = argb(0xFF1E293B);
+    t.dropdownBackground = argb(0xFF1E293B);
+    t.fieldFill = argb(0xFF0F172A);
+    t.fieldBorder = argb(0xFF334155);
+    t.fieldFocusBorder = argb(0xFF3B82F6);
+    return t;
+}
+
+ThemeData AppTheme::themeFor(AppThemeMode mode, bool systemDark)
+{
+    switch (mode) {
+    case AppThemeMode::light:
+        return lightTheme();
+    case AppThemeMode::dark:
+        return darkTheme();
+    case AppThemeMode::midnight:
+        return midnightTheme();
+    case AppThemeMode::system:
+        break;
+    }
+    return systemDark ? darkTheme() : lightTheme();
+}
+
+bool AppTheme::isMidnight(const ThemeData &theme)
+{
+    if (!theme.isDark())
+        return false;
+    const QColor midnight = argb(0xFF0F172A);
+    return theme.pageBackground == midnight || argb(theme.scheme.surface) == midnight;
+}
+
+QColor AppTheme::pick(const ThemeData &t, QRgb light, QRgb dark, QRgb midnight)
+{
+    if (!t.isDark())
+        return argb(light);
+    return argb(isMidnight(t) ? midnight : dark);
+}
+
+const ThemeData &AppTheme::current()
+{
+    return installedTheme();
+}
+
+void AppTheme::install(const ThemeData &theme)
+{
+    installedTheme() = theme;
+    if (!qobject_cast<QProxyStyle *>(QApplication::style()))
+        QApplication::setStyle(new AppStyle);
+    QFont font(theme.fontFamily);
+    font.setPixelSize(14);
+    QApplication::setFont(font);
+    QApplication::setPalette(theme.palette());
+    qApp->setStyleSheet(theme.styleSheet());
+}
+
+bool AppTheme::loadFonts(const QString &fontsDir)
+{
+    bool any = false;
+    const QStringList files = QDir(fontsDir).entryList({QStringLiteral("*.ttf")}, QDir::Files);
+    for (const QString &file : files) {
+        if (QFontDatabase::addApplicationFont(QDir(fontsDir).filePath(file)) >= 0)
+            any = true;
+        else
+            Log::dev(QStringLiteral("AppTheme: font not loaded: %1").arg(file));
+    }
+    return any;
+}
+
+void AppTheme::applyElevation(QWidget *widget, int level)
+{
+    auto *shadow = new QGraphicsDropShadowEffect(widget);
+    shadow->setBlurRadius(10.0 + 8.0 * level);
+    shadow->setOffset(0, 1.0 + level);
+    shadow->setColor(QColor(0, 0, 0, current().isDark() ? 110 : 36 + 8 * level));
+    widget->setGraphicsEffect(shadow);
+}
+
+QPalette ThemeData::palette() const
+{
+    const ColorScheme &s = scheme;
+    const QColor text = argb(s.onSurface);
+    const QColor muted = argb(s.onSurfaceVariant);
+    QPalette p;
+    p.setColor(QPalette::Window, pageBackground);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, fieldFill.value_or(cardColor));
+    p.setColor(QPalette::AlternateBase, AppTheme::tableRowEvenColor(*this));
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::PlaceholderText, withAlpha(argb(0xFF9E9E9E), 0.8));
+    p.setColor(QPalette::Button, cardColor);
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::BrightText, Qt::white);
+    p.setColor(QPalette::Highlight, argb(s.primary));
+    p.setColor(QPalette::HighlightedText, argb(s.onPrimary));
+    p.setColor(QPalette::ToolTipBase, argb(s.inverseSurface));
+    p.setColor(QPalette::ToolTipText, argb(s.onInverseSurface));
+    p.setColor(QPalette::Link, argb(isDark() ? 0xFF60A5FA : 0xFF2563EB));
+    p.setColor(QPalette::Light, cardColor.lighter(120));
+    p.setColor(QPalette::Midlight, dividerColor);
+    p.setColor(QPalette::Mid, dividerColor);
+    p.setColor(QPalette::Dark, argb(s.outline));
+    p.setColor(QPalette::Shadow, QColor(0, 0, 0, 80));
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, withAlpha(text, 0.38));
+    p.setColor(QPalette::Disabled, QPalette::Highlight, withAlpha(muted, 0.3));
+    return p;
+}
+
+QString ThemeData::styleSheet() const
+{
+    const ColorScheme &s = scheme;
+    const QColor primary = argb(s.primary);
+    const QColor onPrimary = argb(s.onPrimary);
+    const QColor text = argb(s.onSurface);
+    const QColor muted = argb(s.onSurfaceVariant);
+    const QColor border = AppTheme::borderColor(*this);
+    const QColor dropdown = AppTheme::dropdownBackgroundColor(*this);
+    const QColor hoverLayer = withAlpha(primary, isDark() ? 0.16 : 0.08);
+    const QColor fieldBg = fieldFill.value_or(QColor(Qt::transparent));
+    const QString chevron = glyph(name + QStringLiteral("-chevron"), chevronSvg(muted));
+    const QString check = glyph(name + QStringLiteral("-check"), checkSvg(onPrimary));
+
+    QString q = QStringLiteral(R"(
+QMainWindow, QDialog { background: @page; }
+QToolTip { background: @tipBg; color: @tipFg; border: none; border-radius: 4px; padding: 6px 10px; }
+QLabel { background: transparent; }
+QLabel[role="muted"] { color: @muted; }
+
+QPushButton { background: @primary; color: @onPrimary; border: none; border-radius: 8px;
+  padding: 12px 24px; font-weight: 500; }
+QPushButton:hover { background: @primaryHover; }
+QPushButton:pressed { background: @primaryPressed; }
+QPushButton:disabled { background: @disabledBg; color: @disabledFg; }
+QPushButton[variant="text"] { background: transparent; color: @accent; }
+QPushButton[variant="text"]:hover { background: @hover; }
+QPushButton[variant="outlined"] { background: transparent; color: @accent; border: 1px solid @outline; padding: 11px 23px; }
+QPushButton[variant="outlined"]:hover { background: @hover; }
+QPushButton[variant="tonal"] { background: @tonalBg; color: @tonalFg; }
+QPushButton[variant="tonal"]:hover { background: @tonalHover; }
+QPushButton[chip="true"] { background: transparent; color: @muted; border: 1px solid @outlineVariant;
+  border-radius: 8px; padding: 6px 14px; font-weight: 500; }
+QPushButton[chip="true"]:hover { background: @hover; }
+QPushButton[chip="true"]:checked { background: @tonalBg; color: @tonalFg; border-color: @tonalBg; }
+QToolButton { background: transparent; border: none; border-radius: 8px; padding: 6px; color: @text; }
+QToolButton:hover { background: @hover; }
+
+QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QDateEdit, QTimeEdit, QDateTimeEdit, QComboBox {
+  background: @fieldBg; color: @text; border: 1px solid @fieldBorder; border-radius: 6px;
+  padding: 9px 12px; selection-background-color: @primary; selection-color: @onPrimary; }
+QLineEdit:hover, QPlainTextEdit:hover, QTextEdit:hover, QSpinBox:hover, QDoubleSpinBox:hover, QComboBox:hover { border-color: @fieldHover; }
+QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus, QDateEdit:focus,
+QTimeEdit:focus, QDateTimeEdit:focus, QComboBox:focus, QComboBox:on { border: 2px solid @focus; padding: 8px 11px; }
+QLineEdit:disabled, QPlainTextEdit:disabled, QTextEdit:disabled, QComboBox:disabled, QSpinBox:disabled { color: @disabledFg; border-color: @disabledBg; }
+QComboBox { padding-right: 32px; }
+QComboBox::drop-down { border: none; width: 30px; subcontrol-origin: padding; subcontrol-position: center right; }
+QComboBox::down-arrow { image: url(@chevron); width: 12px; height: 12px; }
+QComboBox QAbstractItemView { background: @dropdown; color: @text; border: 1px solid @border; border-radius: 8px;
+  padding: 4px; outline: 0; selection-background-color: @hover; selection-color: @text; }
+QComboBox QAbstractItemView::item { min-height: 32px; padding: 0 10px; border-radius: 6px; }
+QSpinBox::up-button, QSpinBox::down-button, QDoubleSpinBox::up-button, QDoubleSpinBox::down-button { width: 0; border: none; }
+
+QCheckBox, QRadioButton { spacing: 10px; color: @text; background: transparent; }
+QCheckBox::indicator, QRadioButton::indicator { width: 16px; height: 16px; border: 2px solid @muted; background: transparent; }
+QCheckBox::indicator { border-radius: 4px; }
+QRadioButton::indicator { border-radius: 10px; }
+QCheckBox::indicator:hover, QRadioButton::indicator:hover { border-color: @accent; }
+QCheckBox::indicator:checked { background: @primary; border-color: @primary; image: url(@check); }
+QRadioButton::indicator:checked { border: 5px solid @primary; width: 10px; height: 10px; background: @onPrimary; }
+
+QMenuBar { background: @barBg; color: @barFg; border-bottom: 1px solid @barLine; padding: 2px 8px; }
+QMenuBar::item { background: transparent; padding: 6px 12px; border-radius: 6px; }
+QMenuBar::item:selected, QMenuBar::item:pressed { background: @hover; }
+QMenu { background: @dropdown; color: @text; border: 1px solid @border; border-radius: 8px; padding: 6px; }
+QMenu::item { padding: 8px 28px 8px 14px; border-radius: 6px; background: transparent; }
+QMenu::item:selected { background: @hover; }
+QMenu::item:disabled { color: @disabledFg; }
+QMenu::separator { height: 1px; background: @border; margin: 6px 8px; }
+QMenu::indicator { width: 14px; height: 14px; left: 6px; }
+QMenu::indicator:checked { image: url(@checkAccent); }
+
+QScrollBar:vertical { background: transparent; width: 12px; margin: 2px; }
+QScrollBar:horizontal { background: transparent; height: 12px; margin: 2px; }
+QScrollBar::handle { background: @scroll; border-radius: 4px; }
+QScrollBar::handle:vertical { min-height: 32px; margin: 0 2px; }
+QScrollBar::handle:horizontal { min-width: 32px; margin: 2px 0; }
+QScrollBar::handle:hover { background: @scrollHover; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: none; }
+QScrollBar::add-page, QScrollBar::sub-page { background: none; }
+
+QFrame[card="true"] { background: @card; border-radius: 12px; }
+QFrame[divider="true"] { background: @border; border: none; max-height: 1px; min-height: 1px; }
+
+QTabBar::tab { background: transparent; color: @muted; padding: 10px 18px; border: none; border-bottom: 2px solid transparent; }
+QTabBar::tab:selected { color: @accent; border-bottom: 2px solid @accent; }
+QTabBar::tab:hover { background: @hover; }
+QTabWidget::pane { border: none; }
+QHeaderView::section { background: @subHeader; color: @muted; border: none; border-bottom: 1px solid @border;
+  padding: 8px 12px; font-weight: 600; }
+QTableView, QTreeView, QListView { background: @rowOdd; alternate-background-color: @rowEven; color: @text;
+  border: 1px solid @border; border-radius: 8px; gridline-color: @border; selection-background-color: @hover;
+  selection-color: @text; outline: 0; }
+QProgressBar { background: @track; border: none; border-radius: 3px; max-height: 6px; text-align: center; color: transparent; }
+QProgressBar::chunk { background: @primary; border-radius: 3px; }
+QGroupBox { border: 1px solid @border; border-radius: 12px; margin-top: 14px; padding: 12px; }
+QGroupBox::title { subcontrol-origin: margin; left: 12px; padding: 0 4px; color: @muted; }
+)");
+
+    const QColor accent = isDark() ? argb(0xFF60A5FA) : primary;
+    const QList<QPair<QString, QString>> values = {
+        {QStringLiteral("@primaryHover"), css(blend(primary, onPrimary, 0.08))},
+        {QStringLiteral("@primaryPressed"), css(blend(primary, onPrimary, 0.14))},
+        {QStringLiteral("@primary"), css(primary)},
+        {QStringLiteral("@onPrimary"), css(onPrimary)},
+        {QStringLiteral("@page"), css(pageBackground)},
+        {QStringLiteral("@tipBg"), css(argb(s.inverseSurface))},
+        {QStringLiteral("@tipFg"), css(argb(s.onInverseSurface))},
+        {QStringLiteral("@muted"), css(muted)},
+        {QStringLiteral("@text"), css(text)},
+        {QStringLiteral("@accent"), css(accent)},
+        {QStringLiteral("@hover"), css(hoverLayer)},
+        {QStringLiteral("@outlineVariant"), css(argb(s.outlineVariant))},
+        {QStringLiteral("@outline"), css(argb(s.outline))},
+        {QStringLiteral("@tonalBg"), css(argb(s.secondaryContainer))},
+        {QStringLiteral("@tonalFg"), css(argb(s.onSecondaryContainer))},
+        {QStringLiteral("@tonalHover"), css(blend(argb(s.secondaryContainer), argb(s.onSecondaryContainer), 0.08))},
+        {QStringLiteral("@disabledBg"), css(AppTheme::disabledButtonBackground(*this))},
+        {QStringLiteral("@disabledFg"), css(AppTheme::disabledButtonForeground(*this))},
+        {QStringLiteral("@fieldBg"), css(fieldBg)},
+        {QStringLiteral("@fieldBorder"), css(fieldBorder)},
+        {QStringLiteral("@fieldHover"), css(isDark() ? fieldBorder.lighter(150) : text)},
+        {QStringLiteral("@focus"), css(fieldFocusBorder)},
+        {QStringLiteral("@chevron"), chevron},
+        {QStringLiteral("@checkAccent"), glyph(name + QStringLiteral("-check-accent"), checkSvg(accent))},
+        {QStringLiteral("@check"), check},
+        {QStringLiteral("@dropdown"), css(dropdown)},
+        {QStringLiteral("@border"), css(border)},
+        {QStringLiteral("@barBg"), css(appBarBackground)},
+        {QStringLiteral("@barFg"), css(appBarForeground)},
+        {QStringLiteral("@barLine"), css(appBarBottomLine)},
+        {QStringLiteral("@scrollHover"), css(withAlpha(text, 0.45))},
+        {QStringLiteral("@scroll"), css(withAlpha(text, 0.25))},
+        {QStringLiteral("@card"), css(cardColor)},
+        {QStringLiteral("@subHeader"), css(AppTheme::subHeaderColor(*this))},
+        {QStringLiteral("@rowOdd"), css(AppTheme::tableRowOddColor(*this))},
+        {QStringLiteral("@rowEven"), css(AppTheme::tableRowEvenColor(*this))},
+        {QStringLiteral("@track"), css(withAlpha(primary, 0.2))},
+    };
+    for (const auto &[key, value] : values)
+        q.replace(key, value);
+    return q;
+}
