@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/app_main.h"
 
+#include "app/placeholder_menu.h"
 #include "core/database/db_helper.h"
 #include "core/l10n/i18n.h"
 #include "core/l10n/quill_localizations.h"
@@ -8,14 +9,15 @@
 #include "core/services/auth_service.h"
 #include "core/services/preferences_service.h"
 #include "core/services/update_check_service.h"
+#include "core/utils/assets.h"
 #include "core/utils/log.h"
+#include "ui/theme/theme_controller.h"
+#include "ui/widgets/app_notify.h"
 #include "ui/widgets/language_selector.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
-#include <QPushButton>
-#include <QStatusBar>
 #include <QToolBar>
 
 namespace corvane {
@@ -76,6 +78,7 @@ void showPlaceholder(QMainWindow &window)
 int runMainWindow()
 {
     ProviderScope scope;
+    ThemeController theme(scope);
     QMainWindow window;
     window.setObjectName(QStringLiteral("mainWindow"));
     window.setWindowTitle(QStringLiteral("Corvane"));
@@ -86,14 +89,12 @@ int runMainWindow()
     LocaleNotifier &locale = scope.read(localeProvider);
     toolbar->addWidget(new LanguageSelector(locale));
     scope.listen<LocaleNotifier>(localeProvider, &window, [&window](LocaleNotifier &) { showPlaceholder(window); });
-    // Until toasts exist, a newer version shows in the status bar with its download button.
     QObject::connect(&UpdateCheckService::instance(), &UpdateCheckService::updateAvailable, &window,
-                     [&window](const QString &message, const QString &actionLabel) {
-                         auto *download = new QPushButton(actionLabel);
-                         QObject::connect(download, &QPushButton::clicked, [] { UpdateCheckService::openDownloadPage(); });
-                         window.statusBar()->addPermanentWidget(download);
-                         window.statusBar()->showMessage(message);
+                     [](const QString &message, const QString &actionLabel) {
+                         AppNotify::info(message, actionLabel, [] { UpdateCheckService::openDownloadPage(); });
                      });
+    installPlaceholderMenu(window, scope);
+    AppNotify::setHost(&window);
     window.show();
     return QApplication::exec();
 }
@@ -104,6 +105,7 @@ int appMain(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Corvane"));
     QApplication::setApplicationVersion(QStringLiteral(CORVANE_VERSION));
     loadSettingsAndLanguage();
+    AppTheme::loadFonts(Assets::path(QStringLiteral("fonts")));
     openDatabase();
     const int code = runMainWindow();
     DbHelper::instance().close();

@@ -8,8 +8,8 @@ namespace {
 const QString kThemeModeKey = QStringLiteral("theme_mode");
 }
 
-ThemeNotifier::ThemeNotifier(QObject *parent)
-    : QObject(parent)
+ThemeNotifier::ThemeNotifier()
+    : StateNotifier(AppThemeMode::system)
 {
     _loadTheme();
 }
@@ -60,16 +60,6 @@ void ThemeNotifier::setThemeMode(AppThemeMode mode)
     }
 }
 
-void ThemeNotifier::setState(AppThemeMode mode)
-{
-    if (mode == m_state)
-        return;
-    m_state = mode;
-    Q_EMIT changed();
-}
-
-ThemeNotifier &themeProvider()
-{
-    static ThemeNotifier *notifier = new ThemeNotifier();
-    return *notifier;
-}
+const Provider<ThemeNotifier> themeProvider("themeProvider", [](ProviderScope &) {
+    return std::make_unique<ThemeNotifier>();
+});

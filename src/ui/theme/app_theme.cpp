@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QGraphicsDropShadowEffect>
+#include <QPainter>
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QTemporaryDir>
@@ -262,6 +263,22 @@ void AppTheme::applyElevation(QWidget *widget, int level)
     shadow->setOffset(0, 1.0 + level);
     shadow->setColor(QColor(0, 0, 0, current().isDark() ? 110 : 36 + 8 * level));
     widget->setGraphicsEffect(shadow);
+}
+
+void AppTheme::paintShadow(QPainter &painter, const QRectF &surface, qreal radius, qreal strength)
+{
+    // Rings growing outwards with fading alpha approximate a blurred shadow, offset downwards.
+    constexpr int spread = 10;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    for (int i = spread; i >= 1; --i) {
+        const qreal fade = 1.0 - qreal(i) / (spread + 1);
+        painter.setBrush(QColor(0, 0, 0, int(255 * strength * fade * fade / 4)));
+        const QRectF ring = surface.adjusted(-i, -i + 3, i, i + 3);
+        painter.drawRoundedRect(ring, radius + i, radius + i);
+    }
+    painter.restore();
 }
 
 QPalette ThemeData::palette() const

@@ -9,6 +9,7 @@
 #include "core/providers/theme_notifier.h"
 #include "core/utils/color_scheme.h"
 
+class QPainter;
 class QWidget;
 
 // One complete theme: the generated colour scheme with its fixed roles, and the component
@@ -88,6 +89,8 @@ public:
 
     // A soft drop shadow for a raised surface (cards, dialogs, toasts), by elevation level.
     static void applyElevation(QWidget *widget, int level);
+    // The same shadow painted by hand, for widgets that already carry a graphics effect.
+    static void paintShadow(QPainter &painter, const QRectF &surface, qreal radius, qreal strength);
 
 private:
     static const ThemeData &of(const QWidget *) { return current(); }

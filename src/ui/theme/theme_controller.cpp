@@ -5,9 +5,8 @@
 #include <QPalette>
 #include <QStyleHints>
 
-ThemeController::ThemeController(ThemeNotifier &notifier, QObject *parent)
+ThemeController::ThemeController(ProviderScope &scope, QObject *parent)
     : QObject(parent)
-    , m_notifier(notifier)
 {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
     m_systemDark = QGuiApplication::styleHints()->colorScheme() == Qt::ColorScheme::Dark;
@@ -18,8 +17,10 @@ ThemeController::ThemeController(ThemeNotifier &notifier, QObject *parent)
     // out at start, before ours replaces it.
     m_systemDark = QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
 #endif
-    connect(&m_notifier, &ThemeNotifier::changed, this, &ThemeController::apply);
-    apply();
+    scope.listen<ThemeNotifier>(themeProvider, this, [this](ThemeNotifier &notifier) {
+        m_mode = notifier.state();
+        apply();
+    });
 }
 
 bool ThemeController::systemIsDark() const
@@ -32,12 +33,12 @@ void ThemeController::setSystemDark(bool dark)
     if (dark == m_systemDark)
         return;
     m_systemDark = dark;
-    if (m_notifier.state() == AppThemeMode::system)
+    if (m_mode == AppThemeMode::system)
         apply();
 }
 
 void ThemeController::apply()
 {
-    AppTheme::install(AppTheme::themeFor(m_notifier.state(), m_systemDark));
+    AppTheme::install(AppTheme::themeFor(m_mode, m_systemDark));
     Q_EMIT themeInstalled();
 }

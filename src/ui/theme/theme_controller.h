@@ -11,7 +11,8 @@ class ThemeController : public QObject
 {
     Q_OBJECT
 public:
-    explicit ThemeController(ThemeNotifier &notifier, QObject *parent = nullptr);
+    // Follows themeProvider of the scope, also across its rebuilds.
+    explicit ThemeController(ProviderScope &scope, QObject *parent = nullptr);
 
     // Whether the desktop asks for a dark look, as far as Qt can tell.
     bool systemIsDark() const;
@@ -24,6 +25,6 @@ Q_SIGNALS:
 private:
     void apply();
 
-    ThemeNotifier &m_notifier;
+    AppThemeMode m_mode = AppThemeMode::system;
     bool m_systemDark = false;
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/widgets/app_notify.h"
 
+#include <QApplication>
 #include <QEnterEvent>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -24,6 +25,8 @@ constexpr int kEdge = 16;         // distance from the window's right and bottom
 constexpr int kGap = 8;
 constexpr int kMinWidth = 280;
 constexpr int kMaxWidth = 400;
+constexpr Qt::WindowFlags kHostFlags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus
+                                       | Qt::NoDropShadowWindowHint;
 
 struct State
 {
@@ -200,7 +203,6 @@ NotifyCard::NotifyCard(const NotifyItem &item, QWidget *parent)
     outer->setContentsMargins(kShadowMargin, kShadowMargin, kShadowMargin, kShadowMargin);
     m_surface = new NotifySurface(accent, this);
     outer->addWidget(m_surface);
-    AppTheme::applyElevation(m_surface, 3);
 
     auto *row = new QHBoxLayout(m_surface);
     row->setContentsMargins(4 + 14, 12, 8, 12);
@@ -313,6 +315,14 @@ void NotifyCard::leaveEvent(QEvent *event)
     QWidget::leaveEvent(event);
 }
 
+void NotifyCard::paintEvent(QPaintEvent *)
+{
+    // The shadow is painted, not a graphics effect: the card's fade already is one, and Qt
+    // cannot nest them.
+    QPainter p(this);
+    AppTheme::paintShadow(p, QRectF(m_surface->geometry()), 10, AppTheme::isDark() ? 0.45 : 0.16);
+}
+
 void NotifyCard::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::StyleChange)
@@ -333,12 +343,40 @@ void NotifyCard::restyle()
 }
 
 NotifyHost::NotifyHost(QWidget *window)
-    : QWidget(window)
+    : QWidget(window, kHostFlags)
+    , m_window(window)
 {
     setObjectName(QStringLiteral("notifyHost"));
     setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating);
     window->installEventFilter(this);
+    attachTo(QApplication::activeModalWidget() ? QApplication::activeModalWidget() : window);
+}
+
+void NotifyHost::attachTo(QWidget *anchor)
+{
+    if (m_anchor && m_anchor != m_window)
+        m_anchor->removeEventFilter(this);
+    m_anchor = anchor;
+    if (anchor != m_window)
+        anchor->installEventFilter(this);
+    if (parentWidget() != anchor)
+        setParent(anchor, kHostFlags);
+    relayout();
     show();
+}
+
+bool NotifyHost::event(QEvent *event)
+{
+    // A modal dialog opened: move under it, or it would swallow the toasts' clicks and hovers.
+    if (event->type() == QEvent::WindowBlocked) {
+        if (QWidget *modal = QApplication::activeModalWidget(); modal && modal != m_anchor)
+            QTimer::singleShot(0, this, [this, guard = QPointer<QWidget>(modal)] {
+                if (guard && guard->isVisible())
+                    attachTo(guard);
+            });
+    }
+    return QWidget::event(event);
 }
 
 void NotifyHost::sync(const QList<NotifyItem> &items)
@@ -368,18 +406,21 @@ void NotifyHost::sync(const QList<NotifyItem> &items)
 
 bool NotifyHost::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == parentWidget()) {
-        if (event->type() == QEvent::Resize)
-            relayout();
-        else if (event->type() == QEvent::ChildAdded)
-            QTimer::singleShot(0, this, [this] { raise(); });
+    if (watched == m_window && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        relayout();
+    // The dialog it hangs from is going away: back to the main window (or the next dialog)
+    // before the dialog takes it down with it.
+    if (watched == m_anchor && watched != m_window
+        && (event->type() == QEvent::Hide || event->type() == QEvent::DeferredDelete)) {
+        QWidget *modal = QApplication::activeModalWidget();
+        attachTo(modal && modal != watched && modal->isVisible() ? modal : m_window.data());
     }
     return QWidget::eventFilter(watched, event);
 }
 
 void NotifyHost::relayout()
 {
-    QWidget *window = parentWidget();
+    QWidget *window = m_window;
     if (!window)
         return;
     int width = 0;
@@ -389,11 +430,12 @@ void NotifyHost::relayout()
         height += card->height() - 2 * kShadowMargin + kGap;
     }
     height += 2 * kShadowMargin - kGap;
-    // The column reaches the window's right edge so that cards slide in from beyond it.
-    const int right = window->width();
-    const int bottom = window->height() - kEdge + kShadowMargin;
-    const int hostWidth = width + kEdge - kShadowMargin + width * 15 / 100;
-    setGeometry(right - hostWidth, bottom - height, hostWidth, height);
+    // The column ends at the window's right edge so that cards slide in from beyond it.
+    const QPoint origin = window->mapToGlobal(QPoint(0, 0));
+    const int right = origin.x() + window->width();
+    const int bottom = origin.y() + window->height() - kEdge + kShadowMargin;
+    const int hostWidth = std::max(1, width + kEdge - kShadowMargin + width * 15 / 100);
+    setGeometry(right - hostWidth, bottom - height, hostWidth, std::max(1, height));
     const int cardsRight = hostWidth - kEdge + kShadowMargin;
     int y = 0;
     for (NotifyCard *card : std::as_const(m_cards)) {
@@ -401,5 +443,4 @@ void NotifyHost::relayout()
         card->move(cardsRight - card->width() + shift, y);
         y += card->height() - 2 * kShadowMargin + kGap;
     }
-    raise();
 }

@@ -80,6 +80,7 @@ protected:
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void _startTimer();
@@ -95,6 +96,8 @@ private:
 };
 
 // The column of cards, pinned 16 points from the right and bottom edges of the host window.
+// It is a small window of its own so that it stays above dialogs too; while a modal dialog is
+// open it hangs from that dialog, so that modality does not block its buttons.
 class NotifyHost : public QWidget
 {
     Q_OBJECT
@@ -105,10 +108,14 @@ public:
     QList<NotifyCard *> cards() const { return m_cards; }
 
 protected:
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void attachTo(QWidget *anchor);
     void relayout();
 
+    QPointer<QWidget> m_window;
+    QPointer<QWidget> m_anchor;
     QList<NotifyCard *> m_cards;
 };
