@@ -1,8 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The desktop host: a thin executable that hands control to the application library.
+// The desktop host: creates the application and its main window, then hands both to the
+// application library. The window stays hidden until the application has restored its size,
+// position and title; Quit and the window manager's close go to the application's close handler.
 #include "app/app_main.h"
+#include "app/main_window.h"
+
+#include <QApplication>
 
 int main(int argc, char *argv[])
 {
-    return corvane::appMain(argc, argv);
+    QApplication app(argc, argv);
+    corvane::MainWindow window;
+    return corvane::runApplication(window);
 }

@@ -1,114 +1,94 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/app_main.h"
 
+#include "app/main_window.h"
+#include "app/my_app.h"
 #include "app/placeholder_menu.h"
-#include "core/database/db_helper.h"
 #include "core/l10n/i18n.h"
-#include "core/l10n/quill_localizations.h"
-#include "core/providers/locale_notifier.h"
+#include "core/providers/async_value.h"
+#include "core/providers/provider_scope.h"
+#include "core/services/app_path_service.h"
 #include "core/services/auth_service.h"
 #include "core/services/preferences_service.h"
 #include "core/services/update_check_service.h"
+#include "core/services/window_lifecycle_service.h"
 #include "core/utils/assets.h"
 #include "core/utils/log.h"
-#include "ui/theme/theme_controller.h"
+#include "ui/theme/app_theme.h"
 #include "ui/widgets/app_notify.h"
-#include "ui/widgets/language_selector.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
-#include <QToolBar>
 
 namespace corvane {
 
 namespace {
 
-// Creates or migrates the database before the first window; a failure is logged and the
-// window opens anyway.
-void openDatabase()
+void logFailure(const char *group)
 {
-    try {
-        DbHelper::instance().database();
-    } catch (const std::exception &error) {
-        Log::dev(QStringLiteral("[DB] Apertura del database fallita: ") + QString::fromUtf8(error.what()));
-    }
+    Log::dev(QStringLiteral("Start-up, %1: %2")
+                 .arg(QString::fromUtf8(group), AsyncError::from(std::current_exception()).message));
 }
 
-// The installation identity, then the update check; nothing waits for them.
-QCoro::Task<> checkIdentityAndUpdates()
-{
-    try {
-        co_await AuthService::instance().getInstallationGuid();
-    } catch (const std::exception &error) {
-        Log::dev(QStringLiteral("Start-up: installation identity failed: ") + QString::fromUtf8(error.what()));
-        co_return;
-    }
-    co_await UpdateCheckService::instance().checkServer();
-}
-
-// Settings, identity and update check; then the language (Italian when that fails).
-void loadSettingsAndLanguage()
+// Settings, then the installation identity, then the update check, which nobody waits for.
+// A failure skips the rest of the group.
+QCoro::Task<> loadSettingsAndIdentity()
 {
     try {
         PreferencesService::instance().init();
-        checkIdentityAndUpdates();
-    } catch (const std::exception &error) {
-        Log::dev(QStringLiteral("Start-up: settings failed: ") + QString::fromUtf8(error.what()));
+        co_await AuthService::instance().getInstallationGuid();
+        UpdateCheckService::instance().checkServer();
+    } catch (...) {
+        logFailure("settings and identity");
     }
+}
+
+// The start-up sequence. Each group stops at its own first error and start-up goes on: the
+// window and the root view are always reached. (The database needs no factory: SQLite runs in
+// this process.)
+QCoro::Task<> startUp(MainWindow &window, ProviderScope &scope)
+{
+    try {
+        AppPathService::migrateLegacyDirectories();
+    } catch (...) {
+        logFailure("application folder");
+    }
+    co_await loadSettingsAndIdentity();
     try {
         I18n::instance().load(I18n::instance().resolvePreferredLanguage());
-    } catch (const std::exception &error) {
-        Log::dev(QStringLiteral("Start-up: language failed: ") + QString::fromUtf8(error.what()));
+    } catch (...) {
+        logFailure("language");
     }
+    try {
+        WindowLifecycleService::instance().init();
+    } catch (...) {
+        logFailure("window");
+    }
+    window.setCentralWidget(new MyApp(scope));
 }
 
-// Stands in for the main shell until it exists: rebuilt from scratch on every language change.
-void showPlaceholder(QMainWindow &window)
+}
+
+int runApplication(MainWindow &window)
 {
-    auto *placeholder = new QLabel(I18n::tr(QStringLiteral("Benvenuto in {app}"), {{QStringLiteral("app"), QStringLiteral("Corvane")}}));
-    placeholder->setObjectName(QStringLiteral("placeholderLabel"));
-    placeholder->setAlignment(Qt::AlignCenter);
-    window.setCentralWidget(placeholder);
-    QuillLocalizationsWithFallback::instance().load(I18n::instance().currentLanguage().locale());
-}
-
-}
-
-int runMainWindow()
-{
+    QApplication::setApplicationName(QStringLiteral("Corvane"));
+    QApplication::setApplicationVersion(QStringLiteral(CORVANE_VERSION));
+    QtScreenSource screens;
+    WindowLifecycleService::instance().attach(&window, &screens);
+    AppTheme::loadFonts(Assets::path(QStringLiteral("fonts")));
     ProviderScope scope;
-    ThemeController theme(scope);
-    QMainWindow window;
-    window.setObjectName(QStringLiteral("mainWindow"));
-    window.setWindowTitle(QStringLiteral("Corvane"));
-    window.setMinimumSize(950, 700);
-    window.resize(1280, 800);
-    auto *toolbar = window.addToolBar(QStringLiteral("toolbar"));
-    toolbar->setMovable(false);
-    LocaleNotifier &locale = scope.read(localeProvider);
-    toolbar->addWidget(new LanguageSelector(locale));
-    scope.listen<LocaleNotifier>(localeProvider, &window, [&window](LocaleNotifier &) { showPlaceholder(window); });
+    AppNotify::setHost(&window);
     QObject::connect(&UpdateCheckService::instance(), &UpdateCheckService::updateAvailable, &window,
                      [](const QString &message, const QString &actionLabel) {
                          AppNotify::info(message, actionLabel, [] { UpdateCheckService::openDownloadPage(); });
                      });
+    // A write that a container could not make is never silent.
+    QObject::connect(&scope, &ProviderScope::operationFailed, &window, [](const QString &message) { AppNotify::error(message); });
     installPlaceholderMenu(window, scope);
-    AppNotify::setHost(&window);
-    window.show();
-    return QApplication::exec();
-}
-
-int appMain(int argc, char *argv[])
-{
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Corvane"));
-    QApplication::setApplicationVersion(QStringLiteral(CORVANE_VERSION));
-    loadSettingsAndLanguage();
-    AppTheme::loadFonts(Assets::path(QStringLiteral("fonts")));
-    openDatabase();
-    const int code = runMainWindow();
-    DbHelper::instance().close();
+    startUp(window, scope);
+    const int code = QApplication::exec();
+    // The root view refers to the scope: it goes first.
+    delete window.takeCentralWidget();
+    WindowLifecycleService::instance().attach(nullptr, nullptr);
     return code;
 }
 

@@ -3,11 +3,10 @@
 
 namespace corvane {
 
-// Entry point of the application library: creates the application object, opens the main
-// window and runs the event loop. Returns the process exit code.
-int appMain(int argc, char *argv[]);
+class MainWindow;
 
-// Opens the main window and runs the event loop of an existing application object.
-int runMainWindow();
+// Runs the application in `window`, which the host created hidden: the start-up sequence, then
+// the event loop. Returns the process exit code.
+int runApplication(MainWindow &window);
 
 }

@@ -17,7 +17,8 @@ MainWindow::MainWindow(QWidget *parent)
     resize(WindowLifecycleService::defaultSize);
     m_quitAction = new QAction(this);
     m_quitAction->setObjectName(QStringLiteral("quitAction"));
-    m_quitAction->setShortcuts({QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q)});
+    // Ctrl+Q, also where the platform names no standard Quit key.
+    m_quitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     m_quitAction->setShortcutContext(Qt::ApplicationShortcut);
     connect(m_quitAction, &QAction::triggered, this, &MainWindow::requestQuit);
     addAction(m_quitAction);

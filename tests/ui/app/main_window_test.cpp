@@ -1,59 +1,64 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/main_window.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QSignalSpy>
 #include <QTimer>
+#include <QTest>
 #include <gtest/gtest.h>
 
-#include "app/app_main.h"
-#include "core/l10n/i18n.h"
-#include "ui/widgets/language_selector.h"
+using corvane::MainWindow;
 
-#include <QLabel>
-#include <QListWidget>
-#include <QMenu>
-#include <QTest>
-
-// The placeholder window opens with its title and the event loop ends when it is closed.
-TEST(MainWindow, opensTitledAndQuitsWhenClosed)
+TEST(MainWindow, staysHiddenUntilShown)
 {
-    QString seenTitle;
-    QTimer::singleShot(0, [&] {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (auto *window = qobject_cast<QMainWindow *>(w); window && window->isVisible()) {
-                seenTitle = window->windowTitle();
-                window->close();
-            }
-        }
-    });
-    EXPECT_EQ(corvane::runMainWindow(), 0);
-    EXPECT_EQ(seenTitle, QStringLiteral("Corvane"));
+    MainWindow window;
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.size(), QSize(1280, 800));
 }
 
-// The language drop-down of the window switches every text at once.
-TEST(MainWindow, languageDropDownSwitchesTheTextsAtOnce)
+TEST(MainWindow, closeRequestsGoToTheHandlerWhilePreventCloseIsOn)
 {
-    I18n::instance().load(*AppLanguages::byCode(QStringLiteral("it")));
-    QString before, after;
-    QTimer::singleShot(0, [&] {
-        QMainWindow *window = nullptr;
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (auto *candidate = qobject_cast<QMainWindow *>(w); candidate && candidate->isVisible())
-                window = candidate;
-        }
-        ASSERT_NE(window, nullptr);
-        auto *selector = window->findChild<LanguageSelector *>(QStringLiteral("languageSelector"));
-        ASSERT_NE(selector, nullptr);
-        before = qobject_cast<QLabel *>(window->centralWidget())->text();
-        QTimer::singleShot(50, [selector] {
-            QListWidget *list = selector->languageList();
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
-        });
-        QTest::mouseClick(selector, Qt::LeftButton);
-        after = qobject_cast<QLabel *>(window->centralWidget())->text();
-        window->close();
-    });
-    EXPECT_EQ(corvane::runMainWindow(), 0);
-    EXPECT_EQ(before, QStringLiteral("Benvenuto in Corvane"));
-    EXPECT_EQ(after, QStringLiteral("Welcome to Corvane"));
-    I18n::instance().load(*AppLanguages::byCode(QStringLiteral("it")));
+    MainWindow window;
+    int requests = 0;
+    window.setCloseHandler([&] { ++requests; });
+    window.setPreventClose(true);
+    window.show();
+
+    EXPECT_FALSE(window.close());
+    EXPECT_TRUE(window.isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(requests, 1, 2000);
+    QTest::qWait(50);
+    EXPECT_EQ(requests, 1);
+
+    // Ctrl+Q is a close request as well.
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(requests, 2, 2000);
+    EXPECT_TRUE(window.isVisible());
+
+    window.setPreventClose(false);
+    EXPECT_TRUE(window.close());
+    EXPECT_EQ(requests, 2);
+}
+
+TEST(MainWindow, quitBeforeTheWindowWasShownEndsAtOnce)
+{
+    MainWindow window;
+    int requests = 0;
+    window.setCloseHandler([&] { ++requests; });
+    window.setPreventClose(true);
+    QTimer::singleShot(0, &window, &MainWindow::requestQuit);
+    // Safety net: a hanging loop would otherwise block the suite.
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_EQ(requests, 0);
+}
+
+TEST(MainWindow, exitProcessEndsTheEventLoopWithTheCode)
+{
+    MainWindow window;
+    QTimer::singleShot(0, [&] { window.exitProcess(0); });
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });
+    EXPECT_EQ(QApplication::exec(), 0);
 }

@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/my_app.h"
+
+#include "core/l10n/i18n.h"
+#include "core/l10n/quill_localizations.h"
+#include "core/providers/auth_notifier.h"
+#include "core/providers/locale_notifier.h"
+#include "ui/screens/main_shell.h"
+#include "ui/theme/theme_controller.h"
+#include "ui/widgets/busy_spinner.h"
+
+#include <QVBoxLayout>
+
+namespace corvane {
+
+MyApp::MyApp(ProviderScope &scope, QWidget *parent)
+    : QWidget(parent)
+    , m_scope(scope)
+    , m_theme(new ThemeController(scope, this))
+    , m_layout(new QVBoxLayout(this))
+{
+    setObjectName(QStringLiteral("myApp"));
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    scope.listen<LocaleNotifier>(localeProvider, this, [this](LocaleNotifier &) { rebuild(); }, false);
+    scope.listen<AuthNotifier>(authProvider, this, [this](AuthNotifier &auth) {
+        // The bootstrap has just re-read the settings: the language may differ now.
+        const bool loading = auth.state().isLoading;
+        const bool loadingChanged = m_wasLoading && *m_wasLoading != loading;
+        m_wasLoading = loading;
+        if (loadingChanged)
+            m_scope.read(localeProvider).reloadFromPreferences();
+        rebuild();
+    });
+}
+
+void MyApp::rebuild()
+{
+    applyLocale();
+    const bool loading = m_scope.read(authProvider).state().isLoading;
+    const QString key = loading ? QStringLiteral("loading")
+                                : QStringLiteral("lang_") + I18n::instance().currentLanguage().code;
+    if (key == m_homeKey)
+        return;
+    m_homeKey = key;
+
+    // The old home may be the sender of the change that got us here (the language menu sits
+    // in the shell): take it off screen now and delete it once control is back in the loop.
+    if (m_home) {
+        m_layout->removeWidget(m_home);
+        m_home->hide();
+        m_home->deleteLater();
+    }
+    if (loading) {
+        auto *page = new QWidget(this);
+        page->setObjectName(QStringLiteral("loadingPage"));
+        auto *centre = new QVBoxLayout(page);
+        centre->addWidget(new BusySpinner(page), 0, Qt::AlignCenter);
+        m_home = page;
+    } else {
+        m_home = new MainShell(m_scope, this);
+    }
+    m_layout->addWidget(m_home);
+    m_home->show();
+    Q_EMIT homeChanged(m_home);
+}
+
+void MyApp::applyLocale()
+{
+    const AppLanguage &language = I18n::instance().currentLanguage();
+    if (language.code == m_localeCode)
+        return;
+    m_localeCode = language.code;
+    const QLocale locale = language.locale();
+    QLocale::setDefault(locale);
+    QuillLocalizationsWithFallback::instance().load(locale);
+}
+
+}

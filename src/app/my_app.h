@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+
+class ProviderScope;
+class QVBoxLayout;
+class ThemeController;
+
+namespace corvane {
+
+// The root view inside the main window. Shows a spinner while the start-up bootstrap runs,
+// then the main shell. Installs the theme that the theme mode calls for. The shell is keyed by the interface language: a language change throws
+// it away and builds a new one, so every screen starts afresh in the new language.
+class MyApp : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit MyApp(ProviderScope &scope, QWidget *parent = nullptr);
+
+    QWidget *home() const { return m_home; }
+    // "loading" while the spinner shows, else "lang_" and the language code.
+    const QString &homeKey() const { return m_homeKey; }
+
+Q_SIGNALS:
+    void homeChanged(QWidget *home);
+
+private:
+    void rebuild();
+    void applyLocale();
+
+    ProviderScope &m_scope;
+    ThemeController *m_theme;
+    QVBoxLayout *m_layout;
+    QPointer<QWidget> m_home;
+    QString m_homeKey;
+    QString m_localeCode;
+    std::optional<bool> m_wasLoading;
+};
+
+}

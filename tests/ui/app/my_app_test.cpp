@@ -1,0 +1,83 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/my_app.h"
+#include "core/database/db_helper.h"
+#include "core/l10n/i18n.h"
+#include "core/providers/locale_notifier.h"
+#include "core/providers/navigation_notifier.h"
+#include "core/providers/provider_scope.h"
+#include "ui/screens/main_shell.h"
+#include "ui/widgets/busy_spinner.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using corvane::MyApp;
+
+TEST(MyApp, showsTheSpinnerUntilTheBootstrapEndsThenTheShell)
+{
+    DbHelper::instance().close();
+    ProviderScope scope;
+    MyApp app(scope);
+    app.resize(1000, 700);
+    app.show();
+    EXPECT_EQ(app.homeKey(), QStringLiteral("loading"));
+    auto *spinner = app.findChild<BusySpinner *>();
+    ASSERT_NE(spinner, nullptr);
+    EXPECT_TRUE(spinner->isSpinning());
+    EXPECT_EQ(app.findChild<MainShell *>(), nullptr);
+
+    QSignalSpy homeChanged(&app, &MyApp::homeChanged);
+    ASSERT_TRUE(homeChanged.wait(5000));
+    EXPECT_NE(qobject_cast<MainShell *>(app.home()), nullptr);
+    EXPECT_EQ(app.homeKey(), QStringLiteral("lang_") + I18n::instance().currentLanguage().code);
+    EXPECT_TRUE(DbHelper::instance().isOpen());
+    DbHelper::instance().close();
+}
+
+TEST(MyApp, aLanguageChangeBuildsANewShellInThatLanguage)
+{
+    I18n::instance().load(*AppLanguages::byCode(QStringLiteral("it")));
+    ProviderScope scope;
+    MyApp app(scope);
+    QSignalSpy homeChanged(&app, &MyApp::homeChanged);
+    ASSERT_TRUE(homeChanged.wait(5000));
+    QPointer<QWidget> italianShell = app.home();
+    ASSERT_NE(qobject_cast<MainShell *>(italianShell.data()), nullptr);
+    scope.read(navigationProvider).selectFolder(4);
+
+    scope.read(localeProvider).setLanguage(*AppLanguages::byCode(QStringLiteral("en")));
+    EXPECT_EQ(app.homeKey(), QStringLiteral("lang_en"));
+    ASSERT_NE(app.home(), italianShell.data());
+    auto *status = app.home()->findChild<QLabel *>(QStringLiteral("shellStatus"));
+    // The navigation state outlives the shell.
+    EXPECT_EQ(status->text(), QStringLiteral("Contacts · Folder 4"));
+    QTRY_VERIFY(italianShell.isNull());
+
+    // The same language again changes nothing.
+    QWidget *englishShell = app.home();
+    scope.read(localeProvider).setLanguage(*AppLanguages::byCode(QStringLiteral("en")));
+    EXPECT_EQ(app.home(), englishShell);
+    I18n::instance().load(*AppLanguages::byCode(QStringLiteral("it")));
+    DbHelper::instance().close();
+}
+
+TEST(MainShell, showsTheCurrentScreenAndFolderAndSwitchesScreens)
+{
+    ProviderScope scope;
+    MainShell shell(scope);
+    auto *status = shell.findChild<QLabel *>(QStringLiteral("shellStatus"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->text(), I18n::tr(QStringLiteral("Contatti")) + QStringLiteral(" · ")
+                                  + I18n::tr(QStringLiteral("Nessuna cartella selezionata")));
+
+    scope.read(navigationProvider).selectFolder(7);
+    EXPECT_TRUE(status->text().contains(QStringLiteral("7")));
+
+    shell.findChild<QAction *>(QStringLiteral("campaignsButton"))->trigger();
+    EXPECT_EQ(scope.read(navigationProvider).state(), (NavigationState{AppView::campaigns, std::nullopt}));
+    EXPECT_TRUE(status->text().startsWith(I18n::tr(QStringLiteral("Storico"))));
+    EXPECT_FALSE(status->text().contains(QStringLiteral("7")));
+}
