@@ -5,6 +5,7 @@
 #include "core/providers/locale_notifier.h"
 #include "core/providers/navigation_notifier.h"
 #include "core/providers/provider_scope.h"
+#include "core/services/preferences_service.h"
 #include "ui/screens/main_shell.h"
 #include "ui/widgets/busy_spinner.h"
 
@@ -39,11 +40,14 @@ TEST(MyApp, showsTheSpinnerUntilTheBootstrapEndsThenTheShell)
 
 TEST(MyApp, aLanguageChangeBuildsANewShellInThatLanguage)
 {
-    I18n::instance().load(*AppLanguages::byCode(QStringLiteral("it")));
+    // The bootstrap re-reads the language from the settings file.
+    PreferencesService::instance().init();
+    PreferencesService::instance().setString(QStringLiteral("app_language"), QStringLiteral("it"));
     ProviderScope scope;
     MyApp app(scope);
     QSignalSpy homeChanged(&app, &MyApp::homeChanged);
     ASSERT_TRUE(homeChanged.wait(5000));
+    EXPECT_EQ(app.homeKey(), QStringLiteral("lang_it"));
     QPointer<QWidget> italianShell = app.home();
     ASSERT_NE(qobject_cast<MainShell *>(italianShell.data()), nullptr);
     scope.read(navigationProvider).selectFolder(4);
@@ -60,7 +64,7 @@ TEST(MyApp, aLanguageChangeBuildsANewShellInThatLanguage)
     QWidget *englishShell = app.home();
     scope.read(localeProvider).setLanguage(*AppLanguages::byCode(QStringLiteral("en")));
     EXPECT_EQ(app.home(), englishShell);
-    I18n::instance().load(*AppLanguages::byCode(QStringLiteral("it")));
+    scope.read(localeProvider).setLanguage(*AppLanguages::byCode(QStringLiteral("it")));
     DbHelper::instance().close();
 }
 
