@@ -349,6 +349,11 @@ QPushButton[chip="true"]:hover { background: @hover; }
 QPushButton[chip="true"]:checked { background: @tonalBg; color: @tonalFg; border-color: @tonalBg; }
 QToolButton { background: transparent; border: none; border-radius: 8px; padding: 6px; color: @text; }
 QToolButton:hover { background: @hover; }
+QToolButton[popupMode="1"], QToolButton[popupMode="2"] { padding-right: 20px; }
+QToolButton::menu-indicator { image: url(@chevron); width: 10px; height: 10px;
+  subcontrol-origin: padding; subcontrol-position: center right; right: 4px; }
+QToolBar { background: @barBg; color: @barFg; border: none; border-bottom: 1px solid @barLine; padding: 4px 12px; spacing: 8px; }
+QToolBar::separator { background: @barLine; width: 1px; margin: 6px 4px; }
 
 QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QDateEdit, QTimeEdit, QDateTimeEdit, QComboBox {
   background: @fieldBg; color: @text; border: 1px solid @fieldBorder; border-radius: 6px;
