@@ -271,6 +271,8 @@ NotifyCard::NotifyCard(const NotifyItem &item, QWidget *parent)
             AppNotify::_dismiss(m_item.id);
     });
 
+    // A coarse timer may fire up to 5 % early; the five seconds are a promise to the user.
+    m_timer->setTimerType(Qt::PreciseTimer);
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this, &NotifyCard::_close);
     m_anim->start();

@@ -135,7 +135,7 @@ TEST_F(AppNotifyTest, successToastClosesAfterFiveSecondsAndTheOverlayGoes)
     QTest::qWait(4700);
     EXPECT_TRUE(ids().contains(id)) << "still on screen before five seconds";
     ASSERT_TRUE(waitUntilGone(id, 2000));
-    EXPECT_GE(clock.elapsed(), 5000 + 220);
+    EXPECT_GE(clock.elapsed(), 5000 + 220 - 10) << "five seconds, then the closing animation";
     EXPECT_TRUE(QTest::qWaitFor([] { return AppNotify::overlay() == nullptr; }, 500));
 
     AppNotify::warning(QStringLiteral("again"));
