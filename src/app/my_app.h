@@ -12,7 +12,8 @@ class ThemeController;
 namespace corvane {
 
 // The root view inside the main window. Shows a spinner while the start-up bootstrap runs,
-// then the main shell. Installs the theme that the theme mode calls for. The shell is keyed by the interface language: a language change throws
+// then the main shell, and installs the theme that the theme mode calls for. The shell is
+// keyed by the interface language: a language change throws
 // it away and builds a new one, so every screen starts afresh in the new language.
 class MyApp : public QWidget
 {

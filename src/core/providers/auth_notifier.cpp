@@ -4,6 +4,7 @@
 #include "core/database/db_helper.h"
 #include "core/providers/async_value.h"
 #include "core/providers/navigation_notifier.h"
+#include "core/providers/sender_accounts_notifier.h"
 #include "core/services/preferences_service.h"
 #include "core/services/window_lifecycle_service.h"
 #include "core/utils/log.h"
@@ -45,6 +46,7 @@ void AuthNotifier::invalidateAllUserData()
 {
     try {
         m_scope.invalidate(navigationProvider);
+        m_scope.invalidate(senderAccountsProvider);
     } catch (...) {
         Log::dev(QStringLiteral("Start-up bootstrap, reloading the lists: %1")
                      .arg(AsyncError::from(std::current_exception()).message));
