@@ -3,7 +3,6 @@
 
 #include "app/main_window.h"
 #include "app/my_app.h"
-#include "app/placeholder_menu.h"
 #include "core/l10n/i18n.h"
 #include "core/providers/async_value.h"
 #include "core/providers/provider_scope.h"
@@ -83,7 +82,6 @@ int runApplication(MainWindow &window)
                      });
     // A write that a container could not make is never silent.
     QObject::connect(&scope, &ProviderScope::operationFailed, &window, [](const QString &message) { AppNotify::error(message); });
-    installPlaceholderMenu(window, scope);
     startUp(window, scope);
     const int code = QApplication::exec();
     // The root view refers to the scope: it goes first.

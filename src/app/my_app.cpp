@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/my_app.h"
 
+#include "app/placeholder_menu.h"
 #include "core/l10n/i18n.h"
 #include "core/l10n/quill_localizations.h"
 #include "core/providers/auth_notifier.h"
@@ -9,6 +10,10 @@
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/busy_spinner.h"
 
+#include <QEvent>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace corvane {
@@ -22,7 +27,26 @@ MyApp::MyApp(ProviderScope &scope, QWidget *parent)
     setObjectName(QStringLiteral("myApp"));
     m_layout->setContentsMargins(0, 0, 0, 0);
     scope.listen<LocaleNotifier>(localeProvider, this, [this](LocaleNotifier &) { rebuild(); }, false);
-    scope.listen<AuthNotifier>(authProvider, this, [this](AuthNotifier &auth) {
+    rebuild();
+    // Nothing has read the start-up state yet: its bootstrap starts once the spinner has been
+    // painted, so the spinner is what the user sees while it runs. Should no paint come (a
+    // root view never shown), a timer starts it all the same.
+    QTimer::singleShot(1000, this, &MyApp::watchStartUpState);
+}
+
+bool MyApp::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Paint && watched == m_home && !m_watching)
+        QTimer::singleShot(0, this, &MyApp::watchStartUpState);
+    return QWidget::eventFilter(watched, event);
+}
+
+void MyApp::watchStartUpState()
+{
+    if (m_watching)
+        return;
+    m_watching = true;
+    m_scope.listen<AuthNotifier>(authProvider, this, [this](AuthNotifier &auth) {
         // The bootstrap has just re-read the settings: the language may differ now.
         const bool loading = auth.state().isLoading;
         const bool loadingChanged = m_wasLoading && *m_wasLoading != loading;
@@ -36,7 +60,7 @@ MyApp::MyApp(ProviderScope &scope, QWidget *parent)
 void MyApp::rebuild()
 {
     applyLocale();
-    const bool loading = m_scope.read(authProvider).state().isLoading;
+    const bool loading = !m_watching || m_scope.read(authProvider).state().isLoading;
     const QString key = loading ? QStringLiteral("loading")
                                 : QStringLiteral("lang_") + I18n::instance().currentLanguage().code;
     if (key == m_homeKey)
@@ -55,9 +79,16 @@ void MyApp::rebuild()
         page->setObjectName(QStringLiteral("loadingPage"));
         auto *centre = new QVBoxLayout(page);
         centre->addWidget(new BusySpinner(page), 0, Qt::AlignCenter);
+        page->installEventFilter(this);
         m_home = page;
     } else {
         m_home = new MainShell(m_scope, this);
+        // The window's menu is part of the shell until the toolbar holds its entries: it is
+        // rebuilt with it, in the new language (setMenuBar deletes the old bar).
+        if (auto *window = qobject_cast<QMainWindow *>(this->window())) {
+            window->setMenuBar(new QMenuBar(window));
+            installPlaceholderMenu(*window, m_scope);
+        }
     }
     m_layout->addWidget(m_home);
     m_home->show();

@@ -28,8 +28,12 @@ public:
 Q_SIGNALS:
     void homeChanged(QWidget *home);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void rebuild();
+    void watchStartUpState();
     void applyLocale();
 
     ProviderScope &m_scope;
@@ -39,6 +43,7 @@ private:
     QString m_homeKey;
     QString m_localeCode;
     std::optional<bool> m_wasLoading;
+    bool m_watching = false;
 };
 
 }

@@ -25,6 +25,8 @@ TEST(MyApp, showsTheSpinnerUntilTheBootstrapEndsThenTheShell)
     app.resize(1000, 700);
     app.show();
     EXPECT_EQ(app.homeKey(), QStringLiteral("loading"));
+    // The bootstrap waits for the spinner's first frame: nothing has touched the database yet.
+    EXPECT_FALSE(DbHelper::instance().isOpen());
     auto *spinner = app.findChild<BusySpinner *>();
     ASSERT_NE(spinner, nullptr);
     EXPECT_TRUE(spinner->isSpinning());
@@ -45,6 +47,7 @@ TEST(MyApp, aLanguageChangeBuildsANewShellInThatLanguage)
     PreferencesService::instance().setString(QStringLiteral("app_language"), QStringLiteral("it"));
     ProviderScope scope;
     MyApp app(scope);
+    app.show();
     QSignalSpy homeChanged(&app, &MyApp::homeChanged);
     ASSERT_TRUE(homeChanged.wait(5000));
     EXPECT_EQ(app.homeKey(), QStringLiteral("lang_it"));
