@@ -80,8 +80,6 @@ int runApplication(MainWindow &window)
                      [](const QString &message, const QString &actionLabel) {
                          AppNotify::info(message, actionLabel, [] { UpdateCheckService::openDownloadPage(); });
                      });
-    // A write that a container could not make is never silent.
-    QObject::connect(&scope, &ProviderScope::operationFailed, &window, [](const QString &message) { AppNotify::error(message); });
     startUp(window, scope);
     const int code = QApplication::exec();
     // The root view refers to the scope: it goes first.

@@ -8,6 +8,7 @@
 #include "core/providers/locale_notifier.h"
 #include "ui/screens/main_shell.h"
 #include "ui/theme/theme_controller.h"
+#include "ui/widgets/app_notify.h"
 #include "ui/widgets/busy_spinner.h"
 
 #include <QEvent>
@@ -26,6 +27,9 @@ MyApp::MyApp(ProviderScope &scope, QWidget *parent)
 {
     setObjectName(QStringLiteral("myApp"));
     m_layout->setContentsMargins(0, 0, 0, 0);
+    // A write that a container could not make is never silent, even where the operation
+    // itself reports nothing to its caller.
+    connect(&scope, &ProviderScope::operationFailed, this, [](const QString &message) { AppNotify::error(message); });
     scope.listen<LocaleNotifier>(localeProvider, this, [this](LocaleNotifier &) { rebuild(); }, false);
     rebuild();
     // Nothing has read the start-up state yet: its bootstrap starts once the spinner has been

@@ -5,8 +5,10 @@
 #include "core/providers/locale_notifier.h"
 #include "core/providers/navigation_notifier.h"
 #include "core/providers/provider_scope.h"
+#include "core/providers/sender_accounts_notifier.h"
 #include "core/services/preferences_service.h"
 #include "ui/screens/main_shell.h"
+#include "ui/widgets/app_notify.h"
 #include "ui/widgets/busy_spinner.h"
 
 #include <QAction>
@@ -68,6 +70,30 @@ TEST(MyApp, aLanguageChangeBuildsANewShellInThatLanguage)
     scope.read(localeProvider).setLanguage(*AppLanguages::byCode(QStringLiteral("en")));
     EXPECT_EQ(app.home(), englishShell);
     scope.read(localeProvider).setLanguage(*AppLanguages::byCode(QStringLiteral("it")));
+    DbHelper::instance().close();
+}
+
+TEST(MyApp, aWriteAContainerCouldNotMakeShowsAnErrorToast)
+{
+    ProviderScope scope;
+    MyApp app(scope);
+    AppNotify::setHost(&app);
+    app.show();
+    auto &accounts = scope.read(senderAccountsProvider);
+    SenderAccountModel account;
+    account.nomeConfigurazione = QStringLiteral("news");
+    account.tipoConnessione = QStringLiteral("SMTP");
+    account.emailMittente = QStringLiteral("news@example.com");
+    account.id = accounts.addAccount(account);
+    ASSERT_TRUE(account.id);
+    EXPECT_TRUE(AppNotify::items().isEmpty());
+
+    // The same primary key again: the insert fails, the caller gets none, the user a toast.
+    EXPECT_EQ(accounts.addAccount(account), std::nullopt);
+    ASSERT_EQ(AppNotify::items().size(), 1);
+    EXPECT_EQ(AppNotify::items().first().type, NotifyType::error);
+    EXPECT_TRUE(AppNotify::items().first().message.startsWith(I18n::tr(QStringLiteral("Operazione non riuscita: {error}"), {{QStringLiteral("error"), QString()}})));
+    AppNotify::setHost(nullptr);
     DbHelper::instance().close();
 }
 
