@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/database/daos/bounce_account_dao.h"
+
+namespace {
+const QString table = QStringLiteral("AC02_ACCOUNT_BOUNCE");
+}
+
+QList<BounceAccountModel> BounceAccountDao::getAllAccounts()
+{
+    const DbRows rows = db().rawQuery(QStringLiteral("SELECT * FROM AC02_ACCOUNT_BOUNCE ORDER BY AC02_ID"));
+    QList<BounceAccountModel> accounts;
+    accounts.reserve(rows.size());
+    for (const DbRow &row : rows)
+        accounts << BounceAccountModel::fromMap(row);
+    return accounts;
+}
+
+qint64 BounceAccountDao::insert(const BounceAccountModel &account)
+{
+    return db().insert(table, account.toMap(), DbConflict::Replace);
+}
+
+int BounceAccountDao::update(const BounceAccountModel &account)
+{
+    if (!account.id)
+        return 0;
+    return db().update(table, account.toMap(), QStringLiteral("AC02_ID = ?"), {qlonglong(*account.id)});
+}
+
+int BounceAccountDao::deleteAccount(qint64 accountId)
+{
+    return db().remove(table, QStringLiteral("AC02_ID = ?"), {qlonglong(accountId)});
+}

@@ -1,0 +1,576 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/database/daos/contact_dao.h"
+
+#include "core/l10n/i18n.h"
+
+#include <QRegularExpression>
+#include <QUuid>
+#include <chrono>
+#include <qcoro/qcorotimer.h>
+#include <stdexcept>
+
+namespace {
+
+const QString trashId = QStringLiteral("-1");
+
+// Folder conditions and assignments shared by the statements below.
+const QString outsideTrashAndBlockList = QStringLiteral(
+    "(CO01_ID_CARTELLA_CA01 IS NULL OR (CO01_ID_CARTELLA_CA01 != -1 AND CO01_ID_CARTELLA_CA01 != -3))");
+const QString noFolder = QStringLiteral("(CO01_ID_CARTELLA_CA01 IS NULL OR CO01_ID_CARTELLA_CA01 = 0)");
+const QString inFolder = QStringLiteral("CO01_ID_CARTELLA_CA01 = ?");
+const QString usableAddress = QStringLiteral("(CO01_EMAIL IS NOT NULL AND TRIM(CO01_EMAIL) != '')");
+const QString trashMove = QStringLiteral(
+    "CO01_ID_CARTELLA_PREV = CO01_ID_CARTELLA_CA01, CO01_ID_CARTELLA_CA01 = -1, CO01_SELEZIONATO = 0");
+const QString blockListMove = QStringLiteral(
+    "CO01_ID_CARTELLA_CA01 = -3, CO01_OPT_IN = 0, CO01_SELEZIONATO = 0");
+const QString plainMove = QStringLiteral("CO01_ID_CARTELLA_CA01 = ?, CO01_SELEZIONATO = 0");
+const QString validPreviousFolder = QStringLiteral(
+    "(CO01_ID_CARTELLA_PREV IS NOT NULL AND CO01_ID_CARTELLA_PREV NOT IN (0, -1) AND EXISTS "
+    "(SELECT 1 FROM CA01_CARTELLE WHERE CA01_ID = CO01_ID_CARTELLA_PREV))");
+// The selected contacts whose addresses the block list is checked against.
+const QString otherSelected = QStringLiteral("CO01_SELEZIONATO = 1 AND ") + outsideTrashAndBlockList
+                              + QStringLiteral(" AND ") + usableAddress;
+
+QVariant idValue(qint64 id)
+{
+    return QVariant(qlonglong(id));
+}
+
+QVariant nullableId(FolderId id)
+{
+    return id ? idValue(*id) : QVariant();
+}
+
+// The rows a maintenance operation works on: none means everything outside trash and block
+// list; any value, 0 included, means exactly that folder.
+struct Scope
+{
+    QString condition;
+    QVariantList args;
+};
+
+Scope maintenanceScope(FolderId folderId)
+{
+    if (!folderId)
+        return {outsideTrashAndBlockList, {}};
+    return {inFolder, {idValue(*folderId)}};
+}
+
+// Rows selected by a folder argument where 0 means "no folder" (the contacts screen's folders).
+Scope screenFolder(qint64 folderId)
+{
+    if (folderId == 0)
+        return {noFolder, {}};
+    return {inFolder, {idValue(folderId)}};
+}
+
+int toInt(const QVariant &value)
+{
+    return value.isNull() ? 0 : int(value.toLongLong());
+}
+
+QList<ContactModel> toContacts(const DbRows &rows)
+{
+    QList<ContactModel> contacts;
+    contacts.reserve(rows.size());
+    for (const DbRow &row : rows)
+        contacts << ContactModel::fromMap(row);
+    return contacts;
+}
+
+QList<qint64> idsOf(const DbRows &rows, const QString &column)
+{
+    QList<qint64> ids;
+    ids.reserve(rows.size());
+    for (const DbRow &row : rows)
+        ids << row.value(column).toLongLong();
+    return ids;
+}
+
+QSet<QString> emailSet(const DbRows &rows)
+{
+    QSet<QString> emails;
+    for (const DbRow &row : rows) {
+        const QString key = ContactDao::emailKey(row.value(QStringLiteral("email")).toString());
+        if (!key.isEmpty())
+            emails.insert(key);
+    }
+    return emails;
+}
+
+// Lets the event loop run between two chunks of a long operation.
+QCoro::Task<> yieldToEventLoop()
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+}
+
+} // namespace
+
+QString ContactDao::sqlLower(const QString &text)
+{
+    QString folded = text;
+    for (QChar &c : folded) {
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + ('a' - 'A'));
+    }
+    return folded;
+}
+
+QString ContactDao::emailKey(const QString &email)
+{
+    return email.trimmed().toLower();
+}
+
+QList<ContactModel> ContactDao::getContactsByFolder(qint64 folderId)
+{
+    const Scope scope = screenFolder(folderId);
+    return toContacts(db().rawQuery(QStringLiteral("SELECT * FROM CO01_CONTATTI WHERE ") + scope.condition
+                                        + QStringLiteral(" ORDER BY CO01_COGNOME, CO01_NOME"),
+                                    scope.args));
+}
+
+QList<ContactModel> ContactDao::getAllContacts()
+{
+    return toContacts(
+        db().rawQuery(QStringLiteral("SELECT * FROM CO01_CONTATTI WHERE ") + outsideTrashAndBlockList));
+}
+
+FolderContactCounts ContactDao::getContactsCountByFolder()
+{
+    const DbRows rows = db().rawQuery(QStringLiteral(
+        "SELECT CO01_ID_CARTELLA_CA01, COUNT(*) as total, "
+        "SUM(CASE WHEN CO01_SELEZIONATO = 1 THEN 1 ELSE 0 END) as selected "
+        "FROM CO01_CONTATTI GROUP BY CO01_ID_CARTELLA_CA01"));
+    FolderContactCounts counts;
+    FolderContactStats noFolderStats;
+    for (const DbRow &row : rows) {
+        const QVariant folder = row.value(QStringLiteral("CO01_ID_CARTELLA_CA01"));
+        const FolderContactStats stats{toInt(row.value(QStringLiteral("total"))),
+                                       toInt(row.value(QStringLiteral("selected")))};
+        if (folder.isNull() || folder.toLongLong() == 0) {
+            noFolderStats.total += stats.total;
+            noFolderStats.selected += stats.selected;
+        } else {
+            counts[folder.toLongLong()] = stats;
+        }
+    }
+    counts[std::nullopt] = noFolderStats;
+    counts[0] = noFolderStats;
+    return counts;
+}
+
+qint64 ContactDao::insertContact(const ContactModel &contact)
+{
+    ContactModel row = contact;
+    if (!contact.guid || contact.guid->isEmpty())
+        row = contact.copyWith({.guid = QUuid::createUuid().toString(QUuid::WithoutBraces)});
+    return db().insert(QStringLiteral("CO01_CONTATTI"), row.toMap());
+}
+
+int ContactDao::updateContact(const ContactModel &contact)
+{
+    DbRow values = contact.toMap();
+    values.remove(QStringLiteral("CO01_GUID"));
+    return db().update(QStringLiteral("CO01_CONTATTI"), values, QStringLiteral("CO01_ID = ?"),
+                       {contact.id ? idValue(*contact.id) : QVariant()});
+}
+
+int ContactDao::updateContactSelection(qint64 contactId, bool selected)
+{
+    return db().execute(QStringLiteral("UPDATE CO01_CONTATTI SET CO01_SELEZIONATO = ? WHERE CO01_ID = ?"),
+                        {selected ? 1 : 0, idValue(contactId)});
+}
+
+int ContactDao::trashOrDeleteContact(qint64 contactId)
+{
+    DbConnection &conn = db();
+    const std::optional<DbRow> row = conn.rawQueryFirst(
+        QStringLiteral("SELECT CO01_ID_CARTELLA_CA01 FROM CO01_CONTATTI WHERE CO01_ID = ?"), {idValue(contactId)});
+    if (!row)
+        return 0;
+    const QVariant folder = row->value(QStringLiteral("CO01_ID_CARTELLA_CA01"));
+    if (!folder.isNull() && folder.toLongLong() == DbHelper::trashFolderId)
+        return conn.execute(QStringLiteral("DELETE FROM CO01_CONTATTI WHERE CO01_ID = ?"), {idValue(contactId)});
+    return conn.execute(QStringLiteral("UPDATE CO01_CONTATTI SET CO01_ID_CARTELLA_PREV = ?, "
+                                       "CO01_ID_CARTELLA_CA01 = -1, CO01_SELEZIONATO = 0 WHERE CO01_ID = ?"),
+                        {folder, idValue(contactId)});
+}
+
+int ContactDao::updateSelectionAllVisibleContacts(bool selected)
+{
+    return db().execute(QStringLiteral("UPDATE CO01_CONTATTI SET CO01_SELEZIONATO = ? WHERE ")
+                            + outsideTrashAndBlockList,
+                        {selected ? 1 : 0});
+}
+
+int ContactDao::updateSelectionInFolder(qint64 folderId, bool selected)
+{
+    const Scope scope = screenFolder(folderId);
+    return db().execute(QStringLiteral("UPDATE CO01_CONTATTI SET CO01_SELEZIONATO = ? WHERE ") + scope.condition,
+                        QVariantList{selected ? 1 : 0} + scope.args);
+}
+
+int ContactDao::updateSelectionForContacts(const QList<qint64> &contactIds, bool selected)
+{
+    if (contactIds.isEmpty())
+        return 0;
+    return db().transaction([&](DbConnection &conn) {
+        return conn.executeForIds(
+            QStringLiteral("UPDATE CO01_CONTATTI SET CO01_SELEZIONATO = ? WHERE CO01_ID IN ({ids})"), contactIds,
+            {selected ? 1 : 0});
+    });
+}
+
+int ContactDao::trashSelectedContacts(FolderId folderId)
+{
+    Scope scope;
+    if (!folderId)
+        scope = {QStringLiteral("(CO01_ID_CARTELLA_CA01 IS NULL OR CO01_ID_CARTELLA_CA01 != -1)"), {}};
+    else
+        scope = screenFolder(*folderId);
+    return db().execute(QStringLiteral("UPDATE CO01_CONTATTI SET ") + trashMove
+                            + QStringLiteral(" WHERE CO01_SELEZIONATO = 1 AND ") + scope.condition,
+                        scope.args);
+}
+
+int ContactDao::deleteSelectedPermanentFromTrash()
+{
+    return db().execute(
+        QStringLiteral("DELETE FROM CO01_CONTATTI WHERE CO01_SELEZIONATO = 1 AND CO01_ID_CARTELLA_CA01 = -1"));
+}
+
+void ContactDao::trashContactsByIds(const QList<qint64> &contactIds)
+{
+    if (contactIds.isEmpty())
+        return;
+    db().executeForIds(QStringLiteral("UPDATE CO01_CONTATTI SET ") + trashMove
+                           + QStringLiteral(" WHERE CO01_ID IN ({ids})"),
+                       contactIds, {}, idChunkSize);
+}
+
+int ContactDao::restoreContactsByIds(const QList<qint64> &contactIds)
+{
+    if (contactIds.isEmpty())
+        return 0;
+    return db().transaction([&](DbConnection &conn) {
+        int restored = 0;
+        for (qsizetype start = 0; start < contactIds.size(); start += idChunkSize) {
+            const QList<qint64> chunk = contactIds.mid(start, idChunkSize);
+            QVariantList args;
+            for (const qint64 id : chunk)
+                args << idValue(id);
+            restored += restoreWhere(conn,
+                                     QStringLiteral("CO01_ID IN (") + DbConnection::placeholders(int(chunk.size()))
+                                         + QLatin1Char(')'),
+                                     args);
+        }
+        return restored;
+    });
+}
+
+int ContactDao::restoreAllTrash()
+{
+    return db().transaction([&](DbConnection &conn) {
+        return restoreWhere(conn, QStringLiteral("CO01_ID_CARTELLA_CA01 = -1"), {});
+    });
+}
+
+int ContactDao::emptyTrash()
+{
+    return db().execute(QStringLiteral("DELETE FROM CO01_CONTATTI WHERE CO01_ID_CARTELLA_CA01 = ?"),
+                        {idValue(DbHelper::trashFolderId)});
+}
+
+// Runs inside the caller's transaction. The recovery folder is looked up (or made) only when
+// some row of the condition has no valid previous folder.
+int ContactDao::restoreWhere(DbConnection &conn, const QString &condition, const QVariantList &args)
+{
+    const bool needsRecovery =
+        !conn.rawQuery(QStringLiteral("SELECT 1 FROM CO01_CONTATTI WHERE (") + condition
+                           + QStringLiteral(") AND NOT ") + validPreviousFolder + QStringLiteral(" LIMIT 1"),
+                       args)
+             .isEmpty();
+    const QVariant recoveryFolder = needsRecovery ? idValue(ensureRestoredFolder(conn)) : QVariant();
+    return conn.execute(QStringLiteral("UPDATE CO01_CONTATTI SET CO01_ID_CARTELLA_CA01 = CASE WHEN ")
+                            + validPreviousFolder
+                            + QStringLiteral(" THEN CO01_ID_CARTELLA_PREV ELSE ? END, "
+                                             "CO01_ID_CARTELLA_PREV = NULL, CO01_SELEZIONATO = 0 WHERE ")
+                            + condition,
+                        QVariantList{recoveryFolder} + args);
+}
+
+qint64 ContactDao::ensureRestoredFolder(DbConnection &conn)
+{
+    const QString name = I18n::tr(QStringLiteral("Ripristinati"));
+    const QVariant existing = conn.scalar(
+        QStringLiteral("SELECT CA01_ID FROM CA01_CARTELLE WHERE CA01_NOME = ? AND CA01_ID > 0 "
+                       "AND CA01_ID_PADRE_CA01 IS NULL ORDER BY CA01_ID LIMIT 1"),
+        {name});
+    if (!existing.isNull())
+        return existing.toLongLong();
+    return conn.insert(QStringLiteral("CA01_CARTELLE"),
+                       {{QStringLiteral("CA01_NOME"), name},
+                        {QStringLiteral("CA01_DESCRIZIONE"),
+                         I18n::tr(QStringLiteral(
+                             "Contatti ripristinati dal Cestino la cui cartella originale non esiste più"))},
+                        {QStringLiteral("CA01_ICONA"), QStringLiteral("folder")},
+                        {QStringLiteral("CA01_COLORE"), QStringLiteral("#F59E0B")}});
+}
+
+int ContactDao::moveSelectedToFolder(FolderId targetFolderId, FolderId sourceFolderId)
+{
+    if (targetFolderId && *targetFolderId == 0)
+        targetFolderId.reset();
+    Scope source;
+    if (!sourceFolderId)
+        source = {outsideTrashAndBlockList, {}};
+    else
+        source = screenFolder(*sourceFolderId);
+    QString assignments;
+    QVariantList args;
+    if (targetFolderId == DbHelper::trashFolderId) {
+        assignments = trashMove;
+    } else if (targetFolderId == DbHelper::blockListFolderId) {
+        assignments = blockListMove;
+    } else {
+        assignments = plainMove;
+        args << nullableId(targetFolderId);
+    }
+    return db().execute(QStringLiteral("UPDATE CO01_CONTATTI SET ") + assignments
+                            + QStringLiteral(" WHERE CO01_SELEZIONATO = 1 AND ") + source.condition,
+                        args + source.args);
+}
+
+void ContactDao::moveContactsToFolderByIds(const QList<qint64> &contactIds, qint64 folderId)
+{
+    if (contactIds.isEmpty())
+        return;
+    db().executeForIds(QStringLiteral("UPDATE CO01_CONTATTI SET ") + plainMove
+                           + QStringLiteral(" WHERE CO01_ID IN ({ids})"),
+                       contactIds, {idValue(folderId)}, idChunkSize);
+}
+
+BlockListCleaningStats ContactDao::checkBlockListMatchesForOtherSelectedContacts()
+{
+    DbConnection &conn = db();
+    BlockListCleaningStats stats;
+    stats.selectedCount = toInt(conn.scalar(QStringLiteral("SELECT COUNT(*) FROM CO01_CONTATTI WHERE ") + otherSelected));
+    if (stats.selectedCount == 0)
+        return stats;
+    const DbRows matches = conn.rawQuery(
+        QStringLiteral("SELECT CO01_ID, CO01_EMAIL FROM CO01_CONTATTI WHERE CO01_ID_CARTELLA_CA01 = -3 "
+                       "AND LOWER(TRIM(CO01_EMAIL)) IN (SELECT LOWER(TRIM(CO01_EMAIL)) FROM CO01_CONTATTI WHERE ")
+        + otherSelected + QLatin1Char(')'));
+    stats.blockListMatches = int(matches.size());
+    for (qsizetype i = 0; i < matches.size() && i < 5; ++i) {
+        const QString email = matches.at(i).value(QStringLiteral("CO01_EMAIL")).toString();
+        if (!email.isEmpty())
+            stats.sampleEmails << email;
+    }
+    return stats;
+}
+
+CleanBlockListResult ContactDao::cleanBlockListFromOtherSelectedContacts(bool setOptIn, bool deselect)
+{
+    return db().transaction([&](DbConnection &conn) {
+        const int selectedCount =
+            toInt(conn.scalar(QStringLiteral("SELECT COUNT(*) FROM CO01_CONTATTI WHERE ") + otherSelected));
+        if (selectedCount == 0)
+            return CleanBlockListResult{};
+        const int deleted = conn.execute(
+            QStringLiteral("DELETE FROM CO01_CONTATTI WHERE CO01_ID_CARTELLA_CA01 = -3 AND LOWER(TRIM(CO01_EMAIL)) IN "
+                           "(SELECT DISTINCT LOWER(TRIM(CO01_EMAIL)) FROM CO01_CONTATTI WHERE ")
+            + otherSelected + QLatin1Char(')'));
+        const QString selectedOutside = QStringLiteral(" WHERE CO01_SELEZIONATO = 1 AND ") + outsideTrashAndBlockList;
+        if (setOptIn)
+            conn.execute(QStringLiteral("UPDATE CO01_CONTATTI SET CO01_OPT_IN = 1") + selectedOutside);
+        if (deselect)
+            conn.execute(QStringLiteral("UPDATE CO01_CONTATTI SET CO01_SELEZIONATO = 0") + selectedOutside);
+        return CleanBlockListResult{deleted};
+    });
+}
+
+QSet<QString> ContactDao::getClickedContactEmails()
+{
+    return emailSet(db().rawQuery(QStringLiteral(
+        "SELECT DISTINCT LOWER(IN02_EMAIL) AS email FROM IN02_CONTATTI_INVIO i WHERE i.IN02_CLICCATO = 1 "
+        "OR EXISTS (SELECT 1 FROM ST02_CLICK c WHERE c.ST02_ID_CONTATTO_INVIO_IN02 = i.IN02_ID)")));
+}
+
+QSet<QString> ContactDao::getInteractedContactEmails()
+{
+    return emailSet(db().rawQuery(QStringLiteral(
+        "SELECT DISTINCT LOWER(IN02_EMAIL) AS email FROM IN02_CONTATTI_INVIO i "
+        "WHERE i.IN02_LETTO = 1 OR i.IN02_CLICCATO = 1 "
+        "OR EXISTS (SELECT 1 FROM ST01_APERTURE o WHERE o.ST01_ID_CONTATTO_INVIO_IN02 = i.IN02_ID) "
+        "OR EXISTS (SELECT 1 FROM ST02_CLICK c WHERE c.ST02_ID_CONTATTO_INVIO_IN02 = i.IN02_ID)")));
+}
+
+void ContactDao::updateContactsEmails(const QMap<qint64, QString> &emailsById)
+{
+    if (emailsById.isEmpty())
+        return;
+    DbBatch batch = db().batch();
+    for (auto it = emailsById.cbegin(); it != emailsById.cend(); ++it)
+        batch.execute(QStringLiteral("UPDATE CO01_CONTATTI SET CO01_EMAIL = ? WHERE CO01_ID = ?"),
+                      {it.value(), idValue(it.key())});
+    batch.commit();
+}
+
+void ContactDao::handleBounceContact(bool addToBlockList, bool deleteContact, const QString &bouncedEmail)
+{
+    if (!addToBlockList && !deleteContact)
+        return;
+    // Folded like SQL's LOWER, so that the comparison below agrees on non-ASCII addresses.
+    const QString email = sqlLower(bouncedEmail.trimmed());
+    DbConnection &conn = db();
+    const QList<qint64> matches = idsOf(
+        conn.rawQuery(
+            QStringLiteral("SELECT CO01_ID FROM CO01_CONTATTI WHERE LOWER(CO01_EMAIL) = ? ORDER BY CO01_ID"), {email}),
+        QStringLiteral("CO01_ID"));
+    if (addToBlockList) {
+        if (matches.isEmpty()) {
+            ContactModel bounce;
+            bounce = ContactModel::fromMap({{QStringLiteral("CO01_ID_CARTELLA_CA01"), qlonglong(DbHelper::blockListFolderId)},
+                                            {QStringLiteral("CO01_NOME"), QStringLiteral("Bounce")},
+                                            {QStringLiteral("CO01_COGNOME"), QStringLiteral("Sconosciuto")},
+                                            {QStringLiteral("CO01_EMAIL"), email},
+                                            {QStringLiteral("CO01_OPT_IN"), 0},
+                                            {QStringLiteral("CO01_CONSENSO_GDPR"), 0},
+                                            {QStringLiteral("CO01_CONSENSO_TRACKING"), 0},
+                                            {QStringLiteral("CO01_SELEZIONATO"), 0}});
+            insertContact(bounce);
+            return;
+        }
+        conn.execute(QStringLiteral("UPDATE CO01_CONTATTI SET CO01_ID_CARTELLA_CA01 = -3, CO01_OPT_IN = 0 "
+                                    "WHERE CO01_ID = ?"),
+                     {idValue(matches.first())});
+        if (matches.size() > 1)
+            conn.executeForIds(QStringLiteral("UPDATE CO01_CONTATTI SET CO01_ID_CARTELLA_PREV = -1, "
+                                              "CO01_ID_CARTELLA_CA01 = -1, CO01_OPT_IN = 0 WHERE CO01_ID IN ({ids})"),
+                               matches.mid(1), {}, int(matches.size()));
+        return;
+    }
+    if (!matches.isEmpty())
+        conn.execute(QStringLiteral("UPDATE CO01_CONTATTI SET CO01_ID_CARTELLA_PREV = CO01_ID_CARTELLA_CA01, "
+                                    "CO01_ID_CARTELLA_CA01 = -1, CO01_OPT_IN = 0 WHERE LOWER(CO01_EMAIL) = ?"),
+                     {email});
+}
+
+SplitFolderResult ContactDao::splitFolderIntoSubfolders(int contactsPerPart, const std::optional<QString> &colour,
+                                                        const std::optional<QString> &iconKey, qint64 folderId,
+                                                        const QString &folderName)
+{
+    if (contactsPerPart < 1)
+        throw std::invalid_argument("a folder is split into parts of at least one contact");
+    return db().transaction([&](DbConnection &conn) {
+        const QList<qint64> ids = idsOf(
+            conn.rawQuery(QStringLiteral("SELECT CO01_ID FROM CO01_CONTATTI WHERE CO01_ID_CARTELLA_CA01 = ? "
+                                         "ORDER BY CO01_COGNOME, CO01_NOME, CO01_ID"),
+                          {idValue(folderId)}),
+            QStringLiteral("CO01_ID"));
+        if (ids.isEmpty())
+            return SplitFolderResult{};
+        const int count = int(ids.size());
+        const int parts = (count + contactsPerPart - 1) / contactsPerPart;
+        for (int part = 1; part <= parts; ++part) {
+            const QList<qint64> partIds = ids.mid(qsizetype(part - 1) * contactsPerPart, contactsPerPart);
+            const QString label = parts >= 10 ? QStringLiteral("%1").arg(part, 2, 10, QLatin1Char('0'))
+                                              : QString::number(part);
+            const qint64 subfolder = conn.insert(
+                QStringLiteral("CA01_CARTELLE"),
+                {{QStringLiteral("CA01_ID_PADRE_CA01"), idValue(folderId)},
+                 {QStringLiteral("CA01_NOME"), folderName + QStringLiteral(" - Parte ") + label},
+                 {QStringLiteral("CA01_DESCRIZIONE"),
+                  I18n::tr(QStringLiteral("Sottocartella con {count} contatti da {folder}"),
+                           {{QStringLiteral("count"), QString::number(partIds.size())},
+                            {QStringLiteral("folder"), folderName}})},
+                 {QStringLiteral("CA01_ICONA"), iconKey.value_or(QStringLiteral("folder"))},
+                 {QStringLiteral("CA01_COLORE"), colour ? QVariant(*colour) : QVariant()}});
+            conn.executeForIds(QStringLiteral("UPDATE CO01_CONTATTI SET CO01_ID_CARTELLA_CA01 = ? WHERE CO01_ID IN ({ids})"),
+                               partIds, {idValue(subfolder)}, idChunkSize);
+        }
+        return SplitFolderResult{count, parts};
+    });
+}
+
+FolderDuplicatesStats ContactDao::getDuplicatesInFolder(FolderId folderId)
+{
+    const Scope scope = maintenanceScope(folderId);
+    const std::optional<DbRow> row = db().rawQueryFirst(
+        QStringLiteral("SELECT COUNT(*) AS emails, COALESCE(SUM(n - 1), 0) AS records FROM "
+                       "(SELECT COUNT(*) AS n FROM CO01_CONTATTI WHERE ")
+            + scope.condition + QStringLiteral(" AND ") + usableAddress
+            + QStringLiteral(" GROUP BY LOWER(TRIM(CO01_EMAIL)) HAVING COUNT(*) > 1)"),
+        scope.args);
+    if (!row)
+        return {};
+    return {toInt(row->value(QStringLiteral("emails"))), toInt(row->value(QStringLiteral("records")))};
+}
+
+QCoro::Task<int> ContactDao::trashDuplicatesInFolder(FolderId folderId)
+{
+    DbHelper &helper = m_helper; // the DAO itself may be gone after the first yield
+    const Scope scope = maintenanceScope(folderId);
+    // One statement finds the surplus rows: each scope row whose folded address belongs to a
+    // group of several, except the lowest id of that group. Unqualified columns of the outer
+    // WHERE are those of c: the grouped side only offers k and keep.
+    const QList<qint64> surplus = idsOf(
+        helper.database().rawQuery(
+            QStringLiteral("SELECT c.CO01_ID FROM CO01_CONTATTI c JOIN "
+                           "(SELECT LOWER(TRIM(CO01_EMAIL)) AS k, MIN(CO01_ID) AS keep FROM CO01_CONTATTI WHERE ")
+                + scope.condition + QStringLiteral(" AND ") + usableAddress
+                + QStringLiteral(" GROUP BY k HAVING COUNT(*) > 1) g ON LOWER(TRIM(c.CO01_EMAIL)) = g.k WHERE ")
+                + scope.condition + QStringLiteral(" AND c.CO01_ID != g.keep ORDER BY c.CO01_ID"),
+            scope.args + scope.args),
+        QStringLiteral("CO01_ID"));
+    const QString sql = folderId == DbHelper::trashFolderId
+                            ? QStringLiteral("DELETE FROM CO01_CONTATTI WHERE CO01_ID IN ({ids})")
+                            : QStringLiteral("UPDATE CO01_CONTATTI SET ") + trashMove
+                                  + QStringLiteral(" WHERE CO01_ID IN ({ids})");
+    int changed = 0;
+    for (qsizetype start = 0; start < surplus.size(); start += idChunkSize) {
+        if (start > 0)
+            co_await yieldToEventLoop();
+        changed += helper.database().executeForIds(sql, surplus.mid(start, idChunkSize), {}, idChunkSize);
+    }
+    co_return changed;
+}
+
+QList<ContactModel> ContactDao::getContactsStartingWith20Letter(FolderId folderId)
+{
+    static const QRegularExpression stray20(QStringLiteral("^20[a-zA-Z]"));
+    const Scope scope = maintenanceScope(folderId);
+    // INSTR only narrows the scan; the pattern on the trimmed address decides.
+    const DbRows rows = db().rawQuery(
+        QStringLiteral("SELECT CO01_ID, CO01_EMAIL, CO01_NOME, CO01_COGNOME FROM CO01_CONTATTI WHERE ")
+            + scope.condition
+            + QStringLiteral(" AND CO01_EMAIL IS NOT NULL AND INSTR(CO01_EMAIL, '20') > 0 ORDER BY CO01_ID"),
+        scope.args);
+    QList<ContactModel> contacts;
+    for (const DbRow &row : rows) {
+        if (!stray20.match(row.value(QStringLiteral("CO01_EMAIL")).toString().trimmed()).hasMatch())
+            continue;
+        contacts << ContactModel::fromMap({{QStringLiteral("CO01_ID"), row.value(QStringLiteral("CO01_ID"))},
+                                           {QStringLiteral("CO01_EMAIL"), row.value(QStringLiteral("CO01_EMAIL"))},
+                                           {QStringLiteral("CO01_NOME"), row.value(QStringLiteral("CO01_NOME"))},
+                                           {QStringLiteral("CO01_COGNOME"), row.value(QStringLiteral("CO01_COGNOME"))}});
+    }
+    return contacts;
+}
+
+QCoro::Task<int> ContactDao::fixContactsStartingWith20Letter(FolderId folderId)
+{
+    DbHelper &helper = m_helper; // the DAO itself may be gone after the first yield
+    const QList<ContactModel> contacts = getContactsStartingWith20Letter(folderId);
+    for (qsizetype start = 0; start < contacts.size(); start += repairBatchSize) {
+        if (start > 0)
+            co_await yieldToEventLoop();
+        DbBatch batch = helper.database().batch();
+        for (const ContactModel &contact : contacts.mid(start, repairBatchSize))
+            batch.execute(QStringLiteral("UPDATE CO01_CONTATTI SET CO01_EMAIL = ? WHERE CO01_ID = ?"),
+                          {contact.email.trimmed().mid(2).trimmed(), contact.id ? idValue(*contact.id) : QVariant()});
+        batch.commit();
+    }
+    co_return int(contacts.size());
+}

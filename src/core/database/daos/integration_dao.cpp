@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/database/daos/integration_dao.h"
+
+namespace {
+const QString table = QStringLiteral("IT01_INTEGRAZIONI");
+}
+
+QList<IntegrationModel> IntegrationDao::getAllIntegrations()
+{
+    const DbRows rows =
+        db().rawQuery(QStringLiteral("SELECT * FROM IT01_INTEGRAZIONI ORDER BY IT01_DATA_CREAZIONE DESC"));
+    QList<IntegrationModel> integrations;
+    integrations.reserve(rows.size());
+    for (const DbRow &row : rows)
+        integrations << IntegrationModel::fromMap(row);
+    return integrations;
+}
+
+qint64 IntegrationDao::insertIntegration(const IntegrationModel &integration)
+{
+    return db().insert(table, integration.toMap());
+}
+
+int IntegrationDao::updateIntegration(const IntegrationModel &integration)
+{
+    if (!integration.id)
+        return 0;
+    return db().update(table, integration.toMap(), QStringLiteral("IT01_ID = ?"), {qlonglong(*integration.id)});
+}
+
+int IntegrationDao::deleteIntegration(qint64 integrationId)
+{
+    return db().remove(table, QStringLiteral("IT01_ID = ?"), {qlonglong(integrationId)});
+}
