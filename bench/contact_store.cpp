@@ -2,11 +2,10 @@
 // The contact store on a large list: 100,000 contacts in 20 folders.
 #include "bench_util.h"
 #include "core/database/daos/contact_dao.h"
-#include "core/database/daos/folder_dao.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
-#include <qcoro/qcorotask.h>
+#include <QElapsedTimer>
 
 int main(int argc, char **argv)
 {
@@ -54,13 +53,29 @@ int main(int argc, char **argv)
     });
     const QList<qint64> half = ids.mid(0, contacts / 2);
     benchMedianMs("updateSelectionForContacts (50,000 ids)", 5, [&] { dao.updateSelectionForContacts(half, true); });
-    benchMedianMs("trashContactsByIds (50,000 ids)", 5, [&] {
+    double trashMs = 0;
+    double restoreMs = 0;
+    constexpr int rounds = 5;
+    for (int i = 0; i < rounds; ++i) {
+        QElapsedTimer timer;
+        timer.start();
         dao.trashContactsByIds(half);
-        dao.restoreContactsByIds(half);
-    });
+        trashMs += timer.nsecsElapsed() / 1e6;
+        timer.restart();
+        if (dao.restoreContactsByIds(half) != contacts / 2)
+            std::abort();
+        restoreMs += timer.nsecsElapsed() / 1e6;
+    }
+    std::printf("%-48s mean %9.3f ms\n", "trashContactsByIds (50,000 ids)", trashMs / rounds);
+    std::printf("%-48s mean %9.3f ms\n", "restoreContactsByIds (50,000 ids)", restoreMs / rounds);
     benchMedianMs("trash + restore (50,000 ids)", 5, [&] {
         dao.trashContactsByIds(half);
         if (dao.restoreContactsByIds(half) != contacts / 2)
+            std::abort();
+    });
+    benchMedianMs("trash 50,000 by ids + restoreAllTrash", 5, [&] {
+        dao.trashContactsByIds(half);
+        if (dao.restoreAllTrash() != contacts / 2)
             std::abort();
     });
     benchMedianMs("getDuplicatesInFolder (all, 100,000)", 5, [&] { (void)dao.getDuplicatesInFolder(std::nullopt); });

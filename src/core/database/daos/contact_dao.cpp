@@ -4,7 +4,6 @@
 #include "core/l10n/i18n.h"
 
 #include <QRegularExpression>
-#include <QUuid>
 #include <chrono>
 #include <qcoro/qcorotimer.h>
 #include <stdexcept>
@@ -163,7 +162,7 @@ qint64 ContactDao::insertContact(const ContactModel &contact)
 {
     ContactModel row = contact;
     if (!contact.guid || contact.guid->isEmpty())
-        row = contact.copyWith({.guid = QUuid::createUuid().toString(QUuid::WithoutBraces)});
+        row = contact.copyWith({.guid = RowValues::newGuid()});
     return db().insert(QStringLiteral("CO01_CONTATTI"), row.toMap());
 }
 
@@ -431,14 +430,11 @@ void ContactDao::handleBounceContact(bool addToBlockList, bool deleteContact, co
     if (addToBlockList) {
         if (matches.isEmpty()) {
             ContactModel bounce;
-            bounce = ContactModel::fromMap({{QStringLiteral("CO01_ID_CARTELLA_CA01"), qlonglong(DbHelper::blockListFolderId)},
-                                            {QStringLiteral("CO01_NOME"), QStringLiteral("Bounce")},
-                                            {QStringLiteral("CO01_COGNOME"), QStringLiteral("Sconosciuto")},
-                                            {QStringLiteral("CO01_EMAIL"), email},
-                                            {QStringLiteral("CO01_OPT_IN"), 0},
-                                            {QStringLiteral("CO01_CONSENSO_GDPR"), 0},
-                                            {QStringLiteral("CO01_CONSENSO_TRACKING"), 0},
-                                            {QStringLiteral("CO01_SELEZIONATO"), 0}});
+            bounce.idCartella = DbHelper::blockListFolderId;
+            bounce.nome = QStringLiteral("Bounce");
+            bounce.cognome = QStringLiteral("Sconosciuto");
+            bounce.email = email;
+            bounce.optIn = false;
             insertContact(bounce);
             return;
         }
@@ -551,10 +547,13 @@ QList<ContactModel> ContactDao::getContactsStartingWith20Letter(FolderId folderI
     for (const DbRow &row : rows) {
         if (!stray20.match(row.value(QStringLiteral("CO01_EMAIL")).toString().trimmed()).hasMatch())
             continue;
-        contacts << ContactModel::fromMap({{QStringLiteral("CO01_ID"), row.value(QStringLiteral("CO01_ID"))},
-                                           {QStringLiteral("CO01_EMAIL"), row.value(QStringLiteral("CO01_EMAIL"))},
-                                           {QStringLiteral("CO01_NOME"), row.value(QStringLiteral("CO01_NOME"))},
-                                           {QStringLiteral("CO01_COGNOME"), row.value(QStringLiteral("CO01_COGNOME"))}});
+        // For display only: the rest of the model keeps its defaults and is never written back.
+        ContactModel contact;
+        contact.id = row.value(QStringLiteral("CO01_ID")).toLongLong();
+        contact.email = row.value(QStringLiteral("CO01_EMAIL")).toString();
+        contact.nome = RowValues::optText(row, {QStringLiteral("CO01_NOME")});
+        contact.cognome = RowValues::optText(row, {QStringLiteral("CO01_COGNOME")});
+        contacts << contact;
     }
     return contacts;
 }
