@@ -540,8 +540,8 @@ TEST_F(ContactDaoTest, engagementSetsHoldTrimmedLowerCasedAddressesOfClicksAndOp
 
     const QSet<QString> clicked{QStringLiteral("clicked@x.it"), QStringLiteral("àngelo@x.it")};
     EXPECT_EQ(dao().getClickedContactEmails(), clicked);
-    EXPECT_EQ(dao().getInteractedContactEmails(),
-              clicked + QSet<QString>{QStringLiteral("reader@x.it"), QStringLiteral("opened@x.it")});
+    const QSet<QString> interacted = clicked + QSet<QString>{QStringLiteral("reader@x.it"), QStringLiteral("opened@x.it")};
+    EXPECT_EQ(dao().getInteractedContactEmails(), interacted);
     // The contacts screen folds its addresses with the same function.
     EXPECT_TRUE(dao().getClickedContactEmails().contains(ContactDao::emailKey(QStringLiteral(" ÀNGELO@X.IT"))));
 }

@@ -8,6 +8,30 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <qcoro/qcorotask.h>
+#include <string>
+
+// The outcome of a store task run to its end: its value, or the text of what it threw.
+struct TaskOutcome
+{
+    std::optional<int> value;
+    std::string error;
+};
+
+// QCoro 0.8's waitFor never returns when the task throws after it has suspended once, so the
+// throw is caught inside a coroutine of our own and handed back as a value.
+inline TaskOutcome runTask(QCoro::Task<int> task)
+{
+    auto catching = [](QCoro::Task<int> inner) -> QCoro::Task<TaskOutcome> {
+        try {
+            const int value = co_await std::move(inner);
+            co_return TaskOutcome{value, {}};
+        } catch (const std::exception &e) {
+            co_return TaskOutcome{std::nullopt, e.what()};
+        }
+    };
+    return QCoro::waitFor(catching(std::move(task)));
+}
 
 // A fresh database file per test, emptied of the sample folders and contacts that every new
 // file is seeded with, so each test sees only the rows it writes.
@@ -16,12 +40,12 @@ class DaoTest : public ::testing::Test
 protected:
     struct Contact
     {
-        QString email;
-        QVariant folder;          // null: no folder
+        QString email = {};
+        QVariant folder = {};         // null: no folder
         bool selected = false;
-        QVariant previousFolder;  // CO01_ID_CARTELLA_PREV
-        QString surname;
-        QString name;
+        QVariant previousFolder = {}; // CO01_ID_CARTELLA_PREV
+        QString surname = {};
+        QString name = {};
         bool optIn = true;
     };
 
@@ -58,7 +82,12 @@ protected:
 
     qint64 addContact(const Contact &c)
     {
-        return conn().insert(QStringLiteral("CO01_CONTATTI"),
+        // Folder 0 ("no folder") names no folder row: only files written without foreign keys
+        // hold it, so the row is written that way.
+        const bool folderZero = !c.folder.isNull() && c.folder.toLongLong() == 0;
+        if (folderZero)
+            conn().execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
+        const qint64 contactId = conn().insert(QStringLiteral("CO01_CONTATTI"),
                              {{QStringLiteral("CO01_EMAIL"), c.email},
                               {QStringLiteral("CO01_ID_CARTELLA_CA01"), c.folder},
                               {QStringLiteral("CO01_ID_CARTELLA_PREV"), c.previousFolder},
@@ -66,6 +95,9 @@ protected:
                               {QStringLiteral("CO01_OPT_IN"), c.optIn ? 1 : 0},
                               {QStringLiteral("CO01_COGNOME"), c.surname.isNull() ? QVariant() : QVariant(c.surname)},
                               {QStringLiteral("CO01_NOME"), c.name.isNull() ? QVariant() : QVariant(c.name)}});
+        if (folderZero)
+            conn().execute(QStringLiteral("PRAGMA foreign_keys = ON"));
+        return contactId;
     }
 
     // n contacts in one folder, in one transaction; returns their ids in insertion order.

@@ -2,7 +2,6 @@
 #include "core/database/daos/contact_dao.h"
 #include "dao_fixture.h"
 
-#include <qcoro/qcorotask.h>
 
 namespace {
 
@@ -74,8 +73,9 @@ struct LabelCase
 {
     const char *name;
     int contacts;
-    QStringList firstLabels;
-    QString lastLabel;
+    const char *first;
+    const char *secondToLast;
+    const char *last;
 };
 
 class SplitLabelTest : public FolderMaintenanceTest, public ::testing::WithParamInterface<LabelCase>
@@ -90,17 +90,18 @@ TEST_P(SplitLabelTest, labelsArePaddedToTwoDigitsFromTenPartsOn)
     EXPECT_EQ(result.contactCount, GetParam().contacts);
     const QList<SubFolder> parts = subFolders(folder);
     ASSERT_EQ(parts.size(), result.folderCount);
-    for (int i = 0; i < GetParam().firstLabels.size(); ++i)
-        EXPECT_EQ(parts.at(i).name, QStringLiteral("F - Parte ") + GetParam().firstLabels.at(i));
-    EXPECT_EQ(parts.last().name, QStringLiteral("F - Parte ") + GetParam().lastLabel);
+    const QString prefix = QStringLiteral("F - Parte ");
+    EXPECT_EQ(parts.first().name, prefix + QLatin1String(GetParam().first));
+    EXPECT_EQ(parts.at(parts.size() - 2).name, prefix + QLatin1String(GetParam().secondToLast));
+    EXPECT_EQ(parts.last().name, prefix + QLatin1String(GetParam().last));
     EXPECT_EQ(parts.first().icon.toString(), QStringLiteral("folder"));
     EXPECT_TRUE(parts.first().colour.isNull());
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, SplitLabelTest,
-                         ::testing::Values(LabelCase{"threeParts", 25, {"1", "2"}, "3"},
-                                           LabelCase{"twelveParts", 120, {"01", "02"}, "12"},
-                                           LabelCase{"hundredParts", 1000, {"01", "99"}, "100"}),
+                         ::testing::Values(LabelCase{"threeParts", 25, "1", "2", "3"},
+                                           LabelCase{"twelveParts", 120, "01", "11", "12"},
+                                           LabelCase{"hundredParts", 1000, "01", "99", "100"}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(FolderMaintenanceTest, splittingAnEmptyFolderWritesNothing)
@@ -158,7 +159,7 @@ TEST_F(FolderMaintenanceTest, removalKeepsTheLowestIdAndTrashesTheRest)
     const qint64 dup2 = addContact({.email = QStringLiteral("a@X.IT"), .folder = id(folder)});
     const qint64 elsewhere = addContact({.email = QStringLiteral("a@x.it"), .folder = QVariant()});
 
-    EXPECT_EQ(QCoro::waitFor(dao().trashDuplicatesInFolder(folder)), 2);
+    EXPECT_EQ(runTask(dao().trashDuplicatesInFolder(folder)).value, 2);
     EXPECT_EQ(row(keep).folder, id(folder));
     for (const qint64 dup : {dup1, dup2}) {
         EXPECT_EQ(row(dup).folder, id(-1));
@@ -166,7 +167,7 @@ TEST_F(FolderMaintenanceTest, removalKeepsTheLowestIdAndTrashesTheRest)
         EXPECT_FALSE(row(dup).selected);
     }
     EXPECT_EQ(row(elsewhere).folder, QVariant());
-    EXPECT_EQ(QCoro::waitFor(dao().trashDuplicatesInFolder(folder)), 0);
+    EXPECT_EQ(runTask(dao().trashDuplicatesInFolder(folder)).value, 0);
 }
 
 TEST_F(FolderMaintenanceTest, theWholeScopeIgnoresTrashAndBlockListWhenChoosingTheKeeper)
@@ -180,7 +181,7 @@ TEST_F(FolderMaintenanceTest, theWholeScopeIgnoresTrashAndBlockListWhenChoosingT
     addContact({.email = QStringLiteral("b@x.it"), .folder = -1});
 
     EXPECT_EQ(dao().getDuplicatesInFolder(std::nullopt), (FolderDuplicatesStats{1, 1}));
-    EXPECT_EQ(QCoro::waitFor(dao().trashDuplicatesInFolder(std::nullopt)), 1);
+    EXPECT_EQ(runTask(dao().trashDuplicatesInFolder(std::nullopt)).value, 1);
     EXPECT_EQ(row(keep).folder, QVariant());
     EXPECT_EQ(row(dup).folder, id(-1));
     EXPECT_EQ(row(inTrash).previousFolder, QVariant());
@@ -192,7 +193,7 @@ TEST_F(FolderMaintenanceTest, duplicatesInsideTheTrashAreDeletedForGood)
 {
     const qint64 keep = addContact({.email = QStringLiteral("a@x.it"), .folder = -1});
     const qint64 dup = addContact({.email = QStringLiteral("a@x.it"), .folder = -1});
-    EXPECT_EQ(QCoro::waitFor(dao().trashDuplicatesInFolder(-1)), 1);
+    EXPECT_EQ(runTask(dao().trashDuplicatesInFolder(-1)).value, 1);
     EXPECT_TRUE(exists(keep));
     EXPECT_FALSE(exists(dup));
 }
@@ -204,11 +205,16 @@ TEST_F(FolderMaintenanceTest, duplicateRemovalRunsInChunksThatStandAlone)
     conn().execute(QStringLiteral("UPDATE CO01_CONTATTI SET CO01_EMAIL = 'same@x.it'"));
     // 1,801 surplus rows: chunks of 900, 900 and 1; the third fails.
     failUpdatesOfContact(ids.last());
-    EXPECT_THROW(QCoro::waitFor(dao().trashDuplicatesInFolder(folder)), std::exception);
+    // The task yields between chunks; the store object that started it need not outlive it.
+    auto store = std::make_unique<ContactDao>(helper());
+    QCoro::Task<int> task = store->trashDuplicatesInFolder(folder);
+    store.reset();
+    EXPECT_EQ(contactsIn(-1), 900); // the first chunk ran before the first yield
+    EXPECT_EQ(runTask(std::move(task)).error, "injected failure");
     EXPECT_EQ(contactsIn(-1), 1800);
 
     conn().execute(QStringLiteral("DROP TRIGGER fail_update"));
-    EXPECT_EQ(QCoro::waitFor(dao().trashDuplicatesInFolder(folder)), 1);
+    EXPECT_EQ(runTask(dao().trashDuplicatesInFolder(folder)).value, 1);
     EXPECT_EQ(contactsIn(id(folder)), 1);
     EXPECT_EQ(row(ids.first()).folder, id(folder));
 }
@@ -239,11 +245,11 @@ TEST_F(FolderMaintenanceTest, stray20IsFoundOnlyBeforeALetter)
     EXPECT_EQ(foundIds, expected);
     EXPECT_EQ(dao().getContactsStartingWith20Letter(std::nullopt).size(), 4);
 
-    EXPECT_EQ(QCoro::waitFor(dao().fixContactsStartingWith20Letter(folder)), 3);
+    EXPECT_EQ(runTask(dao().fixContactsStartingWith20Letter(folder)).value, 3);
     EXPECT_EQ(row(expected.at(0)).email, QStringLiteral("anna@x.it"));
     EXPECT_EQ(row(expected.at(1)).email, QStringLiteral("Bruno@x.it"));
     EXPECT_EQ(row(expected.at(2)).email, QStringLiteral("dora@x.it"));
-    EXPECT_EQ(QCoro::waitFor(dao().fixContactsStartingWith20Letter(folder)), 0);
+    EXPECT_EQ(runTask(dao().fixContactsStartingWith20Letter(folder)).value, 0);
 }
 
 TEST_F(FolderMaintenanceTest, repairCommitsBatchesOf500ByThemselves)
@@ -251,12 +257,12 @@ TEST_F(FolderMaintenanceTest, repairCommitsBatchesOf500ByThemselves)
     const qint64 folder = addFolder(QStringLiteral("F"));
     const QList<qint64> ids = addContacts(1201, id(folder), QStringLiteral("20user%1@x.it"));
     failUpdatesOfContact(ids.at(1100)); // inside the third batch (1,001 to 1,201)
-    EXPECT_THROW(QCoro::waitFor(dao().fixContactsStartingWith20Letter(folder)), std::exception);
+    EXPECT_EQ(runTask(dao().fixContactsStartingWith20Letter(folder)).error, "injected failure");
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CO01_CONTATTI WHERE CO01_EMAIL LIKE 'user%'")), 1000);
     EXPECT_EQ(row(ids.at(1000)).email, QStringLiteral("20user1000@x.it")); // its batch rolled back whole
 
     conn().execute(QStringLiteral("DROP TRIGGER fail_update"));
-    EXPECT_EQ(QCoro::waitFor(dao().fixContactsStartingWith20Letter(folder)), 201);
+    EXPECT_EQ(runTask(dao().fixContactsStartingWith20Letter(folder)).value, 201);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CO01_CONTATTI WHERE CO01_EMAIL LIKE 'user%'")), 1201);
 }
 

@@ -1,28 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/database/daos/contact_dao.h"
 
+#include "core/database/daos/contact_sql.h"
 #include "core/l10n/i18n.h"
-
-#include <QRegularExpression>
-#include <chrono>
-#include <qcoro/qcorotimer.h>
-#include <stdexcept>
 
 namespace {
 
-const QString trashId = QStringLiteral("-1");
+using namespace ContactSql;
 
-// Folder conditions and assignments shared by the statements below.
-const QString outsideTrashAndBlockList = QStringLiteral(
-    "(CO01_ID_CARTELLA_CA01 IS NULL OR (CO01_ID_CARTELLA_CA01 != -1 AND CO01_ID_CARTELLA_CA01 != -3))");
-const QString noFolder = QStringLiteral("(CO01_ID_CARTELLA_CA01 IS NULL OR CO01_ID_CARTELLA_CA01 = 0)");
-const QString inFolder = QStringLiteral("CO01_ID_CARTELLA_CA01 = ?");
-const QString usableAddress = QStringLiteral("(CO01_EMAIL IS NOT NULL AND TRIM(CO01_EMAIL) != '')");
-const QString trashMove = QStringLiteral(
-    "CO01_ID_CARTELLA_PREV = CO01_ID_CARTELLA_CA01, CO01_ID_CARTELLA_CA01 = -1, CO01_SELEZIONATO = 0");
-const QString blockListMove = QStringLiteral(
-    "CO01_ID_CARTELLA_CA01 = -3, CO01_OPT_IN = 0, CO01_SELEZIONATO = 0");
-const QString plainMove = QStringLiteral("CO01_ID_CARTELLA_CA01 = ?, CO01_SELEZIONATO = 0");
 const QString validPreviousFolder = QStringLiteral(
     "(CO01_ID_CARTELLA_PREV IS NOT NULL AND CO01_ID_CARTELLA_PREV NOT IN (0, -1) AND EXISTS "
     "(SELECT 1 FROM CA01_CARTELLE WHERE CA01_ID = CO01_ID_CARTELLA_PREV))");
@@ -30,42 +15,9 @@ const QString validPreviousFolder = QStringLiteral(
 const QString otherSelected = QStringLiteral("CO01_SELEZIONATO = 1 AND ") + outsideTrashAndBlockList
                               + QStringLiteral(" AND ") + usableAddress;
 
-QVariant idValue(qint64 id)
-{
-    return QVariant(qlonglong(id));
-}
-
 QVariant nullableId(FolderId id)
 {
     return id ? idValue(*id) : QVariant();
-}
-
-// The rows a maintenance operation works on: none means everything outside trash and block
-// list; any value, 0 included, means exactly that folder.
-struct Scope
-{
-    QString condition;
-    QVariantList args;
-};
-
-Scope maintenanceScope(FolderId folderId)
-{
-    if (!folderId)
-        return {outsideTrashAndBlockList, {}};
-    return {inFolder, {idValue(*folderId)}};
-}
-
-// Rows selected by a folder argument where 0 means "no folder" (the contacts screen's folders).
-Scope screenFolder(qint64 folderId)
-{
-    if (folderId == 0)
-        return {noFolder, {}};
-    return {inFolder, {idValue(folderId)}};
-}
-
-int toInt(const QVariant &value)
-{
-    return value.isNull() ? 0 : int(value.toLongLong());
 }
 
 QList<ContactModel> toContacts(const DbRows &rows)
@@ -77,15 +29,6 @@ QList<ContactModel> toContacts(const DbRows &rows)
     return contacts;
 }
 
-QList<qint64> idsOf(const DbRows &rows, const QString &column)
-{
-    QList<qint64> ids;
-    ids.reserve(rows.size());
-    for (const DbRow &row : rows)
-        ids << row.value(column).toLongLong();
-    return ids;
-}
-
 QSet<QString> emailSet(const DbRows &rows)
 {
     QSet<QString> emails;
@@ -95,12 +38,6 @@ QSet<QString> emailSet(const DbRows &rows)
             emails.insert(key);
     }
     return emails;
-}
-
-// Lets the event loop run between two chunks of a long operation.
-QCoro::Task<> yieldToEventLoop()
-{
-    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
 }
 
 } // namespace
@@ -451,125 +388,4 @@ void ContactDao::handleBounceContact(bool addToBlockList, bool deleteContact, co
         conn.execute(QStringLiteral("UPDATE CO01_CONTATTI SET CO01_ID_CARTELLA_PREV = CO01_ID_CARTELLA_CA01, "
                                     "CO01_ID_CARTELLA_CA01 = -1, CO01_OPT_IN = 0 WHERE LOWER(CO01_EMAIL) = ?"),
                      {email});
-}
-
-SplitFolderResult ContactDao::splitFolderIntoSubfolders(int contactsPerPart, const std::optional<QString> &colour,
-                                                        const std::optional<QString> &iconKey, qint64 folderId,
-                                                        const QString &folderName)
-{
-    if (contactsPerPart < 1)
-        throw std::invalid_argument("a folder is split into parts of at least one contact");
-    return db().transaction([&](DbConnection &conn) {
-        const QList<qint64> ids = idsOf(
-            conn.rawQuery(QStringLiteral("SELECT CO01_ID FROM CO01_CONTATTI WHERE CO01_ID_CARTELLA_CA01 = ? "
-                                         "ORDER BY CO01_COGNOME, CO01_NOME, CO01_ID"),
-                          {idValue(folderId)}),
-            QStringLiteral("CO01_ID"));
-        if (ids.isEmpty())
-            return SplitFolderResult{};
-        const int count = int(ids.size());
-        const int parts = (count + contactsPerPart - 1) / contactsPerPart;
-        for (int part = 1; part <= parts; ++part) {
-            const QList<qint64> partIds = ids.mid(qsizetype(part - 1) * contactsPerPart, contactsPerPart);
-            const QString label = parts >= 10 ? QStringLiteral("%1").arg(part, 2, 10, QLatin1Char('0'))
-                                              : QString::number(part);
-            const qint64 subfolder = conn.insert(
-                QStringLiteral("CA01_CARTELLE"),
-                {{QStringLiteral("CA01_ID_PADRE_CA01"), idValue(folderId)},
-                 {QStringLiteral("CA01_NOME"), folderName + QStringLiteral(" - Parte ") + label},
-                 {QStringLiteral("CA01_DESCRIZIONE"),
-                  I18n::tr(QStringLiteral("Sottocartella con {count} contatti da {folder}"),
-                           {{QStringLiteral("count"), QString::number(partIds.size())},
-                            {QStringLiteral("folder"), folderName}})},
-                 {QStringLiteral("CA01_ICONA"), iconKey.value_or(QStringLiteral("folder"))},
-                 {QStringLiteral("CA01_COLORE"), colour ? QVariant(*colour) : QVariant()}});
-            conn.executeForIds(QStringLiteral("UPDATE CO01_CONTATTI SET CO01_ID_CARTELLA_CA01 = ? WHERE CO01_ID IN ({ids})"),
-                               partIds, {idValue(subfolder)}, idChunkSize);
-        }
-        return SplitFolderResult{count, parts};
-    });
-}
-
-FolderDuplicatesStats ContactDao::getDuplicatesInFolder(FolderId folderId)
-{
-    const Scope scope = maintenanceScope(folderId);
-    const std::optional<DbRow> row = db().rawQueryFirst(
-        QStringLiteral("SELECT COUNT(*) AS emails, COALESCE(SUM(n - 1), 0) AS records FROM "
-                       "(SELECT COUNT(*) AS n FROM CO01_CONTATTI WHERE ")
-            + scope.condition + QStringLiteral(" AND ") + usableAddress
-            + QStringLiteral(" GROUP BY LOWER(TRIM(CO01_EMAIL)) HAVING COUNT(*) > 1)"),
-        scope.args);
-    if (!row)
-        return {};
-    return {toInt(row->value(QStringLiteral("emails"))), toInt(row->value(QStringLiteral("records")))};
-}
-
-QCoro::Task<int> ContactDao::trashDuplicatesInFolder(FolderId folderId)
-{
-    DbHelper &helper = m_helper; // the DAO itself may be gone after the first yield
-    const Scope scope = maintenanceScope(folderId);
-    // One statement finds the surplus rows: each scope row whose folded address belongs to a
-    // group of several, except the lowest id of that group. Unqualified columns of the outer
-    // WHERE are those of c: the grouped side only offers k and keep.
-    const QList<qint64> surplus = idsOf(
-        helper.database().rawQuery(
-            QStringLiteral("SELECT c.CO01_ID FROM CO01_CONTATTI c JOIN "
-                           "(SELECT LOWER(TRIM(CO01_EMAIL)) AS k, MIN(CO01_ID) AS keep FROM CO01_CONTATTI WHERE ")
-                + scope.condition + QStringLiteral(" AND ") + usableAddress
-                + QStringLiteral(" GROUP BY k HAVING COUNT(*) > 1) g ON LOWER(TRIM(c.CO01_EMAIL)) = g.k WHERE ")
-                + scope.condition + QStringLiteral(" AND c.CO01_ID != g.keep ORDER BY c.CO01_ID"),
-            scope.args + scope.args),
-        QStringLiteral("CO01_ID"));
-    const QString sql = folderId == DbHelper::trashFolderId
-                            ? QStringLiteral("DELETE FROM CO01_CONTATTI WHERE CO01_ID IN ({ids})")
-                            : QStringLiteral("UPDATE CO01_CONTATTI SET ") + trashMove
-                                  + QStringLiteral(" WHERE CO01_ID IN ({ids})");
-    int changed = 0;
-    for (qsizetype start = 0; start < surplus.size(); start += idChunkSize) {
-        if (start > 0)
-            co_await yieldToEventLoop();
-        changed += helper.database().executeForIds(sql, surplus.mid(start, idChunkSize), {}, idChunkSize);
-    }
-    co_return changed;
-}
-
-QList<ContactModel> ContactDao::getContactsStartingWith20Letter(FolderId folderId)
-{
-    static const QRegularExpression stray20(QStringLiteral("^20[a-zA-Z]"));
-    const Scope scope = maintenanceScope(folderId);
-    // INSTR only narrows the scan; the pattern on the trimmed address decides.
-    const DbRows rows = db().rawQuery(
-        QStringLiteral("SELECT CO01_ID, CO01_EMAIL, CO01_NOME, CO01_COGNOME FROM CO01_CONTATTI WHERE ")
-            + scope.condition
-            + QStringLiteral(" AND CO01_EMAIL IS NOT NULL AND INSTR(CO01_EMAIL, '20') > 0 ORDER BY CO01_ID"),
-        scope.args);
-    QList<ContactModel> contacts;
-    for (const DbRow &row : rows) {
-        if (!stray20.match(row.value(QStringLiteral("CO01_EMAIL")).toString().trimmed()).hasMatch())
-            continue;
-        // For display only: the rest of the model keeps its defaults and is never written back.
-        ContactModel contact;
-        contact.id = row.value(QStringLiteral("CO01_ID")).toLongLong();
-        contact.email = row.value(QStringLiteral("CO01_EMAIL")).toString();
-        contact.nome = RowValues::optText(row, {QStringLiteral("CO01_NOME")});
-        contact.cognome = RowValues::optText(row, {QStringLiteral("CO01_COGNOME")});
-        contacts << contact;
-    }
-    return contacts;
-}
-
-QCoro::Task<int> ContactDao::fixContactsStartingWith20Letter(FolderId folderId)
-{
-    DbHelper &helper = m_helper; // the DAO itself may be gone after the first yield
-    const QList<ContactModel> contacts = getContactsStartingWith20Letter(folderId);
-    for (qsizetype start = 0; start < contacts.size(); start += repairBatchSize) {
-        if (start > 0)
-            co_await yieldToEventLoop();
-        DbBatch batch = helper.database().batch();
-        for (const ContactModel &contact : contacts.mid(start, repairBatchSize))
-            batch.execute(QStringLiteral("UPDATE CO01_CONTATTI SET CO01_EMAIL = ? WHERE CO01_ID = ?"),
-                          {contact.email.trimmed().mid(2).trimmed(), contact.id ? idValue(*contact.id) : QVariant()});
-        batch.commit();
-    }
-    co_return int(contacts.size());
 }
