@@ -3,6 +3,11 @@
 
 #include "core/database/db_helper.h"
 #include "core/providers/async_value.h"
+#include "core/providers/bounce_accounts_notifier.h"
+#include "core/providers/contacts_count_notifier.h"
+#include "core/providers/contacts_notifier.h"
+#include "core/providers/folders_notifier.h"
+#include "core/providers/integrations_notifier.h"
 #include "core/providers/navigation_notifier.h"
 #include "core/providers/sender_accounts_notifier.h"
 #include "core/services/preferences_service.h"
@@ -45,8 +50,11 @@ QCoro::Task<> AuthNotifier::init()
 void AuthNotifier::invalidateAllUserData()
 {
     try {
-        m_scope.invalidate(navigationProvider);
-        m_scope.invalidate(senderAccountsProvider);
+        for (const ProviderBase *provider :
+             std::initializer_list<const ProviderBase *>{&foldersProvider, &contactsProvider, &contactsCountProvider,
+                                                         &navigationProvider, &senderAccountsProvider,
+                                                         &bounceAccountsProvider, &integrationsProvider})
+            m_scope.invalidate(*provider);
     } catch (...) {
         Log::dev(QStringLiteral("Start-up bootstrap, reloading the lists: %1")
                      .arg(AsyncError::from(std::current_exception()).message));

@@ -21,9 +21,11 @@ public:
     QToolBar *toolBar() const { return m_toolBar; }
 
 private:
+    void renderFolders();
     void renderStatus();
 
     ProviderScope &m_scope;
     QToolBar *m_toolBar;
+    QListWidget *m_folders;
     QLabel *m_status;
 };

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/database/db_helper.h"
 #include "core/providers/auth_notifier.h"
+#include "core/providers/contacts_notifier.h"
+#include "core/providers/folders_notifier.h"
 #include "core/providers/navigation_notifier.h"
 #include "core/services/app_path_service.h"
 
@@ -25,9 +27,11 @@ bool bootstrapFinishes(ProviderScope &scope)
 
 TEST(AuthNotifier, bootstrapReopensTheDatabaseAndResetsTheNavigation)
 {
-    DbHelper::instance().close();
     ProviderScope scope;
     scope.read(navigationProvider).selectFolder(5);
+    const Notifier *folders = &scope.read(foldersProvider);
+    const Notifier *contacts = &scope.read(contactsProvider);
+    DbHelper::instance().close();
 
     AuthNotifier &auth = scope.read(authProvider);
     // The loading state is published first and held until the event loop runs.
@@ -37,6 +41,10 @@ TEST(AuthNotifier, bootstrapReopensTheDatabaseAndResetsTheNavigation)
     ASSERT_TRUE(bootstrapFinishes(scope));
     EXPECT_TRUE(DbHelper::instance().isOpen());
     EXPECT_EQ(scope.read(navigationProvider).state(), NavigationState{});
+    // The lists are loaded again from the reopened database.
+    EXPECT_TRUE(folders->isDisposed());
+    EXPECT_TRUE(contacts->isDisposed());
+    EXPECT_TRUE(scope.read(foldersProvider).state().hasValue());
     DbHelper::instance().close();
 }
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/my_app.h"
+#include "core/database/daos/contact_dao.h"
 #include "core/database/db_helper.h"
 #include "core/l10n/i18n.h"
 #include "core/providers/locale_notifier.h"
@@ -13,6 +14,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QListWidget>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -62,7 +64,7 @@ TEST(MyApp, aLanguageChangeBuildsANewShellInThatLanguage)
     ASSERT_NE(app.home(), italianShell.data());
     auto *status = app.home()->findChild<QLabel *>(QStringLiteral("shellStatus"));
     // The navigation state outlives the shell.
-    EXPECT_EQ(status->text(), QStringLiteral("Contacts · Folder 4"));
+    EXPECT_EQ(status->text(), QStringLiteral("Contacts · Folder 4 · 0 contacts"));
     QTRY_VERIFY(italianShell.isNull());
 
     // The same language again changes nothing.
@@ -102,15 +104,25 @@ TEST(MainShell, showsTheCurrentScreenAndFolderAndSwitchesScreens)
     ProviderScope scope;
     MainShell shell(scope);
     auto *status = shell.findChild<QLabel *>(QStringLiteral("shellStatus"));
-    ASSERT_NE(status, nullptr);
-    EXPECT_EQ(status->text(), I18n::tr(QStringLiteral("Contatti")) + QStringLiteral(" · ")
-                                  + I18n::tr(QStringLiteral("Nessuna cartella selezionata")));
+    auto *folders = shell.findChild<QListWidget *>(QStringLiteral("folderList"));
+    ASSERT_TRUE(status && folders);
+    const QString noFolder = I18n::tr(QStringLiteral("Contatti")) + QStringLiteral(" · ")
+                             + I18n::tr(QStringLiteral("Nessuna cartella selezionata"));
+    EXPECT_TRUE(status->text().startsWith(noFolder));
 
-    scope.read(navigationProvider).selectFolder(7);
-    EXPECT_TRUE(status->text().contains(QStringLiteral("7")));
+    // The database's sample folders are listed; clicking one selects it.
+    ASSERT_GT(folders->count(), 0);
+    QListWidgetItem *first = folders->item(0);
+    const qint64 firstId = first->data(Qt::UserRole).toLongLong();
+    const int inFolder = int(ContactDao().getContactsByFolder(firstId).size());
+    QTest::mouseClick(folders->viewport(), Qt::LeftButton, {}, folders->visualItemRect(first).center());
+    EXPECT_EQ(scope.read(navigationProvider).state().selectedFolderId, firstId);
+    EXPECT_EQ(status->text(), I18n::tr(QStringLiteral("Contatti")) + QStringLiteral(" · ") + first->text() + QStringLiteral(" · ")
+                                  + I18n::tr(QStringLiteral("{count} contatti"), {{QStringLiteral("count"), QString::number(inFolder)}}));
 
     shell.findChild<QAction *>(QStringLiteral("campaignsButton"))->trigger();
     EXPECT_EQ(scope.read(navigationProvider).state(), (NavigationState{AppView::campaigns, std::nullopt}));
-    EXPECT_TRUE(status->text().startsWith(I18n::tr(QStringLiteral("Storico"))));
-    EXPECT_FALSE(status->text().contains(QStringLiteral("7")));
+    EXPECT_TRUE(status->text().startsWith(I18n::tr(QStringLiteral("Storico")) + QStringLiteral(" · ")
+                                          + I18n::tr(QStringLiteral("Nessuna cartella selezionata"))));
+    DbHelper::instance().close();
 }

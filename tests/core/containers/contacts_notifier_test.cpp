@@ -1,0 +1,292 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "container_fixture.h"
+#include "core/database/daos/folder_dao.h"
+#include "core/providers/contacts_count_notifier.h"
+#include "core/providers/contacts_notifier.h"
+#include "core/providers/folders_notifier.h"
+#include "core/providers/navigation_notifier.h"
+
+namespace {
+
+// Two folders and five contacts: one in each folder, one without a folder, one in the trash
+// and one in the block list.
+class ContactsTest : public ContainerTest
+{
+protected:
+    ContactsTest()
+    {
+        db().execute(QStringLiteral("DELETE FROM CO01_CONTATTI"));
+        db().execute(QStringLiteral("DELETE FROM CA01_CARTELLE WHERE CA01_ID > 0"));
+        folderA = addFolder(QStringLiteral("Clienti"));
+        folderB = addFolder(QStringLiteral("Fornitori"));
+        mario = addContact(folderA, QStringLiteral("Mario"), QStringLiteral("Rossi"), QStringLiteral("mario@rossi.it"),
+                           QStringLiteral("Rossi SRL"));
+        anna = addContact(folderB, QStringLiteral("Anna"), QStringLiteral("Verdi"), QStringLiteral("anna.bianchi@mail.it"));
+        luca = addContact(std::nullopt, QStringLiteral("Luca"), std::nullopt, QStringLiteral("luca@neri.it"));
+        trashed = addContact(DbHelper::trashFolderId, QStringLiteral("Gino"), QStringLiteral("Cestino"),
+                             QStringLiteral("gino@trash.it"));
+        blocked = addContact(DbHelper::blockListFolderId, QStringLiteral("Bruno"), QStringLiteral("Bloccato"),
+                             QStringLiteral("bruno@block.it"));
+    }
+
+    qint64 addFolder(const QString &name)
+    {
+        FolderModel folder;
+        folder.nome = name;
+        folder.icona = QStringLiteral("folder");
+        return FolderDao().insertFolder(folder);
+    }
+    qint64 addContact(std::optional<qint64> folder, const QString &nome, std::optional<QString> cognome,
+                      const QString &email, std::optional<QString> company = std::nullopt)
+    {
+        ContactModel c;
+        c.idCartella = folder;
+        c.nome = nome;
+        c.cognome = cognome;
+        c.email = email;
+        c.ragioneSociale = company;
+        return ContactDao().insertContact(c);
+    }
+    // The ids of the listed contacts, sorted.
+    QList<qint64> listed()
+    {
+        QList<qint64> ids;
+        if (const auto *list = scope.read(contactsProvider).state().value())
+            for (const ContactModel &c : *list)
+                ids << *c.id;
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+    QList<qint64> selectedInDatabase()
+    {
+        QList<qint64> ids;
+        for (const DbRow &row : db().rawQuery(QStringLiteral("SELECT CO01_ID FROM CO01_CONTATTI WHERE CO01_SELEZIONATO = 1 ORDER BY CO01_ID")))
+            ids << row.value(QStringLiteral("CO01_ID")).toLongLong();
+        return ids;
+    }
+    void recordClick(const QString &email)
+    {
+        db().execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
+        db().execute(QStringLiteral("INSERT INTO IN02_CONTATTI_INVIO (IN02_ID_INVIO_IN01, IN02_EMAIL, IN02_CLICCATO) VALUES (1, ?, 1)"),
+                     {email});
+        db().execute(QStringLiteral("PRAGMA foreign_keys = ON"));
+    }
+
+    qint64 folderA = 0, folderB = 0, mario = 0, anna = 0, luca = 0, trashed = 0, blocked = 0;
+};
+
+}
+
+TEST_F(ContactsTest, listsTheSelectedFolderOrEverythingOutsideTrashAndBlockList)
+{
+    auto &contacts = scope.read(contactsProvider);
+    auto &navigation = scope.read(navigationProvider);
+    EXPECT_EQ(listed(), (QList<qint64>{mario, anna, luca}));
+
+    navigation.selectFolder(folderA);
+    EXPECT_EQ(listed(), QList<qint64>{mario});
+    navigation.selectFolder(DbHelper::trashFolderId);
+    EXPECT_EQ(listed(), QList<qint64>{trashed});
+
+    navigation.selectFolder(folderA);
+    contacts.setSearchAllFolders(true);
+    EXPECT_EQ(listed(), (QList<qint64>{mario, anna, luca}));
+
+    // The same value again does not reload.
+    QSignalSpy changed(&contacts, &Notifier::changed);
+    contacts.setSearchAllFolders(true);
+    EXPECT_EQ(changed.count(), 0);
+}
+
+TEST_F(ContactsTest, searchIsTrimmedCaseInsensitiveAndCoversNameEmailAndCompany)
+{
+    auto &contacts = scope.read(contactsProvider);
+    const struct
+    {
+        const char *name;
+        const char *query;
+        QList<qint64> expected;
+    } cases[] = {
+        {"blanksDoNotFilter", "   ", {mario, anna, luca}},
+        {"capitalsFindLowerCaseEmail", "BIANCHI", {anna}},
+        {"firstName", "luc", {luca}},
+        {"lastName", " verdi ", {anna}},
+        {"company", "srl", {mario}},
+        {"noMatch", "zzz", {}},
+        {"trashNeverListedHere", "gino", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        contacts.setSearchQuery(QString::fromUtf8(c.query));
+        EXPECT_EQ(contacts.searchQuery(), QString::fromUtf8(c.query).trimmed());
+        EXPECT_EQ(listed(), c.expected);
+    }
+}
+
+TEST_F(ContactsTest, aFolderChangeReloadsButAScreenChangeWithTheSameFolderDoesNot)
+{
+    auto &contacts = scope.read(contactsProvider);
+    auto &navigation = scope.read(navigationProvider);
+    QSignalSpy changed(&contacts, &Notifier::changed);
+
+    navigation.selectFolder(folderB);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(listed(), QList<qint64>{anna});
+
+    navigation.navigateTo(AppView::contacts);
+    EXPECT_EQ(changed.count(), 1);
+
+    // Leaving the contacts screen clears the folder: the list follows.
+    navigation.navigateTo(AppView::campaigns);
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(listed(), (QList<qint64>{mario, anna, luca}));
+}
+
+TEST_F(ContactsTest, selectAllWritesWhatTheListShows)
+{
+    auto &contacts = scope.read(contactsProvider);
+    auto &navigation = scope.read(navigationProvider);
+
+    contacts.toggleSelectionAll(true);
+    EXPECT_EQ(selectedInDatabase(), (QList<qint64>{mario, anna, luca}));
+    for (const ContactModel &c : *contacts.state().value())
+        EXPECT_TRUE(c.selezionato);
+    contacts.toggleSelectionAll(false);
+    EXPECT_TRUE(selectedInDatabase().isEmpty());
+
+    navigation.selectFolder(folderA);
+    contacts.setSearchAllFolders(true);
+    contacts.toggleSelectionAll(true);
+    EXPECT_EQ(selectedInDatabase(), (QList<qint64>{mario, anna, luca}));
+    contacts.toggleSelectionAll(false);
+
+    // With search text only the matching contacts are written.
+    contacts.setSearchQuery(QStringLiteral("mario"));
+    contacts.toggleSelectionAll(true);
+    EXPECT_EQ(selectedInDatabase(), QList<qint64>{mario});
+}
+
+TEST_F(ContactsTest, toggleSelectionEditsTheShownListWithoutReloading)
+{
+    auto &contacts = scope.read(contactsProvider);
+    const QList<ContactModel> before = *contacts.state().value();
+    contacts.toggleSelection(anna, true);
+    const QList<ContactModel> after = *contacts.state().value();
+    ASSERT_EQ(after.size(), before.size());
+    for (int i = 0; i < after.size(); ++i) {
+        EXPECT_EQ(after[i].id, before[i].id);
+        EXPECT_EQ(after[i].selezionato, after[i].id == anna);
+    }
+    EXPECT_EQ(selectedInDatabase(), QList<qint64>{anna});
+}
+
+TEST_F(ContactsTest, deleteSelectedDeletesForGoodInTheTrashAndTrashesElsewhere)
+{
+    auto &contacts = scope.read(contactsProvider);
+    auto &navigation = scope.read(navigationProvider);
+    db().execute(QStringLiteral("UPDATE CO01_CONTATTI SET CO01_SELEZIONATO = 1 WHERE CO01_ID IN (?, ?)"), {trashed, mario});
+
+    navigation.selectFolder(DbHelper::trashFolderId);
+    contacts.deleteSelectedContacts();
+    EXPECT_TRUE(listed().isEmpty());
+    EXPECT_FALSE(db().rawQueryFirst(QStringLiteral("SELECT 1 FROM CO01_CONTATTI WHERE CO01_ID = ?"), {trashed}));
+
+    navigation.selectFolder(folderA);
+    contacts.deleteSelectedContacts();
+    EXPECT_TRUE(listed().isEmpty());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT CO01_ID_CARTELLA_CA01 FROM CO01_CONTATTI WHERE CO01_ID = ?"), {mario}).toLongLong(),
+              DbHelper::trashFolderId);
+}
+
+TEST_F(ContactsTest, moveByIdsToTheBlockList)
+{
+    auto &contacts = scope.read(contactsProvider);
+    contacts.moveContactsByIdsToBlockList({anna, luca});
+    EXPECT_EQ(listed(), QList<qint64>{mario});
+    scope.read(navigationProvider).selectFolder(DbHelper::blockListFolderId);
+    EXPECT_EQ(listed(), (QList<qint64>{anna, luca, blocked}));
+}
+
+TEST_F(ContactsTest, engagementSelectionCountsOnlyTheNewlySelected)
+{
+    auto &contacts = scope.read(contactsProvider);
+    recordClick(QStringLiteral("MARIO@rossi.it"));
+    recordClick(QStringLiteral("anna.bianchi@mail.it"));
+    recordClick(QStringLiteral("gino@trash.it"));
+    contacts.toggleSelection(mario, true);
+
+    EXPECT_EQ(contacts.selectClickedContacts(), 1);
+    EXPECT_EQ(selectedInDatabase(), (QList<qint64>{mario, anna}));
+    for (const ContactModel &c : *contacts.state().value())
+        EXPECT_EQ(c.selezionato, c.id != luca);
+    EXPECT_EQ(contacts.selectClickedContacts(), 0);
+
+    // Nothing listed: nothing selected.
+    db().execute(QStringLiteral("ALTER TABLE CO01_CONTATTI RENAME TO CO01_AWAY"));
+    contacts.refreshContacts();
+    ASSERT_TRUE(contacts.state().hasError());
+    db().execute(QStringLiteral("ALTER TABLE CO01_AWAY RENAME TO CO01_CONTATTI"));
+    EXPECT_EQ(contacts.selectInteractedContacts(), 0);
+}
+
+TEST_F(ContactsTest, aFailedWriteIsReportedAndLeavesTheListAsItWas)
+{
+    auto &contacts = scope.read(contactsProvider);
+    QSignalSpy changed(&contacts, &Notifier::changed);
+    ContactModel clash;
+    clash.id = mario; // the primary key is taken
+    clash.email = QStringLiteral("other@x.it");
+    contacts.addContact(clash);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(listed(), (QList<qint64>{mario, anna, luca}));
+    ASSERT_EQ(failures.count(), 1);
+}
+
+TEST_F(ContactsTest, theListFollowsTheLatestInputsWhenAListenerChangesThemMidRefresh)
+{
+    auto &contacts = scope.read(contactsProvider);
+    db().execute(QStringLiteral("ALTER TABLE CO01_CONTATTI RENAME TO CO01_AWAY"));
+    contacts.refreshContacts();
+    db().execute(QStringLiteral("ALTER TABLE CO01_AWAY RENAME TO CO01_CONTATTI"));
+    ASSERT_TRUE(contacts.state().hasError());
+
+    // A screen reacting to the loading state narrows the search before the query ran.
+    bool narrowed = false;
+    QObject::connect(&contacts, &Notifier::changed, [&] {
+        if (contacts.state().isLoading() && !narrowed) {
+            narrowed = true;
+            contacts.setSearchQuery(QStringLiteral("anna"));
+        }
+    });
+    contacts.refreshContacts();
+    EXPECT_TRUE(narrowed);
+    EXPECT_EQ(listed(), QList<qint64>{anna});
+}
+
+TEST_F(ContactsTest, restoreRebuildsTheFolderList)
+{
+    auto &contacts = scope.read(contactsProvider);
+    FoldersNotifier *folders = &scope.read(foldersProvider);
+    contacts.restoreContacts({trashed});
+    EXPECT_TRUE(folders->isDisposed());
+    EXPECT_NE(&scope.read(foldersProvider), folders);
+    EXPECT_EQ(listed(), (QList<qint64>{mario, anna, luca, trashed}));
+}
+
+TEST_F(ContactsTest, countsPerFolderFollowEveryPublishedState)
+{
+    auto &counts = scope.read(contactsCountProvider);
+    FolderContactCounts map = counts.countsOrEmpty();
+    EXPECT_EQ(map[folderA].total, 1);
+    EXPECT_EQ(map[DbHelper::trashFolderId].total, 1);
+    EXPECT_EQ(map[std::nullopt].total, 1);
+    EXPECT_EQ(map[0].total, 1);
+
+    scope.read(contactsProvider).toggleSelection(mario, true);
+    EXPECT_EQ(counts.countsOrEmpty()[folderA].selected, 1);
+
+    // A rebuilt contacts container brings a rebuilt count.
+    scope.invalidate(contactsProvider);
+    EXPECT_TRUE(counts.isDisposed());
+    EXPECT_EQ(scope.read(contactsCountProvider).countsOrEmpty()[folderA].selected, 1);
+}
