@@ -260,13 +260,18 @@ FolderDuplicatesStats ContactsNotifier::getDuplicatesInFolder(FolderId folderId)
     return m_dao.getDuplicatesInFolder(folderId);
 }
 
-QCoro::Task<int> ContactsNotifier::deleteDuplicatesInFolder(FolderId folderId)
+QCoro::Task<int> ContactsNotifier::reloadWhenChanged(QCoro::Task<int> work)
 {
     QPointer<ContactsNotifier> self(this);
-    const int count = co_await m_dao.trashDuplicatesInFolder(folderId);
+    const int count = co_await std::move(work);
     if (self && count > 0)
         refreshContacts();
     co_return count;
+}
+
+QCoro::Task<int> ContactsNotifier::deleteDuplicatesInFolder(FolderId folderId)
+{
+    return reloadWhenChanged(m_dao.trashDuplicatesInFolder(folderId));
 }
 
 QList<ContactModel> ContactsNotifier::getContactsStartingWith20Letter(FolderId folderId)
@@ -276,9 +281,5 @@ QList<ContactModel> ContactsNotifier::getContactsStartingWith20Letter(FolderId f
 
 QCoro::Task<int> ContactsNotifier::fixContactsStartingWith20Letter(FolderId folderId)
 {
-    QPointer<ContactsNotifier> self(this);
-    const int count = co_await m_dao.fixContactsStartingWith20Letter(folderId);
-    if (self && count > 0)
-        refreshContacts();
-    co_return count;
+    return reloadWhenChanged(m_dao.fixContactsStartingWith20Letter(folderId));
 }

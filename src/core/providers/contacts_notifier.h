@@ -62,6 +62,8 @@ private:
     // Runs a swallowed-error write; reloads only when it succeeded.
     void writeThenRefresh(const char *operation, const std::function<void()> &write);
     int selectByEngagement(const char *operation, QSet<QString> (ContactDao::*fetch)());
+    // Awaits a store job that reports how many contacts it changed; reloads when any did.
+    QCoro::Task<int> reloadWhenChanged(QCoro::Task<int> work);
 
     ProviderScope &m_scope;
     ContactDao m_dao;

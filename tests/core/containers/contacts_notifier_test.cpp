@@ -290,3 +290,19 @@ TEST_F(ContactsTest, countsPerFolderFollowEveryPublishedState)
     EXPECT_TRUE(counts.isDisposed());
     EXPECT_EQ(scope.read(contactsCountProvider).countsOrEmpty()[folderA].selected, 1);
 }
+
+TEST_F(ContactsTest, duplicateRemovalReloadsOnlyWhenItRemovedSomething)
+{
+    auto &contacts = scope.read(contactsProvider);
+    scope.read(navigationProvider).selectFolder(folderA);
+    QSignalSpy changed(&contacts, &Notifier::changed);
+
+    EXPECT_EQ(QCoro::waitFor(contacts.deleteDuplicatesInFolder(folderA)), 0);
+    EXPECT_EQ(changed.count(), 0);
+
+    const qint64 copy = addContact(folderA, QStringLiteral("Mario"), QStringLiteral("Rossi"), QStringLiteral("MARIO@rossi.it"));
+    EXPECT_EQ(QCoro::waitFor(contacts.deleteDuplicatesInFolder(folderA)), 1);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(listed(), QList<qint64>{mario});
+    EXPECT_NE(copy, mario);
+}
