@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/database/db_connection.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
@@ -73,13 +74,24 @@ DbRows readRows(SQLite::Statement &statement)
 {
     DbRows rows;
     const int count = statement.getColumnCount();
-    QStringList names;
-    for (int i = 0; i < count; ++i)
-        names << QString::fromUtf8(statement.getColumnName(i));
+    // Every row has the same keys: the key set is built once and each row fills a copy of it,
+    // which spares a map insertion (and its key comparisons) per value. As with inserting
+    // column by column, the last column of a repeated name wins.
+    DbRow shape;
+    QHash<QString, int> lastColumn;
+    for (int i = 0; i < count; ++i) {
+        const QString name = QString::fromUtf8(statement.getColumnName(i));
+        shape.insert(name, QVariant());
+        lastColumn.insert(name, i);
+    }
+    QList<int> columnOfKey; // in the map's key order
+    for (auto it = shape.cbegin(); it != shape.cend(); ++it)
+        columnOfKey << lastColumn.value(it.key());
     while (statement.executeStep()) {
-        DbRow row;
-        for (int i = 0; i < count; ++i)
-            row.insert(names.at(i), columnValue(statement.getColumn(i)));
+        DbRow row = shape;
+        qsizetype key = 0;
+        for (auto it = row.begin(); it != row.end(); ++it, ++key)
+            it.value() = columnValue(statement.getColumn(columnOfKey.at(key)));
         rows << row;
     }
     return rows;

@@ -47,6 +47,23 @@ TEST_F(DbConnectionTest, valuesKeepTheirStorageClassBothWays)
               QStringList{QStringLiteral("alias")});
 }
 
+TEST_F(DbConnectionTest, rowsMapEachNameToItsOwnColumnAndTheLastOfARepeatedNameWins)
+{
+    db->insert(QStringLiteral("T"), {{QStringLiteral("NAME"), QStringLiteral("a")}, {QStringLiteral("N"), 1}});
+    db->insert(QStringLiteral("T"), {{QStringLiteral("NAME"), QStringLiteral("b")}, {QStringLiteral("N"), 2}});
+    // Columns in an order unlike their names' order, one name given twice.
+    const DbRows rows = db->rawQuery(
+        QStringLiteral("SELECT NAME AS z, N AS a, N * 10 AS m, NAME AS a2, R, N * 100 AS m FROM T ORDER BY ID"));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[1].value(QStringLiteral("z")).toString(), QStringLiteral("b"));
+    EXPECT_EQ(rows[1].value(QStringLiteral("a")).toLongLong(), 2);
+    EXPECT_EQ(rows[1].value(QStringLiteral("a2")).toString(), QStringLiteral("b"));
+    EXPECT_EQ(rows[1].value(QStringLiteral("m")).toLongLong(), 200);
+    EXPECT_TRUE(rows[1].value(QStringLiteral("R")).isNull());
+    EXPECT_EQ(rows[0].value(QStringLiteral("m")).toLongLong(), 100);
+    EXPECT_EQ(rows[0].keys().size(), 5);
+}
+
 TEST_F(DbConnectionTest, hostileTextIsStoredVerbatimAndNamesMustBePlainIdentifiers)
 {
     const QString hostile = QStringLiteral("O'Brien'); DROP TABLE T; --");
