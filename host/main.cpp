@@ -4,11 +4,14 @@
 // position and title; Quit and the window manager's close go to the application's close handler.
 #include "app/app_main.h"
 #include "app/main_window.h"
+#include "ui/preview/mail_web_engine.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
+    // The browser engine that draws e-mails is configured before the application exists.
+    MailWebEngine::prepareProcess();
     QApplication app(argc, argv);
     corvane::MainWindow window;
     return corvane::runApplication(window);

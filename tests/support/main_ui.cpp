@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/utils/assets.h"
 #include "support/test_env.h"
+#include "ui/preview/mail_web_engine.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TestEnv::prepareProcess();
     Assets::setDirectory(TestEnv::assetsDir());
+    MailWebEngine::prepareProcess(true);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

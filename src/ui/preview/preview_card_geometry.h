@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "core/utils/json.h"
+
+#include <QColor>
+#include <QMargins>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+// Colours as the message document and its HTML carry them: a 32-bit ARGB integer (0 is
+// transparent), a QColor, or text "#RRGGBB", "#AARRGGBB", "transparent". Anything else
+// gives nothing.
+std::optional<QColor> parseMailColor(const QVariant &value);
+std::optional<QColor> parseMailColor(const OrderedJson &value);
+
+// The card an e-mail is shown in: its width, corners, shadow and colours, taken from the
+// page properties or, without them, read back from the HTML's data- attributes and styles.
+struct PreviewCardGeometry
+{
+    static constexpr double mobileWidth = 375;
+    static constexpr QRgb defaultShadowColor = 0xFFB5B5B5;
+    static constexpr QRgb defaultBackground = 0xFFFEFEFE;
+    static constexpr QRgb defaultBorderColor = 0xFFE7E7E7;
+
+    std::optional<double> width; // none: as wide as the space
+    double radius = 12;
+    double shadowDepth = 10;
+    QColor shadowColor = QColor::fromRgba(defaultShadowColor);
+    QColor background = QColor::fromRgba(defaultBackground);
+    QColor borderColor = QColor::fromRgba(defaultBorderColor);
+    QColor pageBackground = Qt::transparent;
+
+    bool isFullWidth() const { return !width.has_value(); }
+
+    // pageProps wins; otherwise the "pageProps" object of documentJson; otherwise the HTML.
+    static PreviewCardGeometry compute(const QString &html, const std::optional<QString> &documentJson,
+                                       const std::optional<OrderedJson> &pageProps, bool isMobile);
+    static PreviewCardGeometry fromPageProps(const OrderedJson &pageProps, bool isMobile);
+    static PreviewCardGeometry fromHtml(const QString &html, bool isMobile);
+    // The "pageProps" object of a stored document; nothing when it does not decode to one.
+    static std::optional<OrderedJson> pagePropsOf(const std::optional<QString> &documentJson);
+
+    // Transparent page and card backgrounds take the theme's surfaces.
+    PreviewCardGeometry themed(bool dark, bool midnight) const;
+
+    // A style sheet that draws this card around the e-mail's body and switches off the
+    // e-mail's own card frame, so that no frame is drawn twice.
+    QString styleSheet(const QMargins &padding) const;
+};
+
+// True when the colour is fully transparent (alpha below 1 of 255).
+bool isTransparentMailColor(const QColor &color);
