@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 
+#include "app/message_dialogs_menu.h"
 #include "core/l10n/i18n.h"
 #include "core/providers/theme_notifier.h"
 #include "ui/widgets/about_app_dialog.h"
@@ -40,6 +41,7 @@ void installPlaceholderMenu(QMainWindow &window, ProviderScope &scope)
     QAction *about = bar->addAction(I18n::tr(QStringLiteral("Informazioni su...")));
     about->setObjectName(QStringLiteral("aboutAction"));
     QObject::connect(about, &QAction::triggered, &window, [&window] { AboutAppDialog::show(&window); });
+    installMessageDialogsMenu(window);
 }
 
 }

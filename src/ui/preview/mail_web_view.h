@@ -13,7 +13,7 @@ class MailWebPage : public QWebEnginePage
 public:
     explicit MailWebPage(QObject *parent = nullptr);
 
-protected:
+    // Only the first load of a mail document goes through.
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
 };
 

@@ -88,6 +88,8 @@ void TemplateThumbnailRenderer::startNext()
         connect(m_card, &EmailPreviewCard::loadFinished, this, &TemplateThumbnailRenderer::onLoaded);
     }
     m_card->render({m_current->html, m_current->documentJson, std::nullopt, false, QMargins(40, 32, 40, 0)});
+    // The engine slows down pages it believes hidden; this one is drawn only to be grabbed.
+    m_card->view()->page()->setVisible(true);
     if (m_card->isEmpty())
         finish(m_card->grab().toImage());
 }

@@ -1,0 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+class QMainWindow;
+
+namespace corvane {
+
+// Until the message designer exists, a menu of the placeholder window opens the template
+// picker (and previews the chosen template) and the saved-message browser.
+void installMessageDialogsMenu(QMainWindow &window);
+
+}

@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "ui/widgets/custom_alert_dialog.h"
+
+#include <QIcon>
+#include <optional>
+
+class QLineEdit;
+
+// The one-line name prompt: closes with the trimmed, non-empty name, or with nothing.
+class SaveMessageDialog : public CustomAlertDialog
+{
+    Q_OBJECT
+public:
+    struct Inputs
+    {
+        std::optional<QString> initialName;
+        std::optional<QString> title;
+        std::optional<QString> subtitle;
+        std::optional<QString> fieldLabel;
+        std::optional<QIcon> icon;
+    };
+
+    explicit SaveMessageDialog(const Inputs &inputs, QWidget *parent = nullptr);
+
+    // Runs the prompt modally.
+    static std::optional<QString> ask(const Inputs &inputs, QWidget *parent = nullptr);
+
+    // The trimmed name, or nothing when it is blank (the dialog then stays open).
+    std::optional<QString> name() const;
+    void submit();
+
+private:
+    static CustomAlertDialog::Inputs frameInputs(const Inputs &inputs);
+    QLineEdit *m_field = nullptr;
+};
