@@ -14,5 +14,7 @@ int main(int argc, char *argv[])
     MailWebEngine::prepareProcess();
     QApplication app(argc, argv);
     corvane::MainWindow window;
-    return corvane::runApplication(window);
+    const int code = corvane::runApplication(window);
+    MailWebEngine::shutdown();
+    return code;
 }

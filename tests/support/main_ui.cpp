@@ -16,5 +16,7 @@ int main(int argc, char **argv)
     MailWebEngine::prepareProcess(true);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int code = RUN_ALL_TESTS();
+    MailWebEngine::shutdown();
+    return code;
 }

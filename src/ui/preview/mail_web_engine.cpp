@@ -74,6 +74,8 @@ Engine &engine()
     return instance;
 }
 
+}
+
 void shutdown()
 {
     Engine &e = engine();
@@ -87,6 +89,8 @@ void shutdown()
     e.handler = nullptr;
     e.filter = nullptr;
 }
+
+namespace {
 
 void appendChromiumFlag(const QByteArray &flag)
 {

@@ -29,4 +29,8 @@ void release(const QUrl &url);
 // Deleted before the profile when the application ends (pages must go first).
 void deleteBeforeShutdown(QObject *object);
 
+// Deletes those objects and the profile. Call it while the QApplication still exists (the
+// views cannot be destroyed once it is being torn down); it runs again harmlessly at exit.
+void shutdown();
+
 }

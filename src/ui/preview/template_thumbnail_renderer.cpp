@@ -121,5 +121,8 @@ void TemplateThumbnailRenderer::finish(QImage image)
     QTimer::singleShot(0, this, [this] {
         if (!m_current)
             startNext();
+        // Idle: the hidden view goes, with its memory; the pictures stay.
+        if (!m_current && m_card)
+            m_card->deleteLater();
     });
 }
