@@ -356,6 +356,18 @@ TEST_F(ContactDaoTest, restoreOfALongListIsWholeOrNothingRecoveryFolderIncluded)
     EXPECT_EQ(recoveryFolders(), 1);
 }
 
+TEST_F(ContactDaoTest, anIdRepeatedInALaterChunkIsRestoredOnceIntoItsPreviousFolder)
+{
+    const qint64 folder = addFolder(QStringLiteral("Clienti"));
+    QList<qint64> ids = addContacts(900, id(folder));
+    dao().trashContactsByIds(ids);
+    ids << ids.first(); // the 901st id opens a second chunk
+    EXPECT_EQ(dao().restoreContactsByIds(ids), 900);
+    EXPECT_EQ(row(ids.first()).folder, id(folder));
+    EXPECT_EQ(contactsIn(id(folder)), 900);
+    EXPECT_EQ(recoveryFolders(), 0);
+}
+
 TEST_F(ContactDaoTest, restoreByIdsTakesRowsOutsideTheTrashToo)
 {
     const qint64 folder = addFolder(QStringLiteral("Clienti"));

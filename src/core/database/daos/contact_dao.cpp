@@ -190,10 +190,20 @@ int ContactDao::restoreContactsByIds(const QList<qint64> &contactIds)
 {
     if (contactIds.isEmpty())
         return 0;
+    // One statement would see each row once; across chunks a repeated id would meet its row
+    // already restored (no previous folder) and send it on to the recovery folder.
+    QList<qint64> ids;
+    QSet<qint64> seen;
+    for (const qint64 id : contactIds) {
+        if (!seen.contains(id)) {
+            seen.insert(id);
+            ids << id;
+        }
+    }
     return db().transaction([&](DbConnection &conn) {
         int restored = 0;
-        for (qsizetype start = 0; start < contactIds.size(); start += idChunkSize) {
-            const QList<qint64> chunk = contactIds.mid(start, idChunkSize);
+        for (qsizetype start = 0; start < ids.size(); start += idChunkSize) {
+            const QList<qint64> chunk = ids.mid(start, idChunkSize);
             QVariantList args;
             for (const qint64 id : chunk)
                 args << idValue(id);
