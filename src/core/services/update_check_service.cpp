@@ -68,7 +68,8 @@ QCoro::Task<> UpdateCheckService::checkServer()
         request.timeoutMs = m_timeoutMs;
         const HttpResponse response = co_await m_client->send(std::move(request));
         if (!response.received()) {
-            Log::dev(QStringLiteral("UpdateCheckService: errore chiamando %1: %2\n").arg(url.toString(), response.errorText));
+            // The error text already names the address.
+            Log::dev(QStringLiteral("UpdateCheckService: %1").arg(response.errorText));
             co_return;
         }
         const auto result = Json::tryParse(bodyAsUtf8(response));
@@ -83,7 +84,7 @@ QCoro::Task<> UpdateCheckService::checkServer()
                      .arg(response.status)
                      .arg(QString::fromUtf8(response.body)));
     } catch (const std::exception &e) {
-        Log::dev(QStringLiteral("UpdateCheckService: errore chiamando %1: %2\n").arg(url.toString(), QString::fromUtf8(e.what())));
+        Log::dev(QStringLiteral("UpdateCheckService: errore chiamando %1: %2").arg(HttpClient::safeUrl(url), QString::fromUtf8(e.what())));
     }
 }
 
