@@ -55,8 +55,8 @@ def main():
             meta = {
                 "mail_from": envelope.mail_from,
                 "rcpt_tos": envelope.rcpt_tos,
-                "tls": session.ssl is not None,
-                "login": session.login_data.decode() if isinstance(session.login_data, bytes) else session.login_data,
+                "tls": server.transport.get_extra_info("ssl_object") is not None,
+                "login": session.auth_data if session.authenticated else None,
             }
             with open(base + ".json.tmp", "w") as f:
                 json.dump(meta, f)

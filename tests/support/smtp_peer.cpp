@@ -24,7 +24,8 @@ SmtpPeer::SmtpPeer(const Options &options)
         args << QStringLiteral("--reject") << address;
 
     // Debian's interpreter: another python3 earlier on PATH may not see python3-aiosmtpd.
-    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Expected failures (refused logins, unknown CA) make aiosmtpd print tracebacks: keep them aside.
+    m_process.setStandardErrorFile(m_dir.filePath(QStringLiteral("stderr.log")));
     m_process.start(QStringLiteral("/usr/bin/python3"), args);
     QByteArray line;
     while (!line.contains('\n') && m_process.waitForReadyRead(10000))

@@ -2,7 +2,7 @@
 #include "core/services/tracking_links.h"
 
 #include "core/constants/tracking_defaults.h"
-#include "core/services/preferences_service.h"
+#include "core/services/setting_text.h"
 #include "core/utils/http_client.h"
 #include "core/utils/log.h"
 
@@ -15,26 +15,12 @@ TrackingSettings TrackingSettings::defaults()
             QString::fromLatin1(TrackingDefaults::kSaltNative), QString::fromLatin1(TrackingDefaults::kSaltTracking)};
 }
 
-namespace {
-
-QString settingOr(const char *key, const char *fallback)
-{
-    std::optional<QString> value;
-    try {
-        value = PreferencesService::instance().getString(QString::fromLatin1(key));
-    } catch (const std::exception &) {
-        // A hand-edited file with another JSON type: the default serves.
-    }
-    return value && !value->isEmpty() ? *value : QString::fromLatin1(fallback);
-}
-
-}
-
 TrackingSettings TrackingSettings::fromPreferences()
 {
     using namespace TrackingDefaults;
-    return {settingOr(kBaseUrlKey, kBaseUrl), settingOr(kSaltWebKey, kSaltWeb),
-            settingOr(kSaltNativeKey, kSaltNative), settingOr(kSaltTrackingKey, kSaltTracking)};
+    const TrackingSettings fallback = defaults();
+    return {settingText(kBaseUrlKey, fallback.baseUrl), settingText(kSaltWebKey, fallback.saltWeb),
+            settingText(kSaltNativeKey, fallback.saltNative), settingText(kSaltTrackingKey, fallback.saltTracking)};
 }
 
 TrackingLinks::TrackingLinks(TrackingSettings settings)

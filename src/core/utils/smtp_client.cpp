@@ -156,6 +156,11 @@ Outcome perform(const SmtpServer &server, const SmtpEnvelope &envelope)
     return outcome;
 }
 
+QFuture<Outcome> startSession(const SmtpServer &server, const SmtpEnvelope &envelope)
+{
+    return QtConcurrent::run([server, envelope] { return perform(server, envelope); });
+}
+
 }
 
 CurlSmtpTransport::CurlSmtpTransport()
@@ -167,8 +172,10 @@ CurlSmtpTransport::CurlSmtpTransport()
 
 QCoro::Task<> CurlSmtpTransport::send(SmtpServer server, SmtpEnvelope envelope)
 {
-    const Outcome outcome = co_await QtConcurrent::run(
-        [server = std::move(server), envelope = std::move(envelope)] { return perform(server, envelope); });
+    // Started outside the co_await expression: GCC 12 destroys a lambda temporary that lives
+    // across the suspension twice.
+    QFuture<Outcome> future = startSession(server, envelope);
+    const Outcome outcome = co_await future;
     if (outcome.code != CURLE_OK)
         throw SmtpException(outcome.text, isNetworkFailure(outcome), int(outcome.code));
 }

@@ -1,0 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/services/provider_endpoints.h"
+
+#include "core/services/setting_text.h"
+
+ProviderEndpoints ProviderEndpoints::fromPreferences()
+{
+    ProviderEndpoints endpoints;
+    endpoints.relaymark = settingText(kRelaymarkKey, endpoints.relaymark).trimmed();
+    endpoints.sendquay = settingText(kSendquayKey, endpoints.sendquay).trimmed();
+    return endpoints;
+}

@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/services/setting_text.h"
+
+#include "core/services/preferences_service.h"
+
+QString settingText(const char *key, const QString &fallback)
+{
+    try {
+        const auto value = PreferencesService::instance().getString(QString::fromLatin1(key));
+        if (value && !value->isEmpty())
+            return *value;
+    } catch (const std::exception &) {
+    }
+    return fallback;
+}
