@@ -56,6 +56,9 @@ HttpPeer::HttpPeer()
     m_server->Patch(any, handle);
     m_port = m_server->bind_to_any_port("127.0.0.1");
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    // stop() is ignored until the server runs: a peer destroyed at once would never join.
+    while (!m_server->is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 HttpPeer::~HttpPeer()
