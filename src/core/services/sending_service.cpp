@@ -55,8 +55,7 @@ bool SendingService::isBlockedForInlineImages(const QString &kind, const QString
 
 QString SendingService::inlineImagesBlockedMessage()
 {
-    return I18n::tr(QStringLiteral(
-        "Questo messaggio contiene immagini inserite direttamente nel messaggio e non può essere inviato con un "
+    return I18n::tr(QStringLiteral("Questo messaggio contiene immagini inserite direttamente nel messaggio e non può essere inviato con un "
         "account Brevo, che non le supporta. Usa un account mittente diverso oppure un messaggio senza immagini "
         "inserite (le immagini collegate con un indirizzo web vanno bene)."));
 }
@@ -171,8 +170,8 @@ QCoro::Task<> SendingService::_sendAmazonSes(SenderAccountModel account, QString
                                              QString html, std::optional<QString> unsubscribeToken)
 {
     if (!account.serverSmtp || account.serverSmtp->isEmpty())
-        throw AppException(I18n::tr(QStringLiteral(
-            "Configurazione Amazon SES non valida. Si consiglia di usare le credenziali SMTP fornite da AWS.")));
+        throw AppException(I18n::tr(QStringLiteral("Configurazione Amazon SES non valida. Si consiglia di "
+                                                   "usare le credenziali SMTP fornite da AWS.")));
     co_await _sendSmtp(std::move(account), std::move(recipient), std::move(subject), std::move(html),
                        std::move(unsubscribeToken));
 }
