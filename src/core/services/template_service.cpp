@@ -9,6 +9,7 @@
 #include "core/utils/iso_dates.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cmath>
 
@@ -258,10 +259,14 @@ std::optional<QString> TemplateService::categoryOfCode(const QString &code)
     return std::nullopt;
 }
 
+QString TemplateService::assetPath() const
+{
+    return m_assetPath.isEmpty() ? Assets::path(QStringLiteral("templates/default_templates.json")) : m_assetPath;
+}
+
 OrderedJson TemplateService::loadAsset() const
 {
-    const QString path = m_assetPath.isEmpty() ? Assets::path(QStringLiteral("templates/default_templates.json"))
-                                               : m_assetPath;
+    const QString path = assetPath();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         assetError(QStringLiteral("%1: %2").arg(path, file.errorString()));
@@ -336,8 +341,14 @@ void TemplateService::ensureDefaults()
 {
     DbConnection &db = m_dbHelper.database();
     const qint64 stored = storedVersion(db);
+    // The asset is large: it is read again only when the file changed since the last check.
+    const QFileInfo file(assetPath());
+    const AssetStamp stamp{file.absoluteFilePath(), file.size(), file.lastModified()};
+    if (m_checkedAsset && m_checkedAsset->first == stamp && stored >= m_checkedAsset->second)
+        return;
     const OrderedJson asset = loadAsset();
     const qint64 version = wholeNumber(asset, "version", 1, {});
+    m_checkedAsset = {stamp, version};
     if (stored >= version)
         return;
     db.transaction([&](DbConnection &tx) {

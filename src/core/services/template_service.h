@@ -3,6 +3,7 @@
 
 #include "core/utils/json.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -77,6 +78,7 @@ public:
     static const QStringList &categories();
 
 private:
+    QString assetPath() const;
     OrderedJson loadAsset() const;
     static qint64 storedVersion(DbConnection &db);
     static void setStoredVersion(DbConnection &db, qint64 version);
@@ -86,6 +88,16 @@ private:
     // A copy of the blocks whose text blocks get a "delta" made from their HTML when they lack one.
     static OrderedJson prepareBlocks(const OrderedJson &blocks);
 
+    // Where the asset was, its size and time when last read, and the version it held.
+    struct AssetStamp
+    {
+        QString path;
+        qint64 size = -1;
+        QDateTime modified;
+        bool operator==(const AssetStamp &) const = default;
+    };
+
     DbHelper &m_dbHelper;
     QString m_assetPath;
+    std::optional<QPair<AssetStamp, qint64>> m_checkedAsset;
 };

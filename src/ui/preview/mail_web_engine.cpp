@@ -107,6 +107,10 @@ void prepareProcess(bool forTests)
     // Chromium's sandbox cannot run as root; a normal user keeps it.
     if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // Every mail document is a new page of the same scheme: one renderer process serves them
+    // all instead of a new process being started for each (the template pictures load one
+    // document after another, and starting a process costs more than drawing the e-mail).
+    appendChromiumFlag("--process-per-site");
     if (forTests)
         appendChromiumFlag("--disable-gpu");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

@@ -82,7 +82,7 @@ CustomAlertDialog::Inputs MessagePreviewDialog::frameInputs(const Inputs &inputs
     frame.maxWidth = size.width();
     frame.contentPadding = QMargins(20, 16, 20, 20);
     // The header and the action bar take the rest of the dialog's height.
-    body->setFixedHeight(std::max(300, size.height() - (inputs.actions.isEmpty() ? 120 : 190)));
+    body->setPreferredHeight(std::max(300, size.height() - (inputs.actions.isEmpty() ? 120 : 190)));
     return frame;
 }
 
@@ -180,6 +180,19 @@ MessagePreviewBody::MessagePreviewBody(const QString &subjectText, const QString
     areaLayout->addWidget(m_card);
     column->addWidget(area, 1);
     setMobile(false);
+}
+
+void MessagePreviewBody::setPreferredHeight(int height)
+{
+    m_preferredHeight = height;
+    setMinimumHeight(std::min(height, 260));
+    updateGeometry();
+}
+
+QSize MessagePreviewBody::sizeHint() const
+{
+    const QSize natural = QWidget::sizeHint();
+    return m_preferredHeight > 0 ? QSize(natural.width(), m_preferredHeight) : natural;
 }
 
 void MessagePreviewBody::setMobile(bool mobile)

@@ -21,10 +21,15 @@ public:
     bool isMobile() const { return m_mobile; }
     void setMobile(bool mobile);
     EmailPreviewCard *card() const { return m_card; }
+    // The height the body asks for; it gives way (down to a minimum) on a shorter screen.
+    void setPreferredHeight(int height);
+    QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return false; }
 
 private:
     void restyleToggle();
 
+    int m_preferredHeight = 0;
     QString m_html;
     std::optional<OrderedJson> m_pageProps;
     bool m_mobile = false;

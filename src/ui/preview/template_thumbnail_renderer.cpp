@@ -1,17 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/preview/template_thumbnail_renderer.h"
 
+#include "core/utils/email_html_generator.h"
 #include "ui/preview/email_preview_card.h"
 #include "ui/preview/mail_web_engine.h"
 #include "ui/preview/mail_web_view.h"
 #include "ui/theme/app_theme.h"
 
+#include <QChildEvent>
 #include <QCryptographicHash>
 
 namespace {
 
-// The engine's first frames after a load are still empty: a picture counts as drawn once it
-// holds more than one colour (the card always differs from the page around it).
+// A frame counts as drawn once it holds more than one colour (the card always differs from
+// the page around it); the engine's first frames of a new document are a plain fill.
 bool isPainted(const QImage &image)
 {
     if (image.isNull())
@@ -27,8 +29,24 @@ bool isPainted(const QImage &image)
     return false;
 }
 
-constexpr int pollMs = 16;
-constexpr int maxAttempts = 150; // about 2.5 s, then the picture is kept as it is
+// A document that never shows a drawn frame is kept as it is after this long.
+constexpr int giveUpMs = 4000;
+// Documents prepared for the grid; past this many (edits pile up) the table starts again.
+constexpr int maxDocuments = 2000;
+
+QByteArray contentKeyOf(const QString &html, const std::optional<QString> &documentJson)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(html.toUtf8());
+    if (const auto props = PreviewCardGeometry::pagePropsOf(documentJson))
+        hash.addData(QByteArray::fromStdString(props->dump()));
+    return hash.result().toHex();
+}
+
+QByteArray withTheme(const QByteArray &contentKey)
+{
+    return contentKey + ':' + AppTheme::current().name.toUtf8();
+}
 
 }
 
@@ -44,18 +62,29 @@ TemplateThumbnailRenderer &TemplateThumbnailRenderer::instance()
 
 TemplateThumbnailRenderer::TemplateThumbnailRenderer()
 {
-    m_poll.setInterval(pollMs);
-    connect(&m_poll, &QTimer::timeout, this, &TemplateThumbnailRenderer::tryGrab);
+    m_giveUp.setSingleShot(true);
+    m_giveUp.setInterval(giveUpMs);
+    connect(&m_giveUp, &QTimer::timeout, this, [this] {
+        if (m_current)
+            finish(m_card->grab().toImage());
+    });
 }
 
 QByteArray TemplateThumbnailRenderer::keyOf(const QString &html, const std::optional<QString> &documentJson)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    hash.addData(html.toUtf8());
-    if (const auto props = PreviewCardGeometry::pagePropsOf(documentJson))
-        hash.addData(QByteArray::fromStdString(props->dump()));
-    hash.addData(AppTheme::current().name.toUtf8());
-    return hash.result().toHex();
+    return withTheme(contentKeyOf(html, documentJson));
+}
+
+TemplateThumbnailRenderer::Document TemplateThumbnailRenderer::document(const QString &documentJson)
+{
+    auto found = m_documents.constFind(documentJson);
+    if (found == m_documents.constEnd()) {
+        if (m_documents.size() >= maxDocuments)
+            m_documents.clear();
+        const QString html = EmailHtmlGenerator::buildHtmlFromJson(documentJson);
+        found = m_documents.insert(documentJson, {html, contentKeyOf(html, documentJson)});
+    }
+    return {found->html, withTheme(found->contentKey)};
 }
 
 std::optional<QImage> TemplateThumbnailRenderer::cached(const QByteArray &key) const
@@ -80,16 +109,18 @@ void TemplateThumbnailRenderer::startNext()
         return;
     m_current = m_queue.takeFirst();
     if (!m_card) {
+        // Never mapped, yet painted like a shown window: the engine draws into it normally.
         m_card = new EmailPreviewCard;
         m_card->setAttribute(Qt::WA_DontShowOnScreen);
         m_card->resize(boxSize);
+        m_card->view()->installEventFilter(this);
         m_card->show();
         MailWebEngine::deleteBeforeShutdown(m_card);
         connect(m_card, &EmailPreviewCard::loadFinished, this, &TemplateThumbnailRenderer::onLoaded);
     }
+    m_loaded = false;
+    m_giveUp.start();
     m_card->render({m_current->html, m_current->documentJson, std::nullopt, false, QMargins(40, 32, 40, 0)});
-    // The engine slows down pages it believes hidden; this one is drawn only to be grabbed.
-    m_card->view()->page()->setVisible(true);
     if (m_card->isEmpty())
         finish(m_card->grab().toImage());
 }
@@ -98,22 +129,45 @@ void TemplateThumbnailRenderer::onLoaded()
 {
     if (!m_current)
         return;
-    m_attempts = 0;
-    m_poll.start();
+    m_loaded = true;
+    checkFrame();
 }
 
-void TemplateThumbnailRenderer::tryGrab()
+// The engine hands each new document a new drawing surface inside the view; every frame it
+// delivers repaints that surface. A frame painted after the load is checked from the event
+// loop (not inside the paint), and the first one that shows the e-mail becomes the picture.
+bool TemplateThumbnailRenderer::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_card && watched == m_card->view() && event->type() == QEvent::ChildAdded) {
+        if (QObject *child = static_cast<QChildEvent *>(event)->child(); child->isWidgetType())
+            child->installEventFilter(this);
+    } else if (event->type() == QEvent::Paint && m_loaded && !m_grabbing && !m_checkQueued) {
+        m_checkQueued = true;
+        QMetaObject::invokeMethod(this, &TemplateThumbnailRenderer::checkFrame, Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void TemplateThumbnailRenderer::checkFrame()
+{
+    m_checkQueued = false;
+    if (!m_current || !m_loaded)
+        return;
+    m_grabbing = true;
     QImage image = m_card->grab().toImage();
-    if (isPainted(image) || ++m_attempts >= maxAttempts)
+    m_grabbing = false;
+    // Equal to the last picture: the engine still shows the previous document.
+    if (isPainted(image) && image != m_previous)
         finish(std::move(image));
 }
 
 void TemplateThumbnailRenderer::finish(QImage image)
 {
-    m_poll.stop();
+    m_giveUp.stop();
+    m_loaded = false;
     const Job job = *m_current;
     m_current.reset();
+    m_previous = image;
     image = image.scaledToWidth(storedWidth, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB888);
     m_cache.insert(job.key, image);
     Q_EMIT thumbnailReady(job.key, image);

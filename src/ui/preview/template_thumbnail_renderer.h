@@ -33,8 +33,18 @@ public:
         std::optional<QString> documentJson;
     };
 
+    // A stored template document made ready for the grid: its e-mail HTML and its picture key.
+    struct Document
+    {
+        QString html;
+        QByteArray key;
+    };
+
     // The key of an e-mail: its HTML, its document's page properties and the theme.
     static QByteArray keyOf(const QString &html, const std::optional<QString> &documentJson);
+    // The HTML and key of a stored document, generated once per document text (an edited
+    // template is a new text, so it is generated again); the key follows the current theme.
+    Document document(const QString &documentJson);
 
     std::optional<QImage> cached(const QByteArray &key) const;
     // Replaces the waiting jobs by `jobs` (in that order); pictures already kept are skipped.
@@ -45,17 +55,30 @@ public:
 Q_SIGNALS:
     void thumbnailReady(const QByteArray &key, const QImage &image);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     TemplateThumbnailRenderer();
     void startNext();
     void onLoaded();
-    void tryGrab();
+    void checkFrame();
     void finish(QImage image);
 
+    struct Prepared
+    {
+        QString html;
+        QByteArray contentKey; // without the theme
+    };
+
     QHash<QByteArray, QImage> m_cache;
+    QHash<QString, Prepared> m_documents;
     QList<Job> m_queue;
     std::optional<Job> m_current;
     QPointer<EmailPreviewCard> m_card;
-    QTimer m_poll;
-    int m_attempts = 0;
+    QImage m_previous;
+    QTimer m_giveUp;
+    bool m_loaded = false;
+    bool m_checkQueued = false;
+    bool m_grabbing = false;
 };

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -43,7 +44,6 @@ CustomAlertDialog::CustomAlertDialog(Inputs inputs, QWidget *parent)
     m_card->setObjectName(QStringLiteral("dialogCard"));
     m_card->setFixedWidth(m_inputs.maxWidth);
     outer->addWidget(m_card);
-    AppTheme::applyElevation(m_card, 4);
 
     auto *column = new QVBoxLayout(m_card);
     column->setContentsMargins(0, 0, 0, 0);
@@ -261,11 +261,23 @@ void CustomAlertDialog::showEvent(QShowEvent *event)
             room = std::min(wanted, std::max(80, screen->availableGeometry().height() - chrome));
         }
         scroll->setMinimumHeight(room);
+        // On a screen too short for the content the body stops at the room left, so the whole
+        // dialog stays on screen and only the body scrolls.
+        scroll->setMaximumHeight(wanted > room ? room : QWIDGETSIZE_MAX);
         adjustSize();
     }
     QDialog::showEvent(event);
     activateWindow();
     setFocus(Qt::PopupFocusReason);
+}
+
+// The shadow is painted around the card rather than made by a graphics effect: an effect
+// draws the card through an off-screen picture, where the browser engine's views stay blank,
+// and redraws the whole card on every change inside it.
+void CustomAlertDialog::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    AppTheme::paintShadow(painter, QRectF(m_card->geometry()), kRadius, AppTheme::isDark(this) ? 0.5 : 0.22);
 }
 
 bool CustomAlertDialog::eventFilter(QObject *watched, QEvent *event)

@@ -61,6 +61,7 @@ TemplateGridCell::TemplateGridCell(qint64 id, const QString &name, const QString
     more->setIcon(PreviewIcons::icon(Glyph::more, QColor(0x64, 0x74, 0x8B), 18));
     more->setAutoRaise(true);
     more->setPopupMode(QToolButton::InstantPopup);
+    more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     auto *menu = new QMenu(more);
     menu->setObjectName(QStringLiteral("cellMenu"));
     menu->addAction(PreviewIcons::icon(Glyph::check, QColor(0x33, 0x41, 0x55)), I18n::tr(QStringLiteral("Usa template")),

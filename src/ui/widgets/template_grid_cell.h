@@ -18,6 +18,7 @@ public:
     qint64 templateId() const { return m_id; }
     void setThumbnail(const QImage &image);
     bool hasThumbnail() const { return !m_thumbnail.isNull(); }
+    const QImage &thumbnail() const { return m_thumbnail; }
     void setSelected(bool selected);
     bool isHovered() const { return m_hovered; }
 

@@ -2,7 +2,6 @@
 #include "ui/widgets/template_picker_dialog.h"
 
 #include "core/l10n/i18n.h"
-#include "core/utils/email_html_generator.h"
 #include "core/utils/log.h"
 #include "ui/preview/message_preview_dialog.h"
 #include "ui/preview/preview_card_geometry.h"
@@ -10,6 +9,7 @@
 #include "ui/preview/template_thumbnail_renderer.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_notify.h"
+#include "ui/widgets/flow_layout.h"
 #include "ui/widgets/save_message_dialog.h"
 #include "ui/widgets/template_grid_cell.h"
 
@@ -48,6 +48,22 @@ QString categoryLabel(const TemplateRecord &record)
     return category ? I18n::tr(*category) : I18n::tr(QStringLiteral("I miei template"));
 }
 
+// The picker's body: it asks for `preferred` height and gives way when the screen is shorter.
+class PickerBody : public QWidget
+{
+public:
+    explicit PickerBody(int preferred)
+        : m_preferred(preferred)
+    {
+        setMinimumHeight(std::min(preferred, 320));
+    }
+    QSize sizeHint() const override { return {QWidget::sizeHint().width(), m_preferred}; }
+    bool hasHeightForWidth() const override { return false; }
+
+private:
+    int m_preferred;
+};
+
 QPushButton *accentButton(const QString &text, Glyph glyph, const QString &name)
 {
     auto *button = new QPushButton(PreviewIcons::icon(glyph, Qt::white, 16), text);
@@ -62,13 +78,13 @@ QPushButton *accentButton(const QString &text, Glyph glyph, const QString &name)
 
 }
 
-CustomAlertDialog::Inputs TemplatePickerDialog::frameInputs()
+CustomAlertDialog::Inputs TemplatePickerDialog::frameInputs(QWidget *parent)
 {
     CustomAlertDialog::Inputs frame;
     frame.icon = PreviewIcons::icon(Glyph::grid, Qt::white, 24);
     frame.title = I18n::tr(QStringLiteral("Scegli template"));
     frame.subtitle = I18n::tr(QStringLiteral("Seleziona un template: verrà aperto nell'editor come nuovo messaggio."));
-    frame.content = new QWidget;
+    frame.content = new PickerBody(std::clamp(int(windowArea(parent).height() * 0.82), 480, 860));
     frame.content->setObjectName(QStringLiteral("pickerBody"));
     frame.actions.append(CustomAlertDialog::cancelButton({}, nullptr));
     auto *preview = new QPushButton(PreviewIcons::icon(Glyph::eye, QColor(0x3B, 0x82, 0xF6), 16),
@@ -86,7 +102,7 @@ CustomAlertDialog::Inputs TemplatePickerDialog::frameInputs()
 
 TemplatePickerDialog::TemplatePickerDialog(TemplateService &service, QWidget *parent)
     : CustomAlertDialog([parent] {
-          CustomAlertDialog::Inputs frame = frameInputs();
+          CustomAlertDialog::Inputs frame = frameInputs(parent);
           frame.maxWidth = std::clamp(int(windowArea(parent).width() * 0.9), 760, 1180);
           return frame;
       }(),
@@ -95,7 +111,6 @@ TemplatePickerDialog::TemplatePickerDialog(TemplateService &service, QWidget *pa
 {
     setObjectName(QStringLiteral("templatePickerDialog"));
     auto *body = findChild<QWidget *>(QStringLiteral("pickerBody"));
-    body->setFixedHeight(std::clamp(int(windowArea(parent).height() * 0.82), 480, 860));
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
@@ -114,15 +129,15 @@ TemplatePickerDialog::TemplatePickerDialog(TemplateService &service, QWidget *pa
     restore->setFlat(true);
     restore->setAutoDefault(false);
     restore->setCursor(Qt::PointingHandCursor);
-    restore->setStyleSheet(QStringLiteral("QPushButton { color: #3B82F6; border: none; padding: 8px; font-weight: 600; }"));
+    restore->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: #3B82F6; border: none; padding: 8px;"
+                                          " font-weight: 600; }"
+                                          "QPushButton:hover { background: rgba(59,130,246,20); border-radius: 8px; }"));
     bar->addWidget(restore);
     column->addLayout(bar);
 
     m_chips = new QWidget;
     m_chips->setObjectName(QStringLiteral("categoryChips"));
-    new QHBoxLayout(m_chips);
-    m_chips->layout()->setContentsMargins(0, 0, 0, 0);
-    m_chips->layout()->setSpacing(8);
+    (new FlowLayout(m_chips, 8))->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_chips);
 
     m_area = new QStackedWidget;
@@ -147,6 +162,8 @@ TemplatePickerDialog::TemplatePickerDialog(TemplateService &service, QWidget *pa
     m_grid = new QWidget;
     new QGridLayout(m_grid);
     m_scroll->setWidget(m_grid);
+    // The columns follow the width the grid really gets (it narrows when the scroll bar shows).
+    m_scroll->viewport()->installEventFilter(this);
     m_area->addWidget(m_scroll);
     m_hint = new QLabel;
     m_hint->setObjectName(QStringLiteral("templateHint"));
@@ -195,12 +212,7 @@ void TemplatePickerDialog::load(bool ensureDefaults)
         if (library.seedingError)
             throw std::runtime_error(library.seedingError->toStdString());
         m_records = library.records;
-        QSet<qint64> ids;
-        for (const TemplateRecord &record : std::as_const(m_records))
-            ids.insert(record.id);
-        for (auto it = m_htmlCache.begin(); it != m_htmlCache.end();)
-            it = ids.contains(it.key()) ? std::next(it) : m_htmlCache.erase(it);
-        if (m_selectedId && !ids.contains(*m_selectedId))
+        if (m_selectedId && !selected())
             m_selectedId.reset();
         m_loading = false;
         m_error.reset();
@@ -281,10 +293,7 @@ void TemplatePickerDialog::select(qint64 id)
 
 QString TemplatePickerDialog::htmlOf(const TemplateRecord &record)
 {
-    auto found = m_htmlCache.find(record.id);
-    if (found == m_htmlCache.end())
-        found = m_htmlCache.insert(record.id, EmailHtmlGenerator::buildHtmlFromJson(record.jsonBlocks));
-    return *found;
+    return TemplateThumbnailRenderer::instance().document(record.jsonBlocks).html;
 }
 
 void TemplatePickerDialog::render()
@@ -306,13 +315,13 @@ void TemplatePickerDialog::render()
         const bool current = value == m_filter;
         chip->setStyleSheet(current ? QStringLiteral("QPushButton { background: #3B82F6; color: white; font-weight: 600;"
                                                      " border: 1px solid #3B82F6; border-radius: 15px; padding: 5px 14px; }")
-                                    : QStringLiteral("QPushButton { background: transparent; border: 1px solid %1;"
-                                                     " border-radius: 15px; padding: 5px 14px; }")
-                                          .arg(AppTheme::borderColor(this).name()));
+                                    : QStringLiteral("QPushButton { background: transparent; color: %2; border: 1px solid %1;"
+                                                     " border-radius: 15px; padding: 5px 14px; }"
+                                                     "QPushButton:hover { background: rgba(59,130,246,20); }")
+                                          .arg(AppTheme::borderColor(this).name(), palette().color(QPalette::WindowText).name()));
         connect(chip, &QPushButton::clicked, this, [this, value = value] { setFilter(value); });
         chipRow->addWidget(chip);
     }
-    static_cast<QHBoxLayout *>(chipRow)->addStretch(1);
 
     const bool hasSelection = selected().has_value();
     m_previewButton->setEnabled(hasSelection);
@@ -339,13 +348,12 @@ void TemplatePickerDialog::render()
     TemplateThumbnailRenderer &renderer = TemplateThumbnailRenderer::instance();
     for (const TemplateRecord &record : shown) {
         auto *cell = new TemplateGridCell(record.id, record.name(), categoryLabel(record), m_grid);
-        const QString html = htmlOf(record);
-        const QByteArray key = TemplateThumbnailRenderer::keyOf(html, record.jsonBlocks);
-        cell->setProperty("thumbnailKey", key);
-        if (const auto image = renderer.cached(key))
+        const TemplateThumbnailRenderer::Document document = renderer.document(record.jsonBlocks);
+        cell->setProperty("thumbnailKey", document.key);
+        if (const auto image = renderer.cached(document.key))
             cell->setThumbnail(*image);
         else
-            jobs.append({key, html, record.jsonBlocks});
+            jobs.append({document.key, document.html, record.jsonBlocks});
         cell->setSelected(record.id == m_selectedId);
         const TemplateRecord copy = record;
         connect(cell, &TemplateGridCell::clicked, this, [this, id = record.id] { select(id); });
@@ -361,32 +369,40 @@ void TemplatePickerDialog::render()
         m_cells.append(cell);
     }
     renderer.schedule(jobs);
-    layoutGrid();
+    layoutGrid(true);
     m_area->setCurrentIndex(gridPage);
 }
 
-void TemplatePickerDialog::layoutGrid()
+void TemplatePickerDialog::layoutGrid(bool cellsChanged)
 {
+    const int space = std::max(200, m_scroll->viewport()->width());
+    const int columns = std::max(1, (space + cellGap + maxCellWidth + cellGap - 1) / (maxCellWidth + cellGap));
+    const int cellWidth = std::min(maxCellWidth, (space - cellGap * (columns - 1)) / columns);
+    if (!cellsChanged && columns == m_gridColumns && cellWidth == m_gridCellWidth)
+        return;
+    m_gridColumns = columns;
+    m_gridCellWidth = cellWidth;
     auto *grid = static_cast<QGridLayout *>(m_grid->layout());
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(cellGap);
-    const int space = std::max(200, m_scroll->viewport()->width() - 2);
-    const int columns = std::max(1, (space + cellGap) / (maxCellWidth + cellGap) + ((space + cellGap) % (maxCellWidth + cellGap) ? 1 : 0));
-    const int cellWidth = std::min(maxCellWidth, (space - cellGap * (columns - 1)) / columns);
-    const int cellHeight = int(cellWidth / cellAspect);
+    for (int row = 0; row < grid->rowCount(); ++row)
+        grid->setRowStretch(row, 0);
+    for (int column = 0; column < grid->columnCount(); ++column)
+        grid->setColumnStretch(column, 0);
+    const QSize cell(cellWidth, int(cellWidth / cellAspect));
     for (int i = 0; i < m_cells.size(); ++i) {
-        m_cells[i]->setFixedSize(cellWidth, cellHeight);
+        m_cells[i]->setFixedSize(cell);
         grid->addWidget(m_cells[i], i / columns, i % columns, Qt::AlignLeft | Qt::AlignTop);
     }
     grid->setRowStretch(int(m_cells.size() + columns - 1) / columns, 1);
     grid->setColumnStretch(columns, 1);
 }
 
-void TemplatePickerDialog::resizeEvent(QResizeEvent *event)
+bool TemplatePickerDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    CustomAlertDialog::resizeEvent(event);
-    if (!m_cells.isEmpty())
-        layoutGrid();
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize && !m_cells.isEmpty())
+        layoutGrid(false);
+    return CustomAlertDialog::eventFilter(watched, event);
 }
 
 void TemplatePickerDialog::use(const TemplateRecord &record)

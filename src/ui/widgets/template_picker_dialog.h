@@ -4,7 +4,6 @@
 #include "core/services/template_service.h"
 #include "ui/widgets/custom_alert_dialog.h"
 
-#include <QHash>
 #include <optional>
 
 class QGridLayout;
@@ -56,18 +55,19 @@ public:
     std::function<int(const TemplateRecord &record)> showPreview;
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    static CustomAlertDialog::Inputs frameInputs();
+    static CustomAlertDialog::Inputs frameInputs(QWidget *parent);
     void load(bool ensureDefaults = false);
     void render();
-    void layoutGrid();
+    // Places the cells in as many columns as the grid's width holds; without new cells it does
+    // nothing while the columns and the cell width stay the same.
+    void layoutGrid(bool cellsChanged);
     bool confirmWith(const QString &title, const QString &text, bool red, bool restore);
 
     TemplateService &m_service;
     QList<TemplateRecord> m_records;
-    QHash<qint64, QString> m_htmlCache;
     bool m_loading = true;
     std::optional<QString> m_error;
     std::optional<qint64> m_selectedId;
@@ -82,6 +82,8 @@ private:
     QScrollArea *m_scroll = nullptr;
     QWidget *m_grid = nullptr;
     QList<TemplateGridCell *> m_cells;
+    int m_gridColumns = 0;
+    int m_gridCellWidth = 0;
     QPushButton *m_previewButton = nullptr;
     QPushButton *m_useButton = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "core/utils/email_html_generator.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -130,6 +131,33 @@ TEST_F(TemplateServiceTest, raisedVersionSeedsOnlyTheNewTemplatesAndDeletedOnesS
     service.ensureDefaults();
     EXPECT_EQ(codes(), QStringList{"survey"});
     EXPECT_EQ(storedVersion().toString(), QStringLiteral("3"));
+}
+
+TEST_F(TemplateServiceTest, assetIsReadAgainOnlyWhenTheFileChanged)
+{
+    writeAsset({{"version", 2}, {"templates", {entry("welcome", -1, 1)}}});
+    service.ensureDefaults();
+    const QDateTime modified = QFileInfo(assetPath).lastModified();
+    const qint64 size = QFileInfo(assetPath).size();
+
+    // Same size and time: the stored check stands, the (now broken) text is not parsed.
+    writeAssetText(QByteArray(size, 'x'));
+    QFile file(assetPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    file.close();
+    EXPECT_FALSE(service.loadLibrary(true).seedingError.has_value());
+
+    // An edited asset is read again and its new templates seeded.
+    writeAsset({{"version", 3}, {"templates", {entry("welcome", -1, 1), entry("survey", 3, 2)}}});
+    EXPECT_FALSE(service.loadLibrary(true).seedingError.has_value());
+    EXPECT_EQ(codes(), (QStringList{"welcome", "survey"}));
+    // A lower stored version (the row was reset) makes the same file count again.
+    db().execute(QStringLiteral("DELETE FROM TE01_TEMPLATES"));
+    db().execute(QStringLiteral("UPDATE DB01_IMPOSTAZIONI SET DB01_VALORE = '1' WHERE DB01_CHIAVE = ?"),
+                 {QString::fromLatin1(TemplateService::versionKey)});
+    service.ensureDefaults();
+    EXPECT_EQ(codes(), QStringList{"survey"});
 }
 
 TEST_F(TemplateServiceTest, assetWithoutVersionCountsAsOneAndUnreadableStoredVersionAsZero)

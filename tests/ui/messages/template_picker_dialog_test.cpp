@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -156,14 +157,25 @@ TEST_F(TemplatePickerTest, unreadableAssetShowsTheLoadError)
     EXPECT_EQ(dialog->chips().size(), 2);
 }
 
-TEST_F(TemplatePickerTest, thumbnailsAreDrawnOnceAndReusedByTheNextOpening)
+TEST_F(TemplatePickerTest, thumbnailsShowEachTemplateAndAreReusedByTheNextOpening)
 {
     auto dialog = open();
     TemplateThumbnailRenderer &renderer = TemplateThumbnailRenderer::instance();
+    QSignalSpy ready(&renderer, &TemplateThumbnailRenderer::thumbnailReady);
     QList<TemplateGridCell *> cells;
     for (const TemplateRecord &record : dialog->visible())
         cells.append(dialog->cellOf(record.id));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return std::all_of(cells.cbegin(), cells.cend(), [](auto *c) { return c->hasThumbnail(); }); }, 20000));
+    const auto allDrawn = [&] { return std::all_of(cells.cbegin(), cells.cend(), [](auto *c) { return c->hasThumbnail(); }); };
+    while (!allDrawn() && ready.wait(10000)) {
+    }
+    ASSERT_TRUE(allDrawn());
+    // The templates differ only in their text: every picture is its own document, drawn.
+    for (int i = 0; i < cells.size(); ++i) {
+        SCOPED_TRACE(i);
+        const QImage picture = cells[i]->thumbnail();
+        EXPECT_EQ(picture.width(), TemplateThumbnailRenderer::storedWidth);
+        EXPECT_NE(picture, cells[(i + 1) % cells.size()]->thumbnail());
+    }
     const int drawn = renderer.cachedCount();
     auto again = open();
     for (const TemplateRecord &record : again->visible())

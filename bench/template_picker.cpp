@@ -1,0 +1,155 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Opens the template picker with the whole built-in set twice over a main window: prints the
+// time to the first drawn grid, the time each template picture took, and the second opening.
+// Run it on a real display (e.g. under xvfb-run) to see what a user sees.
+#include "core/database/db_helper.h"
+#include "core/services/template_service.h"
+#include "core/utils/assets.h"
+#include "ui/preview/mail_web_engine.h"
+#include "ui/preview/template_thumbnail_renderer.h"
+#include "ui/widgets/template_grid_cell.h"
+#include "ui/widgets/template_picker_dialog.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Calls `done` once `target` has been painted.
+class PaintWatch : public QObject
+{
+public:
+    PaintWatch(QWidget *target, std::function<void()> done)
+        : m_done(std::move(done))
+    {
+        target->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && m_done) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, std::exchange(m_done, nullptr));
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_done;
+};
+
+struct Bench
+{
+    Bench(TemplateService &service, QMainWindow &window)
+        : service(service)
+        , window(window)
+    {
+    }
+
+    TemplateService &service;
+    QMainWindow &window;
+    std::unique_ptr<TemplatePickerDialog> dialog;
+    std::unique_ptr<PaintWatch> watch;
+    QElapsedTimer clock;
+    std::vector<double> pictureMs;
+    double lastPicture = 0;
+    int opening = 0;
+
+    void open()
+    {
+        ++opening;
+        clock.start();
+        dialog = std::make_unique<TemplatePickerDialog>(service, &window);
+        const double built = clock.nsecsElapsed() / 1e6;
+        auto *grid = dialog->findChild<QScrollArea *>(QStringLiteral("templateGrid"));
+        watch = std::make_unique<PaintWatch>(grid->widget(), [this, built] { drawn(built); });
+        if (qEnvironmentVariableIsSet("BENCH_EXEC"))
+            dialog->exec();
+        else
+            dialog->open();
+    }
+
+    void drawn(double built)
+    {
+        const double ms = clock.nsecsElapsed() / 1e6;
+        int withPicture = 0;
+        for (const TemplateRecord &record : dialog->visible())
+            withPicture += dialog->cellOf(record.id)->hasThumbnail() ? 1 : 0;
+        std::printf("opening %d: built in %.0f ms, grid drawn after %.0f ms; %d of %lld templates with a picture\n",
+                    opening, built, ms, withPicture, qlonglong(dialog->visible().size()));
+        std::fflush(stdout);
+        if (opening == 1) {
+            lastPicture = ms;
+            waitForPictures();
+        } else {
+            QApplication::quit();
+        }
+    }
+
+    void waitForPictures()
+    {
+        TemplateThumbnailRenderer &renderer = TemplateThumbnailRenderer::instance();
+        QObject::connect(&renderer, &TemplateThumbnailRenderer::thumbnailReady, dialog.get(), [this, &renderer] {
+            const double now = clock.nsecsElapsed() / 1e6;
+            pictureMs.push_back(now - lastPicture);
+            lastPicture = now;
+            if (renderer.isIdle())
+                QTimer::singleShot(0, dialog.get(), [this] { picturesDone(); });
+        });
+        QTimer::singleShot(180000, dialog.get(), [this] { picturesDone(); });
+    }
+
+    void picturesDone()
+    {
+        std::vector<double> times = pictureMs;
+        std::sort(times.begin(), times.end());
+        if (!times.empty())
+            std::printf("%zu pictures in %.1f s: first %.0f ms, median %.0f ms, 90th %.0f ms, max %.0f ms\n",
+                        times.size(), clock.nsecsElapsed() / 1e9, pictureMs.front(), times[times.size() / 2],
+                        times[times.size() * 9 / 10], times.back());
+        else
+            std::printf("no picture drawn\n");
+        std::fflush(stdout);
+        dialog->reject();
+        watch.reset();
+        // The second opening starts from a fresh turn of the event loop, like a user's.
+        QTimer::singleShot(0, &window, [this] {
+            dialog.reset();
+            open();
+        });
+    }
+};
+
+}
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    Assets::setDirectory(QStringLiteral(CORVANE_SOURCE_DIR "/assets"));
+    MailWebEngine::prepareProcess();
+    int code = 0;
+    {
+        QApplication app(argc, argv);
+        QMainWindow window;
+        window.resize(1280, 800);
+        window.show();
+        DbHelper helper([&home] { return std::optional<QString>(home.filePath(QStringLiteral("bench.db"))); });
+        TemplateService service(helper, Assets::path(QStringLiteral("templates/default_templates.json")));
+        Bench bench(service, window);
+        QTimer::singleShot(200, &window, [&bench] { bench.open(); });
+        code = app.exec();
+        bench.dialog.reset();
+        MailWebEngine::shutdown();
+    }
+    return code;
+}
