@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Opens the template picker with the whole built-in set twice over a main window: prints the
 // time to the first drawn grid, the time each template picture took, and the second opening.
-// Run it on a real display (e.g. under xvfb-run) to see what a user sees.
+// Run it on a real display (e.g. under xvfb-run) to see what a user sees; BENCH_EXEC=1 opens
+// the picker with exec() as the program does, instead of open().
 #include "core/database/db_helper.h"
 #include "core/services/template_service.h"
 #include "core/utils/assets.h"

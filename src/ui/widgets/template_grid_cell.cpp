@@ -17,6 +17,7 @@ namespace {
 using PreviewIcons::Glyph;
 constexpr int footerHeight = 52;
 constexpr qreal radius = 12;
+constexpr int textInset = 68; // cell border, strip margins and the menu button
 }
 
 TemplateGridCell::TemplateGridCell(qint64 id, const QString &name, const QString &category, QWidget *parent)
@@ -37,17 +38,17 @@ TemplateGridCell::TemplateGridCell(qint64 id, const QString &name, const QString
     strip->setContentsMargins(10, 6, 4, 6);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
-    auto *title = new QLabel;
+    auto *title = new QLabel(name);
     title->setObjectName(QStringLiteral("cellName"));
     title->setTextFormat(Qt::PlainText);
     QFont titleFont = title->font();
     titleFont.setPointSize(13);
     titleFont.setWeight(QFont::DemiBold);
     title->setFont(titleFont);
-    title->setText(QFontMetrics(titleFont).elidedText(name, Qt::ElideRight, 170));
     title->setToolTip(name);
     texts->addWidget(title);
     auto *sub = new QLabel(category);
+    sub->setToolTip(category);
     sub->setObjectName(QStringLiteral("cellCategory"));
     sub->setTextFormat(Qt::PlainText);
     QFont subFont = sub->font();
@@ -168,4 +169,8 @@ void TemplateGridCell::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_zoom->move(width() - m_zoom->width() - 10, 10);
+    // The texts end with an ellipsis where the strip beside the menu button is too narrow.
+    const int room = std::max(40, width() - textInset);
+    for (auto *label : m_footer->findChildren<QLabel *>())
+        label->setText(label->fontMetrics().elidedText(label->toolTip(), Qt::ElideRight, room));
 }

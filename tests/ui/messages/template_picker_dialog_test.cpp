@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -182,4 +184,31 @@ TEST_F(TemplatePickerTest, thumbnailsShowEachTemplateAndAreReusedByTheNextOpenin
         EXPECT_TRUE(again->cellOf(record.id)->hasThumbnail());
     EXPECT_EQ(renderer.cachedCount(), drawn);
     EXPECT_TRUE(renderer.isIdle());
+}
+
+TEST_F(TemplatePickerTest, everyColumnFitsTheGridOnceTheScrollBarShows)
+{
+    OrderedJson templates = OrderedJson::array();
+    for (int i = 1; i <= 24; ++i)
+        templates.push_back(entry(("t" + std::to_string(i)).c_str(), i));
+    QFile file(assetPath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(Json::dump(OrderedJson{{"version", 1}, {"templates", templates}}));
+    file.close();
+    auto dialog = open();
+    auto *grid = dialog->findChild<QScrollArea *>(QStringLiteral("templateGrid"));
+    ASSERT_TRUE(grid->verticalScrollBar()->isVisible());
+    QSet<int> columns;
+    int rightmost = 0;
+    for (const TemplateRecord &record : dialog->visible()) {
+        TemplateGridCell *cell = dialog->cellOf(record.id);
+        SCOPED_TRACE(record.name().toStdString());
+        const int right = cell->mapTo(grid->viewport(), QPoint(cell->width(), 0)).x();
+        EXPECT_LE(right, grid->viewport()->width());
+        rightmost = std::max(rightmost, right);
+        columns.insert(cell->x());
+    }
+    EXPECT_GE(columns.size(), 3);
+    // ...and the columns fill that width (no space left for a cut-off or a missing column).
+    EXPECT_GE(rightmost, grid->viewport()->width() - int(columns.size()));
 }

@@ -5,6 +5,9 @@
 #include "ui/preview/message_preview_dialog.h"
 
 #include <QLabel>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -139,4 +142,22 @@ TEST(EmailPreviewCardTest, drawsTheMailScaledToANarrowSpaceAndShowsTheEmptyText)
     EXPECT_FALSE(static_cast<MailWebPage *>(card.view()->page())
                      ->acceptNavigationRequest(QUrl(QStringLiteral("https://example.invalid/")),
                                                QWebEnginePage::NavigationTypeLinkClicked, true));
+}
+
+TEST(MessagePreviewDialogTest, aWindowTallerThanTheScreenStillGivesADialogWithoutOuterScrollBar)
+{
+    // The window asks for a body taller than the (800 x 600) test screen holds.
+    QWidget window;
+    window.resize(1400, 1000);
+    MessagePreviewDialog::Inputs inputs;
+    inputs.html = EmailHtmlGenerator::buildHtmlFromJson(
+        QString::fromStdString(OrderedJson{{"v", 2}, {"pageProps", pageProps(0)}, {"blocks", {textBlock()}}}.dump()));
+    MessagePreviewDialog dialog(inputs, &window);
+    dialog.show();
+    const QRect screen = dialog.screen()->availableGeometry();
+    EXPECT_LE(dialog.height(), screen.height());
+    auto *body = dialog.findChild<QScrollArea *>(QStringLiteral("dialogBody"));
+    ASSERT_NE(body, nullptr);
+    EXPECT_FALSE(body->verticalScrollBar()->isVisible());
+    EXPECT_GE(dialog.card()->height(), 150);
 }
