@@ -91,6 +91,15 @@ void WindowLifecycleService::restoreBounds()
     const QList<DisplayInfo> displays = m_screens ? m_screens->displays() : QList<DisplayInfo>();
 
     if (!x || !y || !width || !height || displays.isEmpty()) {
+        // Centring the default size on a smaller display would push the title bar off the top
+        // of the screen: there the window fills the display like a too-large saved size does.
+        const QRect firstFrame = displays.isEmpty() ? QRect() : displays.first().visibleFrame();
+        if (!firstFrame.isEmpty()
+            && (defaultSize.width() > firstFrame.width() || defaultSize.height() > firstFrame.height())) {
+            m_window->setBounds(firstFrame);
+            m_window->maximize();
+            return;
+        }
         m_window->setSize(defaultSize);
         m_window->center();
         return;

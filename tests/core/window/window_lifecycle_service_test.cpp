@@ -90,6 +90,8 @@ TEST_F(WindowLifecycleTest, placesTheWindowFromTheSavedBounds)
 {
     const PlacementCase cases[] = {
         {"firstStart", std::nullopt, {laptop}, std::nullopt, false},
+        {"firstStartOnADisplaySmallerThanTheDefault", std::nullopt,
+         {DisplayInfo{{1366, 768}, QPoint(0, 28), QSize(1366, 740)}}, QRect(0, 28, 1366, 740), true},
         {"noDisplayReported", QRectF(10, 40, 1000, 700), {}, std::nullopt, false},
         {"savedOnFirstDisplay", QRectF(100, 60, 1000, 720), {laptop, monitor}, QRect(100, 60, 1000, 720), false},
         {"savedOnSecondDisplay", QRectF(1600, 100, 1800, 1000), {laptop, monitor}, QRect(1600, 100, 1800, 1000), false},
