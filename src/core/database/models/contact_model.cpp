@@ -15,6 +15,7 @@ struct TextField
     QString column;
     QStringList aliases;
     QString exportKey;
+    QStringList lookup = {}; // column, then aliases: built once, read for every row
 };
 
 // Personal fields before the e-mail, then after it, then the consent date and the custom
@@ -62,6 +63,8 @@ const std::vector<TextField> &textFields()
                          "CO01_DATAPERS" + number, {"CUSTOM_DATE_" + number, "DATAPERS" + number},
                          "custom_date_" + number});
         }
+        for (TextField &field : f)
+            field.lookup = QStringList{field.column} + field.aliases;
         return f;
     }();
     return fields;
@@ -71,9 +74,9 @@ const std::vector<TextField> &textFields()
 constexpr std::size_t afterEmail = 7;
 constexpr std::size_t consentDate = 13;
 
-QStringList keys(const TextField &field)
+const QStringList &keys(const TextField &field)
 {
-    return QStringList{field.column} + field.aliases;
+    return field.lookup;
 }
 
 }
@@ -81,18 +84,28 @@ QStringList keys(const TextField &field)
 ContactModel ContactModel::fromMap(const DbRow &row)
 {
     using namespace RowValues;
+    // Lists rebuilt per row would cost more than the lookups themselves on large folders.
+    static const QStringList idKeys{"CO01_ID", "ID"};
+    static const QStringList folderKeys{"CO01_ID_CARTELLA_CA01", "ID_CARTELLA", "FOLDER_ID"};
+    static const QStringList previousFolderKeys{"CO01_ID_CARTELLA_PREV", "ID_CARTELLA_PREV"};
+    static const QStringList guidKeys{"CO01_GUID", "GUID"};
+    static const QStringList emailKeys{"CO01_EMAIL", "EMAIL"};
+    static const QStringList optInKeys{"CO01_OPT_IN", "OPT_IN"};
+    static const QStringList gdprKeys{"CO01_CONSENSO_GDPR", "GDPR_CONSENT", "CONSENSO_GDPR"};
+    static const QStringList trackingKeys{"CO01_CONSENSO_TRACKING", "TRACKING_CONSENT", "CONSENSO_TRACKING"};
+    static const QStringList selectedKeys{"CO01_SELEZIONATO", "SELECTED"};
     ContactModel c;
-    c.id = optInt(row, {"CO01_ID", "ID"});
-    c.idCartella = optInt(row, {"CO01_ID_CARTELLA_CA01", "ID_CARTELLA", "FOLDER_ID"});
-    c.idCartellaPrev = optInt(row, {"CO01_ID_CARTELLA_PREV", "ID_CARTELLA_PREV"});
-    c.guid = optText(row, {"CO01_GUID", "GUID"});
+    c.id = optInt(row, idKeys);
+    c.idCartella = optInt(row, folderKeys);
+    c.idCartellaPrev = optInt(row, previousFolderKeys);
+    c.guid = optText(row, guidKeys);
     for (const TextField &field : textFields())
         c.*field.member = optText(row, keys(field));
-    c.email = textOr(row, {"CO01_EMAIL", "EMAIL"}, QString(""));
-    c.optIn = flag(row, {"CO01_OPT_IN", "OPT_IN"}, true);
-    c.consensoGdpr = flag(row, {"CO01_CONSENSO_GDPR", "GDPR_CONSENT", "CONSENSO_GDPR"}, false);
-    c.consensoTracking = flag(row, {"CO01_CONSENSO_TRACKING", "TRACKING_CONSENT", "CONSENSO_TRACKING"}, false);
-    c.selezionato = flag(row, {"CO01_SELEZIONATO", "SELECTED"}, false);
+    c.email = textOr(row, emailKeys, QString(""));
+    c.optIn = flag(row, optInKeys, true);
+    c.consensoGdpr = flag(row, gdprKeys, false);
+    c.consensoTracking = flag(row, trackingKeys, false);
+    c.selezionato = flag(row, selectedKeys, false);
     return c;
 }
 
