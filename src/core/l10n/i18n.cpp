@@ -5,7 +5,6 @@
 #include "core/utils/assets.h"
 #include "core/utils/json.h"
 
-#include <QFile>
 
 I18n::I18n()
     : m_language(*AppLanguages::byCode(QStringLiteral("it")))
@@ -73,14 +72,10 @@ I18n::Table I18n::asset(const QString &code)
     if (const auto cached = m_assetCache.constFind(path); cached != m_assetCache.constEnd())
         return *cached;
     Table table;
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        const auto json = Json::tryParse(file.readAll());
-        if (json && json->is_object()) {
-            for (const auto &[key, value] : json->items()) {
-                if (value.is_string() && !value.get<std::string>().empty())
-                    table.insert(Json::qstr(key), Json::qstr(value.get<std::string>()));
-            }
+    if (const auto json = Json::readFile(path); json && json->is_object()) {
+        for (const auto &[key, value] : json->items()) {
+            if (value.is_string() && !value.get<std::string>().empty())
+                table.insert(Json::qstr(key), Json::qstr(value.get<std::string>()));
         }
     }
     m_assetCache.insert(path, table);

@@ -9,7 +9,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
-#include <QSslConfiguration>
 #include <QTimer>
 #include <memory>
 
@@ -62,11 +61,6 @@ HttpClient &HttpClient::shared()
     return client;
 }
 
-void HttpClient::addCaCertificates(const QList<QSslCertificate> &certificates)
-{
-    m_extraCa.append(certificates);
-}
-
 QString HttpClient::safeUrl(const QUrl &url)
 {
     return url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
@@ -98,11 +92,6 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
     QNetworkRequest netRequest(request.url);
     for (const auto &[name, value] : request.headers)
         netRequest.setRawHeader(name, value);
-    if (!m_extraCa.isEmpty()) {
-        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-        ssl.addCaCertificates(m_extraCa);
-        netRequest.setSslConfiguration(ssl);
-    }
 
     std::unique_ptr<QNetworkReply> reply;
     if (!request.multipart.empty()) {

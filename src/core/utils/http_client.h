@@ -6,7 +6,6 @@
 #include <QByteArray>
 #include <QList>
 #include <QPair>
-#include <QSslCertificate>
 #include <QString>
 #include <QUrl>
 #include <QCoroTask>
@@ -69,9 +68,6 @@ public:
     // The process-wide client used by production code.
     static HttpClient &shared();
 
-    // Extra trusted certificates on top of the system store (tests hand in their own CA).
-    void addCaCertificates(const QList<QSslCertificate> &certificates);
-
     QCoro::Task<HttpResponse> send(HttpRequest request);
 
     // Scheme, host, port and path only.
@@ -80,5 +76,4 @@ public:
 private:
     QNetworkAccessManager *m_manager;
     bool m_ownsManager;
-    QList<QSslCertificate> m_extraCa;
 };

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QSaveFile>
 
-#include <limits>
 
 namespace Json {
 
@@ -61,86 +60,6 @@ QString stringOr(const OrderedJson &object, const char *key, const QString &fall
     if (it == object.end() || !it->is_string())
         return fallback;
     return qstr(it->get<std::string>());
-}
-
-QVariant toVariant(const OrderedJson &value)
-{
-    switch (value.type()) {
-    case OrderedJson::value_t::null:
-    case OrderedJson::value_t::discarded:
-        return {};
-    case OrderedJson::value_t::boolean:
-        return value.get<bool>();
-    case OrderedJson::value_t::number_integer:
-        return QVariant::fromValue<qlonglong>(value.get<qint64>());
-    case OrderedJson::value_t::number_unsigned: {
-        // The parser reads every non-negative integer as unsigned.
-        const quint64 number = value.get<quint64>();
-        if (number <= quint64(std::numeric_limits<qint64>::max()))
-            return QVariant::fromValue<qlonglong>(qint64(number));
-        return QVariant::fromValue<qulonglong>(number);
-    }
-    case OrderedJson::value_t::number_float:
-        return value.get<double>();
-    case OrderedJson::value_t::string:
-        return qstr(value.get<std::string>());
-    case OrderedJson::value_t::array: {
-        QVariantList list;
-        for (const auto &item : value)
-            list.append(toVariant(item));
-        return list;
-    }
-    case OrderedJson::value_t::object: {
-        QVariantMap map;
-        for (const auto &[key, item] : value.items())
-            map.insert(qstr(key), toVariant(item));
-        return map;
-    }
-    case OrderedJson::value_t::binary:
-        break;
-    }
-    return {};
-}
-
-OrderedJson fromVariant(const QVariant &value)
-{
-    if (!value.isValid() || value.isNull())
-        return nullptr;
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-        return value.toBool();
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::Long:
-        return value.toLongLong();
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return value.toULongLong();
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return value.toDouble();
-    case QMetaType::QString:
-        return str(value.toString());
-    case QMetaType::QByteArray:
-        return value.toByteArray().toStdString();
-    case QMetaType::QVariantList:
-    case QMetaType::QStringList: {
-        OrderedJson array = OrderedJson::array();
-        for (const QVariant &item : value.toList())
-            array.push_back(fromVariant(item));
-        return array;
-    }
-    case QMetaType::QVariantMap: {
-        OrderedJson object = OrderedJson::object();
-        const QVariantMap map = value.toMap();
-        for (auto it = map.cbegin(); it != map.cend(); ++it)
-            object[str(it.key())] = fromVariant(it.value());
-        return object;
-    }
-    default:
-        return str(value.toString());
-    }
 }
 
 }

@@ -3,7 +3,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QVariant>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -31,8 +30,5 @@ inline QString qstr(const std::string &text) { return QString::fromStdString(tex
 // The text of a string value; other kinds give an empty text.
 QString stringOr(const OrderedJson &object, const char *key, const QString &fallback = {});
 
-// Conversions used where JSON meets rows and settings.
-QVariant toVariant(const OrderedJson &value);
-OrderedJson fromVariant(const QVariant &value);
 
 }

@@ -39,18 +39,6 @@ TEST(Json, fileIsWrittenWholeAndReadBack)
     EXPECT_EQ(Json::dump(*read), QByteArray(R"({"b":2,"a":1.0})"));
 }
 
-TEST(Json, variantConversionKeepsKinds)
-{
-    const OrderedJson value = Json::parse(R"({"i":3,"d":2.5,"s":"x","b":true,"n":null,"l":[1]})");
-    const QVariantMap map = Json::toVariant(value).toMap();
-    EXPECT_EQ(map.value("i").typeId(), QMetaType::LongLong);
-    EXPECT_EQ(map.value("d").typeId(), QMetaType::Double);
-    EXPECT_EQ(map.value("s").toString(), QStringLiteral("x"));
-    EXPECT_TRUE(map.value("b").toBool());
-    EXPECT_TRUE(map.value("n").isNull());
-    EXPECT_EQ(Json::fromVariant(map.value("l")), OrderedJson::array({1}));
-}
-
 TEST(AppException, textFormCarriesThePrefixAndCanBeStripped)
 {
     const AppException error(QStringLiteral("Campagna non trovata"));

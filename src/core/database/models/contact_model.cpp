@@ -74,11 +74,6 @@ const std::vector<TextField> &textFields()
 constexpr std::size_t afterEmail = 7;
 constexpr std::size_t consentDate = 13;
 
-const QStringList &keys(const TextField &field)
-{
-    return field.lookup;
-}
-
 }
 
 ContactModel ContactModel::fromMap(const DbRow &row)
@@ -100,7 +95,7 @@ ContactModel ContactModel::fromMap(const DbRow &row)
     c.idCartellaPrev = optInt(row, previousFolderKeys);
     c.guid = optText(row, guidKeys);
     for (const TextField &field : textFields())
-        c.*field.member = optText(row, keys(field));
+        c.*field.member = optText(row, field.lookup);
     c.email = textOr(row, emailKeys, QString(""));
     c.optIn = flag(row, optInKeys, true);
     c.consensoGdpr = flag(row, gdprKeys, false);
