@@ -3,7 +3,7 @@
 // frame (16 ms).
 #include "bench_util.h"
 #include "core/document/mail_document.h"
-#include "core/utils/email_html_generator.h"
+#include "core/mail/email_html_generator.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Date text is written and read for every row the screens show.
 #include "bench_util.h"
-#include "core/utils/iso_dates.h"
+#include "core/foundation/iso_dates.h"
 
 #include <QCoreApplication>
 

@@ -5,7 +5,7 @@
 // the picker with exec() as the program does, instead of open().
 #include "core/database/db_helper.h"
 #include "core/services/template_service.h"
-#include "core/utils/assets.h"
+#include "core/foundation/assets.h"
 #include "ui/preview/mail_web_engine.h"
 #include "ui/preview/template_thumbnail_renderer.h"
 #include "ui/widgets/template_grid_cell.h"

@@ -4,7 +4,7 @@
 #include "core/database/db_helper.h"
 #include "core/l10n/i18n.h"
 #include "core/services/template_service.h"
-#include "core/utils/email_html_generator.h"
+#include "core/mail/email_html_generator.h"
 #include "ui/preview/message_preview_dialog.h"
 #include "ui/preview/preview_card_geometry.h"
 #include "ui/widgets/open_message_dialog.h"

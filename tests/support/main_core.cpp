@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/utils/assets.h"
+#include "core/foundation/assets.h"
 #include "support/test_env.h"
 
 #include <QCoreApplication>

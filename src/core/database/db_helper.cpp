@@ -3,8 +3,8 @@
 
 #include "core/database/db_schema.h"
 #include "core/l10n/i18n.h"
-#include "core/services/app_path_service.h"
-#include "core/utils/app_exception.h"
+#include "core/foundation/app_path_service.h"
+#include "core/foundation/app_exception.h"
 
 namespace {
 

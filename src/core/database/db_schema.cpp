@@ -3,7 +3,7 @@
 
 #include "core/database/db_helper.h"
 #include "core/l10n/i18n.h"
-#include "core/utils/log.h"
+#include "core/foundation/log.h"
 
 #include <array>
 #include <exception>

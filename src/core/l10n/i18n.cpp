@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/l10n/i18n.h"
 
-#include "core/services/preferences_service.h"
-#include "core/utils/assets.h"
-#include "core/utils/json.h"
+#include "core/foundation/preferences_service.h"
+#include "core/foundation/assets.h"
+#include "core/foundation/json.h"
 
 
 I18n::I18n()

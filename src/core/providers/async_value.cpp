@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/providers/async_value.h"
 
-#include "core/utils/app_exception.h"
+#include "core/foundation/app_exception.h"
 
 AsyncError AsyncError::from(std::exception_ptr exception)
 {

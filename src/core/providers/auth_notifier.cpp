@@ -10,9 +10,9 @@
 #include "core/providers/integrations_notifier.h"
 #include "core/providers/navigation_notifier.h"
 #include "core/providers/sender_accounts_notifier.h"
-#include "core/services/preferences_service.h"
+#include "core/foundation/preferences_service.h"
 #include "core/services/window_lifecycle_service.h"
-#include "core/utils/log.h"
+#include "core/foundation/log.h"
 
 #include <QCoroTimer>
 #include <QPointer>

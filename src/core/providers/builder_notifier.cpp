@@ -2,8 +2,8 @@
 #include "core/providers/builder_notifier.h"
 
 #include "core/document/mail_document.h"
-#include "core/utils/email_html_generator.h"
-#include "core/utils/log.h"
+#include "core/mail/email_html_generator.h"
+#include "core/foundation/log.h"
 
 #include <QDateTime>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/providers/collapsed_folders_notifier.h"
 
-#include "core/services/preferences_service.h"
-#include "core/utils/json.h"
+#include "core/foundation/preferences_service.h"
+#include "core/foundation/json.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 #include "core/providers/locale_notifier.h"
 
 #include "core/l10n/i18n.h"
-#include "core/services/preferences_service.h"
+#include "core/foundation/preferences_service.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "core/l10n/i18n.h"
 #include "core/providers/async_value.h"
-#include "core/utils/log.h"
+#include "core/foundation/log.h"
 
 void Notifier::reportFailure(const char *operation, std::exception_ptr error)
 {

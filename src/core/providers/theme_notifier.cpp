@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/providers/theme_notifier.h"
 
-#include "core/services/preferences_service.h"
-#include "core/utils/log.h"
+#include "core/foundation/preferences_service.h"
+#include "core/foundation/log.h"
 
 namespace {
 const QString kThemeModeKey = QStringLiteral("theme_mode");

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/services/ai_debug_log.h"
 
-#include "core/utils/log.h"
+#include "core/foundation/log.h"
 
 #include <QRegularExpression>
 #include <QStringList>

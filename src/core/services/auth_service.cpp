@@ -2,7 +2,7 @@
 #include "core/services/auth_service.h"
 
 #include "core/services/machine_id_service.h"
-#include "core/services/preferences_service.h"
+#include "core/foundation/preferences_service.h"
 
 #include <QUuid>
 #include <cmath>

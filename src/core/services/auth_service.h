@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/utils/http_client.h"
+#include "core/net/http_client.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/services/provider_endpoints.h"
 
-#include "core/services/setting_text.h"
+#include "core/foundation/setting_text.h"
 
 ProviderEndpoints ProviderEndpoints::fromPreferences()
 {

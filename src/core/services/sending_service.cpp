@@ -2,10 +2,10 @@
 #include "core/services/sending_service.h"
 
 #include "core/l10n/i18n.h"
-#include "core/utils/app_exception.h"
-#include "core/utils/email_html_generator.h"
-#include "core/utils/mime_message_builder.h"
-#include "core/utils/smtp_client.h"
+#include "core/foundation/app_exception.h"
+#include "core/mail/email_html_generator.h"
+#include "core/mail/mime_message_builder.h"
+#include "core/net/smtp_client.h"
 
 #include <QCoroTimer>
 #include <QTimer>

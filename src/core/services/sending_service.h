@@ -4,8 +4,8 @@
 #include "core/database/models/sender_account_model.h"
 #include "core/services/provider_endpoints.h"
 #include "core/services/tracking_links.h"
-#include "core/utils/email_inline_images.h"
-#include "core/utils/http_client.h"
+#include "core/mail/email_inline_images.h"
+#include "core/net/http_client.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -3,8 +3,8 @@
 #include "core/services/sending_service.h"
 
 #include "core/l10n/i18n.h"
-#include "core/utils/app_exception.h"
-#include "core/utils/email_html_generator.h"
+#include "core/foundation/app_exception.h"
+#include "core/mail/email_html_generator.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 
 #include "core/database/db_helper.h"
 #include "core/l10n/i18n.h"
-#include "core/utils/app_exception.h"
-#include "core/utils/assets.h"
-#include "core/utils/html_to_quill_delta.h"
-#include "core/utils/iso_dates.h"
+#include "core/foundation/app_exception.h"
+#include "core/foundation/assets.h"
+#include "core/mail/html_to_quill_delta.h"
+#include "core/foundation/iso_dates.h"
 
 #include <QFile>
 #include <QFileInfo>

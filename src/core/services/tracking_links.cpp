@@ -2,9 +2,9 @@
 #include "core/services/tracking_links.h"
 
 #include "core/constants/tracking_defaults.h"
-#include "core/services/setting_text.h"
-#include "core/utils/http_client.h"
-#include "core/utils/log.h"
+#include "core/foundation/setting_text.h"
+#include "core/net/http_client.h"
+#include "core/foundation/log.h"
 
 #include <QCryptographicHash>
 #include <QRegularExpression>

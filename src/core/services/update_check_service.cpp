@@ -3,8 +3,8 @@
 
 #include "core/constants/app_constants.h"
 #include "core/l10n/i18n.h"
-#include "core/utils/http_client.h"
-#include "core/utils/log.h"
+#include "core/net/http_client.h"
+#include "core/foundation/log.h"
 
 #include <QDesktopServices>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/utils/json.h"
+#include "core/foundation/json.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -5,8 +5,8 @@
 #include "core/database/db_helper.h"
 #include "core/l10n/i18n.h"
 #include "core/providers/async_value.h"
-#include "core/services/preferences_service.h"
-#include "core/utils/log.h"
+#include "core/foundation/preferences_service.h"
+#include "core/foundation/log.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/preview/template_thumbnail_renderer.h"
 
-#include "core/utils/email_html_generator.h"
+#include "core/mail/email_html_generator.h"
 #include "ui/preview/email_preview_card.h"
 #include "ui/preview/mail_web_engine.h"
 #include "ui/preview/mail_web_view.h"

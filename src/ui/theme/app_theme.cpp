@@ -12,7 +12,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
-#include "core/utils/log.h"
+#include "core/foundation/log.h"
 
 namespace {
 

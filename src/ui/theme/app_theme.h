@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "core/providers/theme_notifier.h"
-#include "core/utils/color_scheme.h"
+#include "core/color/color_scheme.h"
 
 class QPainter;
 class QWidget;

@@ -10,7 +10,7 @@
 
 #include "core/constants/app_constants.h"
 #include "core/l10n/i18n.h"
-#include "core/utils/assets.h"
+#include "core/foundation/assets.h"
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_theme.h"
 

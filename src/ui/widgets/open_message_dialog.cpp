@@ -2,7 +2,7 @@
 #include "ui/widgets/open_message_dialog.h"
 
 #include "core/l10n/i18n.h"
-#include "core/utils/iso_dates.h"
+#include "core/foundation/iso_dates.h"
 #include "ui/preview/email_preview_card.h"
 #include "ui/preview/preview_icons.h"
 #include "ui/theme/app_theme.h"

@@ -2,7 +2,7 @@
 #include "ui/widgets/template_picker_dialog.h"
 
 #include "core/l10n/i18n.h"
-#include "core/utils/log.h"
+#include "core/foundation/log.h"
 #include "ui/preview/message_preview_dialog.h"
 #include "ui/preview/preview_card_geometry.h"
 #include "ui/preview/preview_icons.h"

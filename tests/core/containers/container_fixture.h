@@ -5,7 +5,7 @@
 #include "core/providers/async_value.h"
 #include "core/providers/notifier.h"
 #include "core/providers/provider_scope.h"
-#include "core/services/app_path_service.h"
+#include "core/foundation/app_path_service.h"
 
 #include <QFile>
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/database/db_helper.h"
 #include "core/database/db_schema.h"
-#include "core/utils/app_exception.h"
+#include "core/foundation/app_exception.h"
 #include "support/test_env.h"
 
 #include <QFile>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/l10n/i18n.h"
-#include "core/services/app_path_service.h"
-#include "core/services/preferences_service.h"
-#include "core/utils/assets.h"
+#include "core/foundation/app_path_service.h"
+#include "core/foundation/preferences_service.h"
+#include "core/foundation/assets.h"
 #include "support/test_env.h"
 
 #include <QDir>

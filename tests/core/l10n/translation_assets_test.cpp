@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The shipped translation files: en.json knows every text the sources translate.
 #include "core/l10n/app_languages.h"
-#include "core/utils/json.h"
+#include "core/foundation/json.h"
 #include "support/test_env.h"
 
 #include <QDirIterator>

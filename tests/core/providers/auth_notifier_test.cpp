@@ -4,7 +4,7 @@
 #include "core/providers/contacts_notifier.h"
 #include "core/providers/folders_notifier.h"
 #include "core/providers/navigation_notifier.h"
-#include "core/services/app_path_service.h"
+#include "core/foundation/app_path_service.h"
 
 #include <QDir>
 #include <QFile>

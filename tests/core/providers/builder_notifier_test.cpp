@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/providers/builder_notifier.h"
-#include "core/utils/email_html_generator.h"
+#include "core/mail/email_html_generator.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

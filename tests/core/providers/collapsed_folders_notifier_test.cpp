@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/providers/collapsed_folders_notifier.h"
-#include "core/services/preferences_service.h"
+#include "core/foundation/preferences_service.h"
 
 #include <gtest/gtest.h>
 

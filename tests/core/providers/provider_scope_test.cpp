@@ -2,7 +2,7 @@
 #include "core/providers/async_value.h"
 #include "core/providers/navigation_notifier.h"
 #include "core/providers/provider_scope.h"
-#include "core/utils/app_exception.h"
+#include "core/foundation/app_exception.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

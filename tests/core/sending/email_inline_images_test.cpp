@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/utils/email_inline_images.h"
-#include "core/utils/app_exception.h"
+#include "core/mail/email_inline_images.h"
+#include "core/foundation/app_exception.h"
 
 #include <QCryptographicHash>
 #include <gtest/gtest.h>

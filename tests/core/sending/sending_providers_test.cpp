@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The providers' HTTP sending interfaces, played by an HTTP server inside the test.
 #include "core/services/sending_service.h"
-#include "core/utils/email_html_generator.h"
-#include "core/utils/smtp_client.h"
+#include "core/mail/email_html_generator.h"
+#include "core/net/smtp_client.h"
 #include "support/http_peer.h"
 #include "support/task_error.h"
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SendingService's SMTP side: dispatch, retries, errors and the message a real server receives.
 #include "core/services/sending_service.h"
-#include "core/utils/email_html_generator.h"
-#include "core/utils/smtp_client.h"
+#include "core/mail/email_html_generator.h"
+#include "core/net/smtp_client.h"
 #include "support/mime_reader.h"
 #include "support/smtp_peer.h"
 #include "support/task_error.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The libcurl SMTP client and the MIME builder against a real SMTP server on loopback.
-#include "core/utils/mime_message_builder.h"
-#include "core/utils/smtp_client.h"
+#include "core/mail/mime_message_builder.h"
+#include "core/net/smtp_client.h"
 #include "support/mime_reader.h"
 #include "support/smtp_peer.h"
 #include "support/task_error.h"

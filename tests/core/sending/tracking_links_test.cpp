@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/services/tracking_links.h"
-#include "core/utils/http_client.h"
+#include "core/net/http_client.h"
 #include "support/http_peer.h"
 
 #include <QCoroTask>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/platform/machine_identity.h"
-#include "core/services/app_path_service.h"
+#include "core/foundation/app_path_service.h"
 #include "core/services/auth_service.h"
 #include "core/services/machine_id_service.h"
-#include "core/services/preferences_service.h"
+#include "core/foundation/preferences_service.h"
 
 #include <QCoroTimer>
 #include <QDir>

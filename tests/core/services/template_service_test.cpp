@@ -3,9 +3,9 @@
 
 #include "core/database/db_helper.h"
 #include "core/l10n/i18n.h"
-#include "core/utils/app_exception.h"
-#include "core/utils/assets.h"
-#include "core/utils/email_html_generator.h"
+#include "core/foundation/app_exception.h"
+#include "core/foundation/assets.h"
+#include "core/mail/email_html_generator.h"
 
 #include <QFile>
 #include <QFileInfo>

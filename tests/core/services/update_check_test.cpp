@@ -3,7 +3,7 @@
 #include "core/l10n/i18n.h"
 #include "core/services/ai_debug_log.h"
 #include "core/services/update_check_service.h"
-#include "core/utils/http_client.h"
+#include "core/net/http_client.h"
 #include "support/http_peer.h"
 
 #include <QElapsedTimer>

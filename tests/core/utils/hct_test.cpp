@@ -3,7 +3,7 @@
 
 #include <QString>
 
-#include "core/utils/color_scheme.h"
+#include "core/color/color_scheme.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/utils/http_client.h"
+#include "core/net/http_client.h"
 #include "support/http_peer.h"
 
 #include <QCoroTask>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/utils/app_exception.h"
-#include "core/utils/json.h"
+#include "core/foundation/app_exception.h"
+#include "core/foundation/json.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/database/db_helper.h"
-#include "core/services/app_path_service.h"
-#include "core/services/preferences_service.h"
+#include "core/foundation/app_path_service.h"
+#include "core/foundation/preferences_service.h"
 #include "core/services/window_lifecycle_service.h"
 
 #include <QCoroFuture>

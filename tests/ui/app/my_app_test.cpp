@@ -7,7 +7,7 @@
 #include "core/providers/navigation_notifier.h"
 #include "core/providers/provider_scope.h"
 #include "core/providers/sender_accounts_notifier.h"
-#include "core/services/preferences_service.h"
+#include "core/foundation/preferences_service.h"
 #include "ui/screens/main_shell.h"
 #include "ui/widgets/app_notify.h"
 #include "ui/widgets/busy_spinner.h"

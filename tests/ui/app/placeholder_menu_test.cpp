@@ -7,8 +7,8 @@
 
 #include "app/placeholder_menu.h"
 #include "core/providers/theme_notifier.h"
-#include "core/services/app_path_service.h"
-#include "core/services/preferences_service.h"
+#include "core/foundation/app_path_service.h"
+#include "core/foundation/preferences_service.h"
 #include "ui/theme/theme_controller.h"
 
 // The theme entries of the placeholder window switch the look at once, keep the choice in the

@@ -2,7 +2,7 @@
 #include "core/database/db_helper.h"
 #include "core/l10n/i18n.h"
 #include "core/services/template_service.h"
-#include "core/utils/json.h"
+#include "core/foundation/json.h"
 #include "ui/preview/template_thumbnail_renderer.h"
 #include "ui/widgets/template_grid_cell.h"
 #include "ui/widgets/template_picker_dialog.h"

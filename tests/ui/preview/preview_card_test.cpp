@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/utils/email_html_generator.h"
+#include "core/mail/email_html_generator.h"
 #include "ui/preview/email_preview_card.h"
 #include "ui/preview/mail_web_view.h"
 #include "ui/preview/message_preview_dialog.h"

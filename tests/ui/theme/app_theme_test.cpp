@@ -5,9 +5,9 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
-#include "core/services/app_path_service.h"
-#include "core/services/preferences_service.h"
-#include "core/utils/assets.h"
+#include "core/foundation/app_path_service.h"
+#include "core/foundation/preferences_service.h"
+#include "core/foundation/assets.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/theme_controller.h"
 

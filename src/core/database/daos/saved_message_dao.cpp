@@ -2,8 +2,8 @@
 #include "core/database/daos/saved_message_dao.h"
 
 #include "core/database/db_helper.h"
-#include "core/utils/email_html_generator.h"
-#include "core/utils/iso_dates.h"
+#include "core/mail/email_html_generator.h"
+#include "core/foundation/iso_dates.h"
 
 SavedMessageDao::SavedMessageDao(DbHelper &db)
     : m_db(db)

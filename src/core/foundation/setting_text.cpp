@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/services/setting_text.h"
+#include "core/foundation/setting_text.h"
 
-#include "core/services/preferences_service.h"
+#include "core/foundation/preferences_service.h"
 
 QString settingText(const char *key, const QString &fallback)
 {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/utils/app_exception.h"
+#include "core/foundation/app_exception.h"
 
 #include <QByteArray>
 #include <QCoroTask>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/utils/hct.h"
+#include "core/color/hct.h"
 
 // All tones of one hue and chroma.
 struct TonalPalette

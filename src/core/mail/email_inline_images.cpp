@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/utils/email_inline_images.h"
+#include "core/mail/email_inline_images.h"
 
 #include "core/l10n/i18n.h"
-#include "core/utils/app_exception.h"
+#include "core/foundation/app_exception.h"
 
 #include <QCryptographicHash>
 #include <QHash>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/utils/json.h"
+#include "core/foundation/json.h"
 
-#include "core/utils/app_exception.h"
+#include "core/foundation/app_exception.h"
 
 #include <QFile>
 #include <QSaveFile>

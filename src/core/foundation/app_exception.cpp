@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/utils/app_exception.h"
+#include "core/foundation/app_exception.h"
 
 namespace {
 const QString kPrefix = QStringLiteral("Exception: ");

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/utils/html_to_quill_delta.h"
+#include "core/mail/html_to_quill_delta.h"
 
 #include <gumbo.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/utils/iso_dates.h"
+#include "core/foundation/iso_dates.h"
 
 #include <QRegularExpression>
 #include <QTimeZone>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/utils/log.h"
+#include "core/foundation/log.h"
 
 #include <cstdio>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/utils/email_html_generator.h"
+#include "core/mail/email_html_generator.h"
 
 #include "core/document/mail_document.h"
 #include "core/document/text_block_placeholder.h"

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/services/preferences_service.h"
+#include "core/foundation/preferences_service.h"
 
 #include "core/l10n/i18n.h"
-#include "core/services/app_path_service.h"
-#include "core/utils/app_exception.h"
-#include "core/utils/log.h"
+#include "core/foundation/app_path_service.h"
+#include "core/foundation/app_exception.h"
+#include "core/foundation/log.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The plain-text alternative part: EmailHtmlGenerator::htmlToPlainText.
-#include "core/utils/email_html_generator.h"
+#include "core/mail/email_html_generator.h"
 
 #include <QRegularExpression>
 

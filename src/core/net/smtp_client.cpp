@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/utils/smtp_client.h"
+#include "core/net/smtp_client.h"
 
 #include <QCoroFuture>
 #include <QUrl>

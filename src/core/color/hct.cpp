@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/utils/hct.h"
+#include "core/color/hct.h"
 
 #include <algorithm>
 #include <array>

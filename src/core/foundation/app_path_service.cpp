@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/services/app_path_service.h"
+#include "core/foundation/app_path_service.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/utils/email_inline_images.h"
+#include "core/mail/email_inline_images.h"
 
 #include <QByteArray>
 #include <QList>

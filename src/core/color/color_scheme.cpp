@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/utils/color_scheme.h"
+#include "core/color/color_scheme.h"
 
 #include <cmath>
 
