@@ -71,6 +71,29 @@ QString domainOf(const QString &address)
     return domain.isEmpty() ? QStringLiteral("corvane.local") : domain;
 }
 
+bool isPrintableAscii(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() > 0x7e)
+            return false;
+    }
+    return true;
+}
+
+// Printable ASCII goes out exactly as given: GMime would turn a word longer than a line (a
+// List-Unsubscribe address with its token) into RFC 2047 encoded-words, which mail clients do
+// not decode in that header. RFC 5322 allows 998 characters on a line; longer or non-ASCII
+// values are left to GMime's folding and encoding.
+void setHeader(GMimeObject *object, const QString &name, const QString &value)
+{
+    const QByteArray utf8Name = name.toUtf8();
+    g_mime_object_set_header(object, utf8Name.constData(), value.toUtf8().constData(), "utf-8");
+    if (!isPrintableAscii(value) || name.size() + 2 + value.size() > 998)
+        return;
+    GMimeHeader *header = g_mime_header_list_get_header(g_mime_object_get_header_list(object), utf8Name.constData());
+    g_mime_header_set_raw_value(header, (QLatin1Char(' ') + value + QLatin1Char('\n')).toLatin1().constData());
+}
+
 void requireSafe(const QString &address)
 {
     if (!MimeMessageBuilder::isSafeAddress(address))
@@ -129,7 +152,7 @@ QByteArray MimeMessageBuilder::build(const OutgoingMessage &message)
                               + domainOf(message.fromAddress);
     g_mime_message_set_message_id(mime.get(), messageId.toUtf8().constData());
     for (const auto &[name, value] : message.headers)
-        g_mime_object_set_header(root, name.constData(), headerText(value).toUtf8().constData(), "utf-8");
+        setHeader(root, name, headerText(value));
 
     GRef<GMimeMultipart> alternative(g_mime_multipart_new_with_subtype("alternative"));
     GRef<GMimePart> plain(textPart("plain", message.plainText));

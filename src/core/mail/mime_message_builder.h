@@ -8,6 +8,9 @@
 #include <QPair>
 #include <QString>
 
+// Extra header lines (name, value), in order.
+using MailHeaders = QList<QPair<QString, QString>>;
+
 // What one outgoing e-mail holds, before it becomes MIME.
 struct OutgoingMessage
 {
@@ -19,7 +22,7 @@ struct OutgoingMessage
     QString html;
     QList<InlineImage> images;
     QString cidSuffix; // appended to each image name to form its Content-ID
-    QList<QPair<QByteArray, QString>> headers; // extra headers, in order
+    MailHeaders headers;
 };
 
 // Builds the RFC 5322 bytes of a message (the only place that talks to GMime): text/plain and

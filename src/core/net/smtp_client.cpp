@@ -163,14 +163,14 @@ QFuture<Outcome> startSession(const SmtpServer &server, const SmtpEnvelope &enve
 
 }
 
-CurlSmtpTransport::CurlSmtpTransport()
+CurlSmtpClient::CurlSmtpClient()
 {
     // libcurl's global set-up is not thread-safe: do it once, here on the calling thread.
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-QCoro::Task<> CurlSmtpTransport::send(SmtpServer server, SmtpEnvelope envelope)
+QCoro::Task<> CurlSmtpClient::send(SmtpServer server, SmtpEnvelope envelope)
 {
     // Started outside the co_await expression: GCC 12 destroys a lambda temporary that lives
     // across the suspension twice.

@@ -52,18 +52,18 @@ private:
 };
 
 // Delivers one message over one SMTP session.
-class SmtpTransport
+class SmtpClient
 {
 public:
-    virtual ~SmtpTransport() = default;
+    virtual ~SmtpClient() = default;
     // Throws SmtpException.
     virtual QCoro::Task<> send(SmtpServer server, SmtpEnvelope envelope) = 0;
 };
 
 // libcurl on a worker thread, awaited on the event loop.
-class CurlSmtpTransport : public SmtpTransport
+class CurlSmtpClient : public SmtpClient
 {
 public:
-    CurlSmtpTransport();
+    CurlSmtpClient();
     QCoro::Task<> send(SmtpServer server, SmtpEnvelope envelope) override;
 };

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The providers' HTTP sending interfaces, played by an HTTP server inside the test.
 #include "core/services/sending_service.h"
+#include "core/mail/email_inline_images.h"
+#include "core/net/http_client.h"
 #include "core/mail/email_html_generator.h"
 #include "core/net/smtp_client.h"
 #include "support/http_peer.h"
@@ -33,7 +35,7 @@ struct Fixture
         e.mailgunDefaultDomain = QStringLiteral("mg.default.test");
         options.tracking.baseUrl = QStringLiteral("https://t.example.org");
         options.providerTimeoutMs = providerTimeoutMs;
-        service = std::make_unique<SendingService>(options, http, std::make_unique<CurlSmtpTransport>());
+        service = std::make_unique<SendingService>(options, http, std::make_unique<CurlSmtpClient>());
     }
 
     QString send(const SenderAccountModel &account, const QString &html = kHtml,

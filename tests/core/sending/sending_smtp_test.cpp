@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SendingService's SMTP side: dispatch, retries, errors and the message a real server receives.
 #include "core/services/sending_service.h"
+#include "core/mail/email_inline_images.h"
+#include "core/net/http_client.h"
 #include "core/mail/email_html_generator.h"
 #include "core/net/smtp_client.h"
 #include "support/mime_reader.h"
@@ -16,7 +18,7 @@ namespace {
 const QString kPng = QStringLiteral("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==");
 
 // Passes every session on to libcurl (or refuses it without one) and notes when and how.
-class RecordingTransport : public SmtpTransport
+class RecordingClient : public SmtpClient
 {
 public:
     struct Call
@@ -26,7 +28,7 @@ public:
         SmtpEnvelope envelope;
     };
 
-    explicit RecordingTransport(bool real) : m_real(real ? std::make_unique<CurlSmtpTransport>() : nullptr)
+    explicit RecordingClient(bool real) : m_real(real ? std::make_unique<CurlSmtpClient>() : nullptr)
     {
         m_clock.start();
     }
@@ -42,14 +44,14 @@ public:
     QList<Call> calls;
 
 private:
-    std::unique_ptr<SmtpTransport> m_real;
+    std::unique_ptr<SmtpClient> m_real;
     QElapsedTimer m_clock;
 };
 
 struct Fixture
 {
     HttpClient http;
-    RecordingTransport *transport = nullptr;
+    RecordingClient *smtp = nullptr;
     std::unique_ptr<SendingService> service;
 
     explicit Fixture(bool realSmtp = true)
@@ -60,8 +62,8 @@ struct Fixture
         options.smtpExtraCaFile = TestCa::shared().caFile();
         options.smtpConnectTimeoutMs = 2000;
         options.smtpTimeoutMs = 5000;
-        auto recording = std::make_unique<RecordingTransport>(realSmtp);
-        transport = recording.get();
+        auto recording = std::make_unique<RecordingClient>(realSmtp);
+        smtp = recording.get();
         service = std::make_unique<SendingService>(options, http, std::move(recording));
     }
 
@@ -127,6 +129,28 @@ TEST(SendingServiceSmtp, receivedMessageCarriesEverythingTheCampaignBuilt)
     EXPECT_EQ(mail.parts[2].content, QByteArray::fromBase64(kPng.toLatin1()));
 }
 
+// Mail clients do not decode RFC 2047 encoded-words in List-Unsubscribe: a real token, longer
+// than a header line, must still travel as the bare address on one line.
+TEST(SendingServiceSmtp, listUnsubscribeWithARealTokenTravelsUnencoded)
+{
+    SmtpPeer peer({});
+    Fixture f;
+    const QString token = f.service->trackingLinks().token(
+        TokenKind::Native, QStringLiteral("3f2b8c1e-9a4d-4e7b-8f61-2c5d7e9a0b13"),
+        QStringLiteral("a8c4e2f0-1b3d-4c5e-9f7a-6b8d0e2f4a61"));
+    ASSERT_GE(token.size(), 100);
+    ASSERT_EQ(f.send(smtpAccount(&peer), QStringLiteral("<p>Ciao</p>"), token), QString());
+
+    const auto received = peer.messages();
+    ASSERT_EQ(received.size(), 1);
+    const QString expected = QStringLiteral("<https://t.example.org/un/") + token + QStringLiteral("/>");
+    EXPECT_TRUE(received[0].bytes.contains("\r\nList-Unsubscribe: " + expected.toLatin1() + "\r\n"))
+        << received[0].bytes.left(1500).toStdString();
+    const ParsedMail mail = parseMail(received[0].bytes);
+    EXPECT_EQ(mail.header(QStringLiteral("List-Unsubscribe")), expected);
+    EXPECT_EQ(mail.header(QStringLiteral("List-Unsubscribe-Post")), QStringLiteral("List-Unsubscribe=One-Click"));
+}
+
 TEST(SendingServiceSmtp, withoutTokenOrNameTheMessageHasNeitherUnsubscribeHeaderNorDisplayName)
 {
     SmtpPeer peer({});
@@ -162,7 +186,7 @@ TEST(SendingServiceSmtp, refusalsFailAtOnceWithTheServersError)
         EXPECT_FALSE(error.isEmpty());
         EXPECT_TRUE(error.contains(QString::fromUtf8(row.inMessage))) << error.toStdString();
         EXPECT_FALSE(error.contains(QStringLiteral("Impossibile raggiungere")));
-        EXPECT_EQ(f.transport->calls.size(), 1);
+        EXPECT_EQ(f.smtp->calls.size(), 1);
         EXPECT_LE(peer.events().filter(QStringLiteral("AUTH")).size(), 1);
         EXPECT_TRUE(peer.messages().isEmpty());
     }
@@ -174,9 +198,9 @@ TEST(SendingServiceSmtp, unresolvableHostIsTriedThreeTimesThenNamed)
     SenderAccountModel account = smtpAccount(nullptr);
     account.serverSmtp = QStringLiteral(" no-such-host.invalid ");
     const QString error = f.send(account);
-    ASSERT_EQ(f.transport->calls.size(), 3);
+    ASSERT_EQ(f.smtp->calls.size(), 3);
     for (int i = 1; i < 3; ++i) {
-        const qint64 gap = f.transport->calls[i].atMs - f.transport->calls[i - 1].atMs;
+        const qint64 gap = f.smtp->calls[i].atMs - f.smtp->calls[i - 1].atMs;
         EXPECT_GE(gap, 1200);
         EXPECT_LT(gap, 2500);
     }
@@ -202,14 +226,14 @@ TEST(SendingServiceSmtp, accountSettingsBecomeServerSettings)
         account.username = QStringLiteral("  user  ");
         account.password = QStringLiteral(" pass ");
         EXPECT_EQ(f.send(account), QStringLiteral("refused by the test"));
-        ASSERT_EQ(f.transport->calls.size(), 1);
-        const SmtpServer &server = f.transport->calls[0].server;
+        ASSERT_EQ(f.smtp->calls.size(), 1);
+        const SmtpServer &server = f.smtp->calls[0].server;
         EXPECT_EQ(server.host, QStringLiteral("127.0.0.1"));
         EXPECT_EQ(server.port, row.expectedPort);
         EXPECT_EQ(server.security, row.security);
         EXPECT_EQ(server.username, QStringLiteral("user"));
         EXPECT_EQ(server.password, QStringLiteral(" pass "));
-        EXPECT_EQ(f.transport->calls[0].envelope.from, QStringLiteral("news@corvane.test"));
+        EXPECT_EQ(f.smtp->calls[0].envelope.from, QStringLiteral("news@corvane.test"));
     }
 }
 
@@ -237,7 +261,7 @@ TEST(SendingServiceSmtp, configurationErrorsAreRaisedWithoutAConnection)
         account.tipoConnessione = QString::fromUtf8(row.kind);
         account.serverSmtp = row.server;
         EXPECT_EQ(f.send(account, QString::fromUtf8(row.html)), row.expected);
-        EXPECT_TRUE(f.transport->calls.isEmpty());
+        EXPECT_TRUE(f.smtp->calls.isEmpty());
     }
 }
 

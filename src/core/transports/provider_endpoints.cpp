@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/services/provider_endpoints.h"
+#include "core/transports/provider_endpoints.h"
 
 #include "core/foundation/setting_text.h"
 

@@ -50,10 +50,10 @@ struct Attempt
 
 Attempt deliver(const SmtpServer &server, const OutgoingMessage &message = simpleMessage())
 {
-    CurlSmtpTransport transport;
+    CurlSmtpClient client;
     Attempt attempt;
     try {
-        const auto error = taskError(transport.send(server, {message.fromAddress, message.to, MimeMessageBuilder::build(message)}));
+        const auto error = taskError(client.send(server, {message.fromAddress, message.to, MimeMessageBuilder::build(message)}));
         if (error)
             std::rethrow_exception(error);
         attempt.sent = true;
@@ -66,7 +66,7 @@ Attempt deliver(const SmtpServer &server, const OutgoingMessage &message = simpl
 
 }
 
-TEST(SmtpTransport, everySecurityModeDeliversWithAndWithoutLogin)
+TEST(SmtpClient, everySecurityModeDeliversWithAndWithoutLogin)
 {
     using Sec = SmtpServer::Security;
     struct Row { const char *name; SmtpPeer::Tls tls; Sec security; bool login; bool encrypted; };
@@ -105,7 +105,7 @@ TEST(SmtpTransport, everySecurityModeDeliversWithAndWithoutLogin)
     }
 }
 
-TEST(SmtpTransport, loginNeedsBothNameAndPassword)
+TEST(SmtpClient, loginNeedsBothNameAndPassword)
 {
     SmtpPeer::Options options;
     options.user = QStringLiteral("mailer");
@@ -119,7 +119,7 @@ TEST(SmtpTransport, loginNeedsBothNameAndPassword)
     EXPECT_TRUE(peer.events().filter(QStringLiteral("AUTH")).isEmpty());
 }
 
-TEST(SmtpTransport, wrongPasswordFailsWithTheServersAnswer)
+TEST(SmtpClient, wrongPasswordFailsWithTheServersAnswer)
 {
     SmtpPeer::Options options;
     options.tls = SmtpPeer::Tls::StartTls;
@@ -138,7 +138,7 @@ TEST(SmtpTransport, wrongPasswordFailsWithTheServersAnswer)
     EXPECT_TRUE(peer.messages().isEmpty());
 }
 
-TEST(SmtpTransport, requiredStartTlsAgainstAPlainServerStopsBeforeLogin)
+TEST(SmtpClient, requiredStartTlsAgainstAPlainServerStopsBeforeLogin)
 {
     SmtpPeer::Options options;
     options.user = QStringLiteral("mailer");
@@ -154,7 +154,7 @@ TEST(SmtpTransport, requiredStartTlsAgainstAPlainServerStopsBeforeLogin)
     EXPECT_TRUE(peer.messages().isEmpty());
 }
 
-TEST(SmtpTransport, certificateIsVerifiedInEveryEncryptedMode)
+TEST(SmtpClient, certificateIsVerifiedInEveryEncryptedMode)
 {
     using Sec = SmtpServer::Security;
     struct Row { const char *name; SmtpPeer::Tls tls; Sec security; };
@@ -173,7 +173,7 @@ TEST(SmtpTransport, certificateIsVerifiedInEveryEncryptedMode)
     }
 }
 
-TEST(SmtpTransport, refusedRecipientIsTheServersAnswerNotANetworkError)
+TEST(SmtpClient, refusedRecipientIsTheServersAnswerNotANetworkError)
 {
     SmtpPeer peer({SmtpPeer::Tls::None, {}, {}, {QStringLiteral("reader@example.test")}});
     const Attempt attempt = deliver(serverFor(peer, SmtpServer::Security::StartTlsIfOffered));
@@ -182,7 +182,7 @@ TEST(SmtpTransport, refusedRecipientIsTheServersAnswerNotANetworkError)
     EXPECT_TRUE(attempt.error.contains(QStringLiteral("550"))) << attempt.error.toStdString();
 }
 
-TEST(SmtpTransport, unreachableServersAreNetworkErrors)
+TEST(SmtpClient, unreachableServersAreNetworkErrors)
 {
     QTcpServer probe;
     ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
@@ -214,8 +214,8 @@ TEST(MimeMessageBuilder, receivedBytesCarryHeadersAlternativesAndInlinePictures)
     message.html = QStringLiteral("<p>Città</p><img src=\"cid:zub_img_1_abcdef12.png@corvane\">");
     message.images = {{QStringLiteral("zub_img_1_abcdef12.png"), QStringLiteral("image/png"), kPng}};
     message.cidSuffix = QStringLiteral("@corvane");
-    message.headers = {{"x-mailer", QStringLiteral("Corvane 5.1.0")},
-                       {"List-Unsubscribe", QStringLiteral("<https://t.example.org/un/TOK=/>")}};
+    message.headers = {{QStringLiteral("x-mailer"), QStringLiteral("Corvane 5.1.0")},
+                       {QStringLiteral("List-Unsubscribe"), QStringLiteral("<https://t.example.org/un/TOK=/>")}};
     ASSERT_TRUE(deliver(serverFor(peer, SmtpServer::Security::StartTlsIfOffered), message).sent);
     const QByteArray bytes = peer.messages().value(0).bytes;
 
@@ -255,9 +255,11 @@ TEST(MimeMessageBuilder, lineBreaksCannotInjectHeaders)
     OutgoingMessage message = simpleMessage();
     message.subject = QStringLiteral("Hi\r\nBcc: victim@example.test");
     message.fromName = QStringLiteral("Name\nX-Evil: 1");
+    message.headers = {{QStringLiteral("List-Unsubscribe"), QStringLiteral("<https://t.example.org/un/T/>\r\nX-Bad: 2")}};
     const QByteArray bytes = MimeMessageBuilder::build(message);
     EXPECT_FALSE(bytes.contains("\r\nBcc:"));
     EXPECT_FALSE(bytes.contains("\r\nX-Evil:"));
+    EXPECT_FALSE(bytes.contains("\r\nX-Bad:"));
     const ParsedMail mail = parseMail(bytes);
     EXPECT_EQ(mail.subject, QStringLiteral("Hi  Bcc: victim@example.test"));
     EXPECT_TRUE(mail.header(QStringLiteral("Bcc")).isNull());
