@@ -20,3 +20,14 @@ QString AppException::stripPrefix(const QString &text)
 {
     return text.startsWith(kPrefix) ? text.mid(kPrefix.size()) : text;
 }
+
+QString AppException::textOf(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("?");
+    }
+}

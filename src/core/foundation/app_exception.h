@@ -19,6 +19,8 @@ public:
 
     // Drops the "Exception: " prefix from an error text before it is shown to the user.
     static QString stripPrefix(const QString &text);
+    // The text form of any caught error: "Exception: " + message for ours, what() for others.
+    static QString textOf(const std::exception_ptr &error);
 
 private:
     QString m_message;

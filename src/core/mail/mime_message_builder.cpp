@@ -4,33 +4,13 @@
 #include "core/l10n/i18n.h"
 #include "core/foundation/app_exception.h"
 
+#include "core/mail/gmime_support.h"
+
 #include <QUuid>
-#include <gmime/gmime.h>
-#include <mutex>
+
+using GMimeSupport::GRef;
 
 namespace {
-
-void ensureGMime()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { g_mime_init(); });
-}
-
-// Owns one GObject reference.
-template<typename T>
-struct GRef
-{
-    T *ptr;
-    explicit GRef(T *p) : ptr(p) {}
-    ~GRef()
-    {
-        if (ptr)
-            g_object_unref(ptr);
-    }
-    GRef(const GRef &) = delete;
-    GRef &operator=(const GRef &) = delete;
-    T *get() const { return ptr; }
-};
 
 void setContent(GMimePart *part, const QByteArray &bytes, GMimeContentEncoding encoding)
 {
@@ -129,7 +109,7 @@ QByteArray MimeMessageBuilder::build(const OutgoingMessage &message)
 {
     requireSafe(message.fromAddress);
     requireSafe(message.to);
-    ensureGMime();
+    GMimeSupport::ensureInit();
 
     GRef<GMimeMessage> mime(g_mime_message_new(TRUE));
     GMimeObject *root = GMIME_OBJECT(mime.get());
