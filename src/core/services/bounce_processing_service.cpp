@@ -14,15 +14,18 @@
 
 namespace {
 
-bool brokeSession(const std::exception_ptr &error)
+// A message's error is logged and the run goes on, unless the session ran out of time or lost
+// its link: then it can answer nothing more, and the error ends the mailbox.
+void logUnlessSessionBroke(const std::exception_ptr &error, const QString &logPrefix)
 {
     try {
         std::rethrow_exception(error);
     } catch (const Pop3Exception &e) {
-        return e.sessionBroken();
+        if (e.sessionBroken())
+            throw;
     } catch (...) {
-        return false;
     }
+    Log::dev(logPrefix + AppException::textOf(error));
 }
 
 TrArgs emailArg(const BounceAccountModel &account)
@@ -95,7 +98,8 @@ QCoro::Task<int> BounceProcessingService::processAccount(const BounceAccountMode
         failure = std::current_exception();
     }
     if (failure) {
-        Log::dev(QStringLiteral("Errore connessione account POP3 %1: %2").arg(account.email, AppException::textOf(failure)));
+        Log::dev(QStringLiteral("Errore connessione account POP3 %1: %2")
+                     .arg(account.email, AppException::textOf(failure)));
         progress(I18n::tr(QStringLiteral("Errore su {email}, proseguo..."), emailArg(account)));
     }
     // Also after a failed step: a session left without QUIT can keep the mailbox locked on some
@@ -145,7 +149,8 @@ QCoro::Task<> BounceProcessingService::processMessages(Pop3Client &client, const
         std::exception_ptr failure;
         bool isReport = false;
         try {
-            const BounceMessage message = BounceMessage::parse(co_await client.retr(listing.number, m_options.retrTimeout));
+            const QByteArray raw = co_await client.retr(listing.number, m_options.retrTimeout);
+            const BounceMessage message = BounceMessage::parse(raw);
             isReport = BounceReport::isBounce(message);
             if (isReport) {
                 // Counted as soon as recognised, whether or not its handling succeeds.
@@ -156,10 +161,7 @@ QCoro::Task<> BounceProcessingService::processMessages(Pop3Client &client, const
             failure = std::current_exception();
         }
         if (failure) {
-            // A session that ran out of time or lost its link can answer nothing more.
-            if (brokeSession(failure))
-                std::rethrow_exception(failure);
-            Log::dev(QStringLiteral("Errore elaborazione messaggio %1: %2").arg(listing.number).arg(AppException::textOf(failure)));
+            logUnlessSessionBroke(failure, QStringLiteral("Errore elaborazione messaggio %1: ").arg(listing.number));
             continue;
         }
         // Other mail stays on the server even in delete mode; its id is remembered either way.
@@ -169,15 +171,14 @@ QCoro::Task<> BounceProcessingService::processMessages(Pop3Client &client, const
         }
         try {
             co_await client.dele(listing.number, m_options.deleTimeout);
-            Log::dev(QStringLiteral("POP3 msg %1 (UID: %2) contrassegnato per eliminazione").arg(listing.number).arg(listing.uid));
+            Log::dev(QStringLiteral("POP3 msg %1 (UID: %2) contrassegnato per eliminazione")
+                         .arg(listing.number)
+                         .arg(listing.uid));
         } catch (...) {
             failure = std::current_exception();
         }
-        if (failure) {
-            if (brokeSession(failure))
-                std::rethrow_exception(failure);
-            Log::dev(QStringLiteral("Errore eliminazione messaggio POP3 %1: %2").arg(listing.number).arg(AppException::textOf(failure)));
-        }
+        if (failure)
+            logUnlessSessionBroke(failure, QStringLiteral("Errore eliminazione messaggio POP3 %1: ").arg(listing.number));
     }
 
     m_accounts.db().transaction([&](DbConnection &) {

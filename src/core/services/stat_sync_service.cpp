@@ -10,9 +10,6 @@
 namespace {
 
 const QString kContacts = QStringLiteral("CO01_CONTATTI");
-const QString kSubscriptionsPath = QStringLiteral("/sub-read/index.php");
-const QString kUnsubscribesPath = QStringLiteral("/un-read/index.php");
-const QString kReadsPath = QStringLiteral("/rd-camp/");
 
 // A field read "as text": strings as they are, numbers and booleans in their JSON spelling;
 // none when missing or null.
@@ -117,60 +114,62 @@ QCoro::Task<OrderedJson> StatSyncService::fetch(Feed feed, QString path, Ordered
     co_return reply;
 }
 
-QCoro::Task<int> StatSyncService::syncSubscriptions(QString userGuid)
+template<typename T>
+QCoro::Task<T> StatSyncService::syncFeed(Feed feed, OrderedJson body, FailureText failureText,
+                                         std::function<T(const OrderedJson &)> apply)
 {
-    if (userGuid.isEmpty())
-        throw AppException(I18n::tr(QStringLiteral("GUID utente mancante.")));
+    static const QString paths[] = {QStringLiteral("/sub-read/index.php"), QStringLiteral("/un-read/index.php"),
+                                    QStringLiteral("/rd-camp/")};
     std::exception_ptr failure;
-    int applied = 0;
+    T result{};
     try {
-        const OrderedJson reply = co_await fetch(Feed::Subscriptions, kSubscriptionsPath, userBody(userGuid));
-        applied = applySubscriptions(listOf(reply, "subscriptions"));
+        const OrderedJson reply = co_await fetch(feed, paths[int(feed)], std::move(body));
+        result = apply(reply);
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure)
-        throw AppException(I18n::tr(QStringLiteral("Impossibile sincronizzare le iscrizioni: {error}"),
-                                    {{QStringLiteral("error"), AppException::textOf(failure)}}));
-    co_return applied;
+        throw AppException(failureText({{QStringLiteral("error"), AppException::textOf(failure)}}));
+    co_return result;
+}
+
+QCoro::Task<int> StatSyncService::syncSubscriptions(QString userGuid)
+{
+    if (userGuid.isEmpty())
+        throw AppException(I18n::tr(QStringLiteral("GUID utente mancante.")));
+    auto failure = [](const TrArgs &args) {
+        return I18n::tr(QStringLiteral("Impossibile sincronizzare le iscrizioni: {error}"), args);
+    };
+    co_return co_await syncFeed<int>(Feed::Subscriptions, userBody(userGuid), failure, [this](const OrderedJson &reply) {
+        return applySubscriptions(listOf(reply, "subscriptions"));
+    });
 }
 
 QCoro::Task<UnsubscribeCounts> StatSyncService::syncUnsubscribes(QString userGuid)
 {
     if (userGuid.isEmpty())
         throw AppException(I18n::tr(QStringLiteral("GUID utente mancante.")));
-    std::exception_ptr failure;
-    UnsubscribeCounts counts;
-    try {
-        const OrderedJson reply = co_await fetch(Feed::Unsubscribes, kUnsubscribesPath, userBody(userGuid));
-        counts = applyUnsubscribes(listOf(reply, "unsubscribes"), listOf(reply, "contactGuids"));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        throw AppException(I18n::tr(QStringLiteral("Impossibile sincronizzare le rimozioni: {error}"),
-                                    {{QStringLiteral("error"), AppException::textOf(failure)}}));
-    co_return counts;
+    auto failure = [](const TrArgs &args) {
+        return I18n::tr(QStringLiteral("Impossibile sincronizzare le rimozioni: {error}"), args);
+    };
+    co_return co_await syncFeed<UnsubscribeCounts>(
+        Feed::Unsubscribes, userBody(userGuid), failure, [this](const OrderedJson &reply) {
+            return applyUnsubscribes(listOf(reply, "unsubscribes"), listOf(reply, "contactGuids"));
+        });
 }
 
 QCoro::Task<int> StatSyncService::syncCampaignReads(qint64 campaignId, QString userGuid, QString campaignGuid)
 {
     if (userGuid.isEmpty() || campaignGuid.isEmpty())
         throw AppException(I18n::tr(QStringLiteral("GUID utente o GUID campagna mancanti.")));
-    std::exception_ptr failure;
-    int changed = 0;
-    try {
-        OrderedJson request = userBody(userGuid);
-        request["campaignGuid"] = Json::str(campaignGuid);
-        const OrderedJson reply = co_await fetch(Feed::Reads, kReadsPath, std::move(request));
-        changed = applyReads(campaignId, listOf(reply, "data_reads"), listOf(reply, "data_clicks"));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        throw AppException(I18n::tr(QStringLiteral("Impossibile sincronizzare le letture: {error}"),
-                                    {{QStringLiteral("error"), AppException::textOf(failure)}}));
-    co_return changed;
+    OrderedJson body = userBody(userGuid);
+    body["campaignGuid"] = Json::str(campaignGuid);
+    auto failure = [](const TrArgs &args) {
+        return I18n::tr(QStringLiteral("Impossibile sincronizzare le letture: {error}"), args);
+    };
+    co_return co_await syncFeed<int>(Feed::Reads, std::move(body), failure, [this, campaignId](const OrderedJson &reply) {
+        return applyReads(campaignId, listOf(reply, "data_reads"), listOf(reply, "data_clicks"));
+    });
 }
 
 qint64 StatSyncService::subscriptionFolder(DbConnection &db, const QString &key)

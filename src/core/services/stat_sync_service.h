@@ -3,9 +3,11 @@
 
 #include "core/database/db_helper.h"
 #include "core/foundation/json.h"
+#include "core/l10n/i18n.h"
 
 #include <QCoroTask>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class HttpClient;
@@ -48,6 +50,12 @@ public:
 
 private:
     enum class Feed { Subscriptions, Unsubscribes, Reads };
+    // The feed's failure message, given the text form of the cause as {error}.
+    using FailureText = QString (*)(const TrArgs &);
+    // Fetches one feed and applies it; every failure is raised with the feed's own message.
+    template<typename T>
+    QCoro::Task<T> syncFeed(Feed feed, OrderedJson body, FailureText failureText,
+                            std::function<T(const OrderedJson &)> apply);
     // Posts the request and returns the reply once it passed the feed's success test; throws the
     // inner error otherwise.
     QCoro::Task<OrderedJson> fetch(Feed feed, QString path, OrderedJson body);
