@@ -43,15 +43,16 @@ void writeFile(const QString &path, const QByteArray &bytes)
         throw std::runtime_error("cannot write " + path.toStdString());
 }
 
-// The greeting, not just an open port: dovecot accepts before its login process is ready.
-bool greets(int port)
+// The greeting, not just an open port: dovecot accepts before its login process is ready, and
+// on a busy machine that process takes its time.
+bool greets(int port, const QDeadlineTimer &deadline)
 {
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, quint16(port));
     if (!socket.waitForConnected(200))
         return false;
     QByteArray line;
-    while (!line.contains('\n') && socket.waitForReadyRead(500))
+    while (!line.contains('\n') && socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
         line += socket.readAll();
     return line.startsWith("+OK");
 }
@@ -113,8 +114,8 @@ Pop3Peer::Pop3Peer(const QList<User> &users)
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.start(QStringLiteral("/usr/sbin/dovecot"),
                     {QStringLiteral("-F"), QStringLiteral("-c"), m_dir.filePath(QStringLiteral("dovecot.conf"))});
-    const QDeadlineTimer deadline(10000);
-    while (!greets(m_plainPort)) {
+    const QDeadlineTimer deadline(30000);
+    while (!greets(m_plainPort, deadline)) {
         if (m_process.state() == QProcess::NotRunning || deadline.hasExpired())
             throw std::runtime_error("the POP3 peer did not start: " + m_process.readAll().toStdString() + "\n"
                                      + log().toStdString());

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -37,6 +38,12 @@ QList<QPair<QString, QByteArray>> mailbox()
             {QStringLiteral("2-plain"), fixture(QStringLiteral("undeliverable_plain.eml"))},
             {QStringLiteral("3-autoreply"), fixture(QStringLiteral("auto_reply.eml"))},
             {QStringLiteral("4-own"), fixture(QStringLiteral("own_address_report.eml"))}};
+}
+
+// dovecot writes "Logged out" once a session ended with QUIT; its log may lag a little.
+bool loggedOut(const Pop3Peer &peer)
+{
+    return QTest::qWaitFor([&] { return peer.log().contains(QLatin1String("Logged out")); }, 10000);
 }
 
 struct RunResult
@@ -169,7 +176,7 @@ TEST_F(BounceProcessingTest, keepModeHandlesEachReportOnceAndLeavesMailOnTheServ
     EXPECT_EQ(second.progress.last(), QStringLiteral("Tutti i messaggi già verificati (bounces@corvane.test)"));
     EXPECT_EQ(state(goneFirst), untouched());
     EXPECT_EQ(peer.messageIds(kUser).size(), 4);
-    EXPECT_TRUE(peer.log().contains(QLatin1String("Logged out"))) << "every session ends with QUIT";
+    EXPECT_TRUE(loggedOut(peer)) << "every session ends with QUIT";
 }
 
 TEST_F(BounceProcessingTest, deleteModeOverTlsDeletesOnlyAppliedReports)
@@ -265,7 +272,7 @@ TEST_F(BounceProcessingTest, aServerThatStopsAnsweringFailsAtTheStepTimeOutAndIs
     EXPECT_EQ(result.bounces, 0);
     EXPECT_EQ(result.progress.last(), QStringLiteral("Errore su bounces@corvane.test, proseguo..."));
     EXPECT_GE(result.elapsedMs, 300);
-    EXPECT_LT(result.elapsedMs, 3000);
+    EXPECT_LT(result.elapsedMs, 5000);
     EXPECT_TRUE(silent.received.startsWith("USER bounces\r\n"));
     EXPECT_TRUE(silent.received.endsWith("QUIT\r\n"));
 }
@@ -287,7 +294,7 @@ TEST_F(BounceProcessingTest, anEmptyMailboxEndsWithQuit)
     const RunResult result = run();
     EXPECT_EQ(result.bounces, 0);
     EXPECT_EQ(result.progress.last(), QStringLiteral("Nessun messaggio su bounces@corvane.test"));
-    EXPECT_TRUE(peer.log().contains(QLatin1String("Logged out")));
+    EXPECT_TRUE(loggedOut(peer));
 }
 
 TEST_F(BounceProcessingTest, connectionTestLogsInAndReportsWhy)

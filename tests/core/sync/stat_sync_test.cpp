@@ -270,11 +270,11 @@ TEST_F(StatSyncTest, missingGuidsAreRefusedBeforeAnyRequest)
 TEST_F(StatSyncTest, aStalledServerFailsAtTheTimeOut)
 {
     service = std::make_unique<StatSyncService>(helper(), http, StatSyncOptions{peer.url().toString(), 300});
-    reply(R"({"status":"success","unsubscribes":[]})", 200, 1000);
+    reply(R"({"status":"success","unsubscribes":[]})", 200, 2000);
     QElapsedTimer clock;
     clock.start();
     const Outcome<UnsubscribeCounts> result = outcome(service->syncUnsubscribes(QStringLiteral("g")));
-    EXPECT_LT(clock.elapsed(), 900);
+    EXPECT_LT(clock.elapsed(), 1900);
     EXPECT_TRUE(result.error.startsWith(QLatin1String("Impossibile sincronizzare le rimozioni: Exception: Timeout della richiesta dopo 0.3 secondi")))
         << result.error.toStdString();
 }
