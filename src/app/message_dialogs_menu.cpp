@@ -1,46 +1,60 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/message_dialogs_menu.h"
 
-#include "core/database/db_helper.h"
 #include "core/l10n/i18n.h"
-#include "core/services/template_service.h"
 #include "core/mail/email_html_generator.h"
+#include "core/providers/saved_messages_notifier.h"
+#include "core/providers/template_library_notifier.h"
 #include "ui/preview/message_preview_dialog.h"
 #include "ui/preview/preview_card_geometry.h"
 #include "ui/widgets/open_message_dialog.h"
 #include "ui/widgets/template_picker_dialog.h"
+#include "ui/widgets/user_action.h"
 
 #include <QMainWindow>
 #include <QMenuBar>
 
 namespace corvane {
 
-void installMessageDialogsMenu(QMainWindow &window)
+namespace {
+
+// What the designer will do with a chosen message; until it exists, the message is previewed.
+QCoro::Task<> preview(QString subject, QString json, QString storedHtml, QWidget *window)
+{
+    MessagePreviewDialog::Inputs inputs;
+    inputs.subject = subject;
+    inputs.html = EmailHtmlGenerator::buildHtmlFromJson(json);
+    if (inputs.html.isEmpty())
+        inputs.html = storedHtml;
+    inputs.pageProps = PreviewCardGeometry::pagePropsOf(json);
+    DialogHandle dialog(new MessagePreviewDialog(inputs, window));
+    co_await dialog->run();
+}
+
+QCoro::Task<> chooseTemplate(ProviderScope &scope, QWidget *window)
+{
+    const auto record = co_await TemplatePickerDialog::ask(scope.read(templateLibraryProvider), window);
+    if (record)
+        co_await preview(record->subject, record->jsonBlocks, {}, window);
+}
+
+QCoro::Task<> openMessage(ProviderScope &scope, QWidget *window)
+{
+    const auto message = co_await OpenMessageDialog::ask({}, scope.read(savedMessagesProvider), window);
+    if (message)
+        co_await preview(message->subject, message->json, message->html, window);
+}
+
+}
+
+void installMessageDialogsMenu(QMainWindow &window, ProviderScope &scope)
 {
     QMenu *menu = window.menuBar()->addMenu(I18n::tr(QStringLiteral("Messaggio")));
     menu->setObjectName(QStringLiteral("messageDialogsMenu"));
-    QObject::connect(menu->addAction(I18n::tr(QStringLiteral("Scegli template"))), &QAction::triggered, &window, [&window] {
-        const auto record = TemplatePickerDialog::ask(TemplateService::instance(), &window);
-        if (!record)
-            return;
-        MessagePreviewDialog::Inputs inputs;
-        inputs.subject = record->subject;
-        inputs.html = EmailHtmlGenerator::buildHtmlFromJson(record->jsonBlocks);
-        inputs.pageProps = PreviewCardGeometry::pagePropsOf(record->jsonBlocks);
-        MessagePreviewDialog(inputs, &window).exec();
-    });
-    QObject::connect(menu->addAction(I18n::tr(QStringLiteral("Apri Messaggio"))), &QAction::triggered, &window, [&window] {
-        const auto message = OpenMessageDialog::ask({}, DbHelper::instance(), &window);
-        if (!message)
-            return;
-        MessagePreviewDialog::Inputs inputs;
-        inputs.subject = message->subject;
-        inputs.html = EmailHtmlGenerator::buildHtmlFromJson(message->json);
-        if (inputs.html.isEmpty())
-            inputs.html = message->html;
-        inputs.pageProps = PreviewCardGeometry::pagePropsOf(message->json);
-        MessagePreviewDialog(inputs, &window).exec();
-    });
+    QObject::connect(menu->addAction(I18n::tr(QStringLiteral("Scegli template"))), &QAction::triggered, &window,
+                     [&window, &scope] { runUserAction(chooseTemplate(scope, &window)); });
+    QObject::connect(menu->addAction(I18n::tr(QStringLiteral("Apri Messaggio"))), &QAction::triggered, &window,
+                     [&window, &scope] { runUserAction(openMessage(scope, &window)); });
 }
 
 }

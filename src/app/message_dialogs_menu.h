@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+class ProviderScope;
 class QMainWindow;
 
 namespace corvane {
 
 // Until the message designer exists, a menu of the placeholder window opens the template
 // picker (and previews the chosen template) and the saved-message browser.
-void installMessageDialogsMenu(QMainWindow &window);
+void installMessageDialogsMenu(QMainWindow &window, ProviderScope &scope);
 
 }

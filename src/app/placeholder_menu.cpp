@@ -9,6 +9,7 @@
 #include "core/l10n/i18n.h"
 #include "core/providers/theme_notifier.h"
 #include "ui/widgets/about_app_dialog.h"
+#include "ui/widgets/user_action.h"
 
 namespace corvane {
 
@@ -40,8 +41,8 @@ void installPlaceholderMenu(QMainWindow &window, ProviderScope &scope)
     });
     QAction *about = bar->addAction(I18n::tr(QStringLiteral("Informazioni su...")));
     about->setObjectName(QStringLiteral("aboutAction"));
-    QObject::connect(about, &QAction::triggered, &window, [&window] { AboutAppDialog::show(&window); });
-    installMessageDialogsMenu(window);
+    QObject::connect(about, &QAction::triggered, &window, [&window] { runUserAction(AboutAppDialog::show(&window)); });
+    installMessageDialogsMenu(window, scope);
 }
 
 }

@@ -4,7 +4,7 @@
 #include "core/l10n/i18n.h"
 #include "ui/preview/email_preview_card.h"
 #include "ui/preview/preview_card_geometry.h"
-#include "ui/preview/preview_icons.h"
+#include "ui/theme/app_icons.h"
 #include "ui/theme/app_theme.h"
 
 #include <QFrame>
@@ -18,9 +18,7 @@
 
 namespace {
 
-using PreviewIcons::Glyph;
-
-constexpr QRgb accent = 0xFF3B82F6;
+using AppIcons::Glyph;
 
 // A one-line label that ends with an ellipsis when the text does not fit.
 class ElidedLabel : public QLabel
@@ -46,9 +44,12 @@ private:
     QString m_full;
 };
 
-QWidget *windowOf(QWidget *parent)
+QSize windowArea(QWidget *parent)
 {
-    return parent ? parent->window() : nullptr;
+    if (QWidget *window = parent ? parent->window() : nullptr)
+        return window->size();
+    QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableSize() : QSize(1280, 800);
 }
 
 }
@@ -65,24 +66,13 @@ QSize MessagePreviewDialog::sizeFor(const QSize &window)
 
 CustomAlertDialog::Inputs MessagePreviewDialog::frameInputs(const Inputs &inputs, QWidget *parent)
 {
-    QWidget *window = windowOf(parent);
-    const QSize area = window ? window->size()
-                              : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableSize()
-                                                                  : QSize(1280, 800));
-    const QSize size = sizeFor(area);
     CustomAlertDialog::Inputs frame;
-    frame.icon = PreviewIcons::icon(Glyph::eye, Qt::white, 24);
+    frame.icon = AppIcons::icon(Glyph::eye, AppTheme::onHeaderColor(), 24);
     frame.title = inputs.title.value_or(I18n::tr(QStringLiteral("Anteprima Messaggio")));
     frame.subtitle = inputs.subtitle.value_or(
         I18n::tr(QStringLiteral("Visualizzazione reale del messaggio HTML esattamente come verrà recapitato ai destinatari.")));
-    auto *body = new MessagePreviewBody(inputs.subject, inputs.html, inputs.pageProps);
-    frame.content = body;
-    for (const Action &action : inputs.actions)
-        frame.actions.append(action.button);
-    frame.maxWidth = size.width();
+    frame.maxWidth = sizeFor(windowArea(parent)).width();
     frame.contentPadding = QMargins(20, 16, 20, 20);
-    // The header and the action bar take the rest of the dialog's height.
-    body->setPreferredHeight(std::max(300, size.height() - (inputs.actions.isEmpty() ? 120 : 190)));
     return frame;
 }
 
@@ -90,8 +80,12 @@ MessagePreviewDialog::MessagePreviewDialog(Inputs inputs, QWidget *parent)
     : CustomAlertDialog(frameInputs(inputs, parent), parent)
 {
     setObjectName(QStringLiteral("messagePreviewDialog"));
-    m_body = findChild<MessagePreviewBody *>();
+    m_body = setContent(new MessagePreviewBody(inputs.subject, inputs.html, inputs.pageProps));
+    // The header and the action bar take the rest of the dialog's height.
+    m_body->setPreferredHeight(
+        std::max(300, sizeFor(windowArea(parent)).height() - (inputs.actions.isEmpty() ? 120 : 190)));
     for (const Action &action : std::as_const(inputs.actions)) {
+        addAction(action.button);
         const int result = action.result;
         connect(action.button, &QPushButton::clicked, this, [this, result] { done(result); });
     }
@@ -117,7 +111,6 @@ MessagePreviewBody::MessagePreviewBody(const QString &subjectText, const QString
     : m_html(html)
     , m_pageProps(pageProps)
 {
-    const bool dark = AppTheme::isDark();
     setObjectName(QStringLiteral("previewBody"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -132,7 +125,7 @@ MessagePreviewBody::MessagePreviewBody(const QString &subjectText, const QString
     row->setContentsMargins(16, 10, 10, 10);
     row->setSpacing(8);
     auto *mailIcon = new QLabel;
-    mailIcon->setPixmap(PreviewIcons::icon(Glyph::mail, QColor::fromRgba(accent), 18).pixmap(18, 18));
+    mailIcon->setPixmap(AppIcons::pixmap(Glyph::mail, AppTheme::accentColor(), 18));
     row->addWidget(mailIcon);
     auto *subjectLabel = new QLabel(I18n::tr(QStringLiteral("Oggetto: ")));
     subjectLabel->setStyleSheet(QStringLiteral("font-weight: 700;"));
@@ -173,7 +166,7 @@ MessagePreviewBody::MessagePreviewBody(const QString &subjectText, const QString
     area->setObjectName(QStringLiteral("previewArea"));
     area->setStyleSheet(QStringLiteral("#previewArea { border: 1px solid %1; border-top: none;"
                                        " border-bottom-left-radius: 10px; border-bottom-right-radius: 10px; }")
-                            .arg(dark ? QStringLiteral("#334155") : QStringLiteral("#E2E8F0")));
+                            .arg(AppTheme::color(AppColors::previewFrame).name()));
     auto *areaLayout = new QVBoxLayout(area);
     areaLayout->setContentsMargins(1, 0, 1, 1);
     m_card = new EmailPreviewCard;
@@ -204,14 +197,12 @@ void MessagePreviewBody::setMobile(bool mobile)
 
 void MessagePreviewBody::restyleToggle()
 {
-    const bool dark = AppTheme::isDark(this);
-    const QString raised = !dark ? QStringLiteral("#FFFFFF")
-        : AppTheme::isMidnight(this) ? QStringLiteral("#1E293B") : QStringLiteral("#1F1F23");
-    const QColor grey(0x94, 0xA3, 0xB8);
+    const QString raised = AppTheme::cardBackgroundColor(this).name();
+    const QColor grey = AppTheme::color(AppColors::hint);
     for (QToolButton *segment : {m_desktop, m_smartphone}) {
         const bool selected = (segment == m_smartphone) == m_mobile;
         const Glyph glyph = segment == m_smartphone ? Glyph::smartphone : Glyph::desktop;
-        segment->setIcon(PreviewIcons::icon(glyph, selected ? QColor::fromRgba(accent) : grey, 16));
+        segment->setIcon(AppIcons::icon(glyph, selected ? AppTheme::accentColor() : grey, 16));
         segment->setChecked(selected);
         segment->setStyleSheet(selected
                                    ? QStringLiteral("QToolButton { background: %1; border: none; border-radius: 6px;"
@@ -223,7 +214,7 @@ void MessagePreviewBody::restyleToggle()
             auto *shadow = new QGraphicsDropShadowEffect(segment);
             shadow->setBlurRadius(6);
             shadow->setOffset(0, 1);
-            shadow->setColor(QColor(0, 0, 0, 30));
+            shadow->setColor(AppTheme::color(AppColors::softShadow));
             segment->setGraphicsEffect(shadow);
         } else {
             segment->setGraphicsEffect(nullptr);

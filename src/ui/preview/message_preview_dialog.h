@@ -39,7 +39,7 @@ private:
 };
 
 // A message as it will be delivered: the subject above an EmailPreviewCard with a
-// "Desktop" / "Smartphone" toggle. exec() returns the result of the action pressed, or
+// "Desktop" / "Smartphone" toggle. run() completes with the result of the action pressed, or
 // QDialog::Rejected for the close button and Escape.
 class MessagePreviewDialog : public CustomAlertDialog
 {

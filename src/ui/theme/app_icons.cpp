@@ -1,12 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/theme/app_icons.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QSvgRenderer>
 
 namespace AppIcons {
 
 namespace {
+
+// An outlined glyph: the thin, round-ended strokes of the dialogs' icons.
+QString line(const QString &shapes)
+{
+    return QStringLiteral("<g fill='none' stroke='%1' stroke-width='1.8' stroke-linecap='round' stroke-linejoin='round'>")
+           + shapes + QStringLiteral("</g>");
+}
 
 // Shapes on a 24-unit grid. %1 is the colour; filled glyphs cut their mark out in white-free
 // form by drawing it with the page colour left transparent (even-odd fill).
@@ -58,6 +66,37 @@ QString shape(Glyph glyph)
     case Glyph::trash:
         return QStringLiteral("<g fill='none' stroke='%1' stroke-width='2' stroke-linecap='round' stroke-linejoin='round'>"
                               "<path d='M4 7h16M9 7V4.5h6V7M6.5 7l1 13h9l1-13M10 11v5M14 11v5'/></g>");
+    case Glyph::eye:
+        return line(QStringLiteral("<path d='M2 12Q12 2 22 12Q12 22 2 12Z'/><circle cx='12' cy='12' r='3.2'/>"));
+    case Glyph::mail:
+        return line(QStringLiteral("<rect x='3' y='5' width='18' height='14' rx='2'/><path d='M3.5 6.5L12 13l8.5-6.5'/>"));
+    case Glyph::desktop:
+        return line(QStringLiteral("<rect x='3' y='4' width='18' height='12' rx='1.5'/><path d='M12 16v4M8 20h8'/>"));
+    case Glyph::smartphone:
+        return line(QStringLiteral("<rect x='7' y='2.5' width='10' height='19' rx='2'/><path d='M11 18.5h2'/>"));
+    case Glyph::search:
+        return line(QStringLiteral("<circle cx='10.5' cy='10.5' r='6'/><path d='M15 15l5.5 5.5'/>"));
+    case Glyph::zoom:
+        return line(QStringLiteral("<circle cx='10.5' cy='10.5' r='6'/><path d='M15 15l5.5 5.5M8 10.5h5M10.5 8v5'/>"));
+    case Glyph::folderOpen:
+        return line(QStringLiteral("<path d='M3 18V5h6l2 2h8v3'/><path d='M3 18l3-8h16l-3 8z'/>"));
+    case Glyph::save:
+        return line(QStringLiteral("<path d='M4 4h13l3 3v13H4z'/><path d='M8 4h7v5H8zM7 13h10v7H7z'/>"));
+    case Glyph::pencil:
+        return line(QStringLiteral("<path d='M4 20l1-4.5L16 4.5 19.5 8 8.5 19z'/><path d='M13.5 7l3.5 3.5'/>"));
+    case Glyph::restore:
+        return line(QStringLiteral("<path d='M6.34 6.34A8 8 0 1 1 4.27 14.07'/><path d='M4 4.5l2.3 1.8L8.5 3.5M12 8v4l3 2'/>"));
+    case Glyph::check:
+        return line(QStringLiteral("<path d='M4.5 12.5l5 5 10-11'/>"));
+    case Glyph::more:
+        return QStringLiteral("<g fill='%1' stroke='%1' stroke-width='1.8'><circle cx='12' cy='6' r='1.4'/>"
+                              "<circle cx='12' cy='12' r='1.4'/><circle cx='12' cy='18' r='1.4'/></g>");
+    case Glyph::grid:
+        return line(QStringLiteral("<rect x='3.5' y='3.5' width='7' height='7' rx='1.5'/>"
+                                   "<rect x='13.5' y='3.5' width='7' height='7' rx='1.5'/>"
+                                   "<rect x='3.5' y='13.5' width='7' height='7' rx='1.5'/><path d='M17 13.5v7M13.5 17h7'/>"));
+    case Glyph::bookmarkAdd:
+        return line(QStringLiteral("<path d='M6 3h12v18l-6-4.5L6 21z'/><path d='M12 7v6M9 10h6'/>"));
     case Glyph::palette:
         return QStringLiteral("<g fill='none' stroke='%1' stroke-width='1.8'>"
                               "<path d='M12 3a9 9 0 1 0 0 18c1.2 0 1.8-.8 1.8-1.7 0-1.3-1.1-1.6-1.1-2.7 0-1 .8-1.6 1.8-1.6H17a4 4 0 0 0 4-4c0-4.4-4-8-9-8z'/>"
@@ -70,6 +109,11 @@ QString shape(Glyph glyph)
 
 QPixmap pixmap(Glyph glyph, const QColor &color, int size, qreal devicePixelRatio)
 {
+    // Rows and cells ask for the same few glyphs at every paint.
+    static QHash<QString, QPixmap> cache;
+    const QString key = QStringLiteral("%1/%2/%3/%4").arg(int(glyph)).arg(color.rgba()).arg(size).arg(devicePixelRatio);
+    if (const auto it = cache.constFind(key); it != cache.constEnd())
+        return *it;
     const QString svg = QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24'>%1</svg>")
                             .arg(shape(glyph).arg(color.name(QColor::HexRgb)));
     QSvgRenderer renderer(svg.toUtf8());
@@ -83,6 +127,7 @@ QPixmap pixmap(Glyph glyph, const QColor &color, int size, qreal devicePixelRati
         renderer.render(&p);
     }
     pm.setDevicePixelRatio(devicePixelRatio);
+    cache.insert(key, pm);
     return pm;
 }
 

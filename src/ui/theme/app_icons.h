@@ -6,7 +6,8 @@
 #include <QPixmap>
 #include <QString>
 
-// The application's own line and filled glyphs, drawn from small vector shapes in any colour.
+// The application's one icon set: line and filled glyphs drawn from small vector shapes, in
+// any colour and size.
 namespace AppIcons {
 
 enum class Glyph {
@@ -23,6 +24,20 @@ enum class Glyph {
     openInNew,     // a box with an arrow leaving it
     trash,
     palette,
+    eye,
+    mail,
+    desktop,
+    smartphone,
+    search,
+    zoom,          // a magnifier with a plus
+    folderOpen,
+    save,          // a floppy disk
+    pencil,        // rename, edit
+    restore,       // an arrow turning back round a clock
+    check,
+    more,          // three dots in a column
+    grid,          // three squares and a plus
+    bookmarkAdd,
 };
 
 QPixmap pixmap(Glyph glyph, const QColor &color, int size, qreal devicePixelRatio = 2.0);

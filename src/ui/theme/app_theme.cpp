@@ -219,11 +219,11 @@ bool AppTheme::isMidnight(const ThemeData &theme)
     return theme.pageBackground == midnight || argb(theme.scheme.surface) == midnight;
 }
 
-QColor AppTheme::pick(const ThemeData &t, QRgb light, QRgb dark, QRgb midnight)
+QColor AppTheme::pick(const ThemeData &t, const ThemedColor &c)
 {
     if (!t.isDark())
-        return argb(light);
-    return argb(isMidnight(t) ? midnight : dark);
+        return argb(c.light);
+    return argb(isMidnight(t) ? c.midnight : c.dark);
 }
 
 const ThemeData &AppTheme::current()
@@ -337,16 +337,44 @@ QPushButton { background: @primary; color: @onPrimary; border: none; border-radi
 QPushButton:hover { background: @primaryHover; }
 QPushButton:pressed { background: @primaryPressed; }
 QPushButton:disabled { background: @disabledBg; color: @disabledFg; }
-QPushButton[variant="text"] { background: transparent; color: @accent; }
-QPushButton[variant="text"]:hover { background: @hover; }
-QPushButton[variant="outlined"] { background: transparent; color: @accent; border: 1px solid @outline; padding: 11px 23px; }
-QPushButton[variant="outlined"]:hover { background: @hover; }
+QPushButton[variant="accent"] { background: @accentFill; color: @onHeader; border: 1px solid @accentFill;
+  padding: 10px 22px; font-weight: 700; }
+QPushButton[variant="accent"]:hover { background: @accentHover; border-color: @accentHover; }
+QPushButton[variant="accent"]:disabled, QPushButton[variant="danger"]:disabled {
+  background: @disabledBg; border-color: @disabledBg; color: @disabledFilledText; }
+QPushButton[variant="danger"] { background: @danger; color: @onHeader; border: 1px solid @danger;
+  padding: 10px 22px; font-weight: 700; }
+QPushButton[variant="danger"]:hover { background: @dangerHover; border-color: @dangerHover; }
+QPushButton[variant="neutral"] { background: @neutralFill; color: @neutralText; border: 1px solid @neutralBorder;
+  padding: 10px 22px; font-weight: 600; }
+QPushButton[variant="neutral"]:hover { background: @neutralHover; }
+QPushButton[variant="neutralLight"] { background: @lightNeutralFill; color: @lightNeutralText;
+  border: 1px solid @lightNeutralBorder; padding: 10px 22px; font-weight: 600; }
+QPushButton[variant="neutralLight"]:hover { background: @lightNeutralHover; }
+QPushButton[variant="outlined"] { background: transparent; color: @accentFill; border: 1px solid @accentFill;
+  padding: 10px 20px; font-weight: 600; }
+QPushButton[variant="outlined"]:hover { background: @accentTint; }
+QPushButton[variant="outlined"]:disabled { color: @disabledFilledText; border-color: @border; }
+QPushButton[variant="text"] { background: transparent; color: @accentFill; border: none; padding: 8px; font-weight: 600; }
+QPushButton[variant="text"]:hover { background: @accentTint; }
 QPushButton[variant="tonal"] { background: @tonalBg; color: @tonalFg; }
 QPushButton[variant="tonal"]:hover { background: @tonalHover; }
-QPushButton[chip="true"] { background: transparent; color: @muted; border: 1px solid @outlineVariant;
-  border-radius: 8px; padding: 6px 14px; font-weight: 500; }
-QPushButton[chip="true"]:hover { background: @hover; }
-QPushButton[chip="true"]:checked { background: @tonalBg; color: @tonalFg; border-color: @tonalBg; }
+QPushButton[variant="chip"] { background: transparent; color: @text; border: 1px solid @border;
+  border-radius: 15px; padding: 5px 14px; font-weight: 400; }
+QPushButton[variant="chip"]:hover { background: @accentTint; }
+QPushButton[variant="chip"]:checked { background: @accentFill; color: @onHeader; border-color: @accentFill; font-weight: 600; }
+
+#dialogCard { background: @dialogCard; border-radius: 16px; }
+#dialogHeader { background: @dialogHeader; border-top-left-radius: 16px; border-top-right-radius: 16px;
+  border-bottom: 1px solid @frameLine; }
+#dialogTitle { color: @onHeader; font-weight: 700; }
+#dialogSubtitle { color: @onHeaderMuted; font-size: 13px; }
+#dialogIconBox { background: @onHeaderTint; border-radius: 10px; }
+#dialogCloseButton { background: transparent; border: none; border-radius: 17px; padding: 0; }
+#dialogCloseButton:hover { background: @onHeaderHover; }
+#dialogBody, #dialogBodyHolder { background: transparent; }
+#dialogActionBar { background: @actionBar; border-top: 1px solid @frameLineSoft;
+  border-bottom-left-radius: 16px; border-bottom-right-radius: 16px; }
 QToolButton { background: transparent; border: none; border-radius: 8px; padding: 6px; color: @text; }
 QToolButton:hover { background: @hover; }
 QToolButton[popupMode="1"], QToolButton[popupMode="2"] { padding-right: 20px; }
@@ -417,14 +445,44 @@ QGroupBox::title { subcontrol-origin: margin; left: 12px; padding: 0 4px; color:
 )");
 
     const QColor accent = isDark() ? argb(0xFF60A5FA) : primary;
-    const QList<QPair<QString, QString>> values = {
+    const QColor accentFill = argb(AppColors::accent);
+    const QColor onHeader = argb(AppColors::onHeader);
+    const bool midnight = AppTheme::isMidnight(*this);
+    // The longest keys first: "@accent" must not eat the start of "@accentFill".
+    QList<QPair<QString, QString>> values = {
+        {QStringLiteral("@accentFill"), css(accentFill)},
+        {QStringLiteral("@accentHover"), css(blend(accentFill, Qt::black, 0.08))},
+        {QStringLiteral("@accentTint"), css(withAlpha(accentFill, 0.08))},
+        {QStringLiteral("@onHeaderMuted"), css(withAlpha(onHeader, 0.7))},
+        {QStringLiteral("@onHeaderTint"), css(withAlpha(onHeader, 0.2))},
+        {QStringLiteral("@onHeaderHover"), css(withAlpha(onHeader, 0.15))},
+        {QStringLiteral("@onHeader"), css(onHeader)},
+        {QStringLiteral("@dangerHover"), css(argb(AppColors::dangerHover))},
+        {QStringLiteral("@danger"), css(argb(AppColors::danger))},
+        {QStringLiteral("@disabledFilledText"), css(AppTheme::color(AppColors::disabledFilledText, *this))},
+        {QStringLiteral("@lightNeutralFill"), css(argb(AppColors::neutralFill.light))},
+        {QStringLiteral("@lightNeutralText"), css(argb(AppColors::neutralText.light))},
+        {QStringLiteral("@lightNeutralBorder"), css(argb(AppColors::neutralBorder.light))},
+        {QStringLiteral("@lightNeutralHover"), css(argb(AppColors::neutralHover.light))},
+        {QStringLiteral("@neutralFill"), css(AppTheme::color(AppColors::neutralFill, *this))},
+        {QStringLiteral("@neutralText"), css(AppTheme::color(AppColors::neutralText, *this))},
+        {QStringLiteral("@neutralBorder"), css(AppTheme::color(AppColors::neutralBorder, *this))},
+        {QStringLiteral("@neutralHover"), css(AppTheme::color(AppColors::neutralHover, *this))},
+        {QStringLiteral("@dialogCard"), css(AppTheme::cardBackgroundColor(*this))},
+        {QStringLiteral("@dialogHeader"), css(AppTheme::dialogHeaderColor(*this))},
+        {QStringLiteral("@frameLineSoft"), css(argb(AppColors::frameLineSoft))},
+        {QStringLiteral("@frameLine"), css(argb(AppColors::frameLine))},
+        {QStringLiteral("@actionBar"), css(AppTheme::color(AppColors::actionBar, *this))},
+    };
+    values += {
         {QStringLiteral("@primaryHover"), css(blend(primary, onPrimary, 0.08))},
         {QStringLiteral("@primaryPressed"), css(blend(primary, onPrimary, 0.14))},
         {QStringLiteral("@primary"), css(primary)},
         {QStringLiteral("@onPrimary"), css(onPrimary)},
         {QStringLiteral("@page"), css(pageBackground)},
-        {QStringLiteral("@tipBg"), css(argb(s.inverseSurface))},
-        {QStringLiteral("@tipFg"), css(argb(s.onInverseSurface))},
+        // A light bubble over the midnight theme's deep blue reads as a hole in the window.
+        {QStringLiteral("@tipBg"), css(argb(midnight ? AppColors::midnightTooltip : s.inverseSurface))},
+        {QStringLiteral("@tipFg"), css(argb(midnight ? AppColors::midnightTooltipText : s.onInverseSurface))},
         {QStringLiteral("@muted"), css(muted)},
         {QStringLiteral("@text"), css(text)},
         {QStringLiteral("@accent"), css(accent)},

@@ -38,6 +38,82 @@ struct ThemeData
     QString styleSheet() const;
 };
 
+// A colour that differs by theme.
+struct ThemedColor
+{
+    QRgb light;
+    QRgb dark;
+    QRgb midnight;
+};
+
+// The colours the screens draw beyond what the generated scheme gives, by role, in one table.
+// No screen writes a colour of its own: it names one of these (through AppTheme::color) or a
+// helper below.
+namespace AppColors {
+// The helpers of AppTheme, by name.
+inline constexpr ThemedColor border{0xFFE2E8F0, 0xFF2E2E32, 0xFF334155};
+inline constexpr ThemedColor subHeader{0xFFF8FAFC, 0xFF18181B, 0xFF1E293B};
+inline constexpr ThemedColor cardBackground{0xFFFFFFFF, 0xFF1F1F23, 0xFF1E293B};
+inline constexpr ThemedColor topbar{0xFFFFFFFF, 0xFF18181B, 0xFF0F172A};
+inline constexpr ThemedColor dialogHeader{0xFF3B82F6, 0xFF18181B, 0xFF0F172A};
+inline constexpr ThemedColor dropdownBackground{0xFFFFFFFF, 0xFF18181B, 0xFF1E293B};
+inline constexpr ThemedColor tableRowOdd{0xFFFFFFFF, 0xFF141416, 0xFF090D16};
+inline constexpr ThemedColor tableRowEven{0xFFF8FAFC, 0xFF18181B, 0xFF0E1624};
+inline constexpr ThemedColor disabledButtonForeground{0xFF9E9E9E, 0xFF71717A, 0xFF64748B};
+inline constexpr ThemedColor disabledButtonBackground{0xFFE0E0E0, 0xFF27272A, 0xFF334155};
+inline constexpr ThemedColor sidebarSelected{0xFFE2E8F0, 0xFF27272A, 0xFF1E293B};
+inline constexpr ThemedColor sidebarBackground{0xFFF1F5F9, 0xFF141416, 0xFF020617};
+
+// The label of a disabled filled button: dimmed, still readable on disabledButtonBackground.
+inline constexpr ThemedColor disabledFilledText{0xFF64748B, 0xFFA1A1AA, 0xFF94A3B8};
+// Glyphs beside text on a surface: menu entries, list rows.
+inline constexpr ThemedColor glyph{0xFF334155, 0xFFD4D4D8, 0xFFCBD5E1};
+// Text on a surface where the palette's text colour is not used (painted rows, link tiles).
+inline constexpr ThemedColor strongText{0xFF0F172A, 0xFFFFFFFF, 0xFFFFFFFF};
+// Links and link icons.
+inline constexpr ThemedColor link{0xFF2563EB, 0xFF60A5FA, 0xFF60A5FA};
+// The dialog frame's action bar.
+inline constexpr ThemedColor actionBar{0xFFFAFAFA, 0x1A000000, 0x1A000000};
+// Small print under a dialog's body.
+inline constexpr ThemedColor finePrint{0x79000000, 0x8CFFFFFF, 0x8CFFFFFF};
+// Toasts: the card, its text and its close button.
+inline constexpr ThemedColor toastSurface{0xFFFFFFFF, 0xFF1E293B, 0xFF1E293B};
+inline constexpr ThemedColor toastText{0xFF0F172A, 0xFFFFFFFF, 0xFFFFFFFF};
+inline constexpr ThemedColor toastClose{0xFF757575, 0xFFBDBDBD, 0xFFBDBDBD};
+// The neutral (cancel) button: fill, label, border, fill under the pointer.
+inline constexpr ThemedColor neutralFill{0xFFFFFFFF, 0xFF27272A, 0xFF334155};
+inline constexpr ThemedColor neutralText{0xFF1E293B, 0xFFFFFFFF, 0xFFFFFFFF};
+inline constexpr ThemedColor neutralBorder{0x4D9E9E9E, 0xFF3F3F46, 0x3DFFFFFF};
+inline constexpr ThemedColor neutralHover{0xFFF1F5F9, 0xFF323236, 0xFF3D4B60};
+// The frame round the e-mail preview.
+inline constexpr ThemedColor previewFrame{0xFFE2E8F0, 0xFF334155, 0xFF334155};
+// Tooltips of the midnight theme (the others take the scheme's inverse surface).
+inline constexpr QRgb midnightTooltip = 0xFF334155;
+inline constexpr QRgb midnightTooltipText = 0xFFF1F5F9;
+
+// The same in every theme.
+inline constexpr QRgb accent = 0xFF3B82F6;      // selection, filled buttons, chips, focus
+inline constexpr QRgb danger = 0xFFDC2626;      // destructive buttons, red headers, error text
+inline constexpr QRgb dangerHover = 0xFFC81E1E;
+inline constexpr QRgb confirm = 0xFF16A34A;     // a check that saves
+inline constexpr QRgb hint = 0xFF94A3B8;        // hints, secondary lines, idle glyphs
+inline constexpr QRgb mutedText = 0xFF808080;   // secondary lines of list rows, empty-state texts
+inline constexpr QRgb quietGlyph = 0xFF64748B;  // small buttons that only show on demand
+inline constexpr QRgb onHeader = 0xFFFFFFFF;    // text and glyphs on a dialog header
+inline constexpr QRgb scrim = 0xAA0F172A;       // round buttons laid over a picture
+inline constexpr QRgb frameLine = 0x339E9E9E;   // under the dialog header
+inline constexpr QRgb frameLineSoft = 0x1A9E9E9E; // above the action bar
+inline constexpr QRgb softShadow = 0x1E000000; // under a raised segment
+// Flags without a picture: a neutral tile with the country code.
+inline constexpr QRgb flagTile = 0xFFCBD5E1;
+inline constexpr QRgb flagTileText = 0xFF334155;
+// The kinds of toast.
+inline constexpr QRgb toastSuccess = 0xFF059669;
+inline constexpr QRgb toastError = 0xFFDC2626;
+inline constexpr QRgb toastWarning = 0xFFD97706;
+inline constexpr QRgb toastInfo = 0xFF2563EB;
+}
+
 // The three themes and the colours every screen asks for that the themes do not carry. A
 // helper given a widget reads the theme installed on the application (widgets share it).
 class AppTheme
@@ -61,18 +137,23 @@ public:
     static bool isMidnight(const QWidget *context = nullptr) { return isMidnight(of(context)); }
     static bool isDark(const QWidget *context = nullptr) { return of(context).isDark(); }
 
-    static QColor borderColor(const ThemeData &t) { return pick(t, 0xFFE2E8F0, 0xFF2E2E32, 0xFF334155); }
-    static QColor subHeaderColor(const ThemeData &t) { return pick(t, 0xFFF8FAFC, 0xFF18181B, 0xFF1E293B); }
-    static QColor cardBackgroundColor(const ThemeData &t) { return pick(t, 0xFFFFFFFF, 0xFF1F1F23, 0xFF1E293B); }
-    static QColor topbarColor(const ThemeData &t) { return pick(t, 0xFFFFFFFF, 0xFF18181B, 0xFF0F172A); }
-    static QColor dialogHeaderColor(const ThemeData &t) { return pick(t, 0xFF3B82F6, 0xFF18181B, 0xFF0F172A); }
-    static QColor dropdownBackgroundColor(const ThemeData &t) { return pick(t, 0xFFFFFFFF, 0xFF18181B, 0xFF1E293B); }
-    static QColor tableRowOddColor(const ThemeData &t) { return pick(t, 0xFFFFFFFF, 0xFF141416, 0xFF090D16); }
-    static QColor tableRowEvenColor(const ThemeData &t) { return pick(t, 0xFFF8FAFC, 0xFF18181B, 0xFF0E1624); }
-    static QColor disabledButtonForeground(const ThemeData &t) { return pick(t, 0xFF9E9E9E, 0xFF71717A, 0xFF64748B); }
-    static QColor disabledButtonBackground(const ThemeData &t) { return pick(t, 0xFFE0E0E0, 0xFF27272A, 0xFF334155); }
-    static QColor sidebarSelectedColor(const ThemeData &t) { return pick(t, 0xFFE2E8F0, 0xFF27272A, 0xFF1E293B); }
-    static QColor sidebarBackgroundColor(const ThemeData &t) { return pick(t, 0xFFF1F5F9, 0xFF141416, 0xFF020617); }
+    // A colour of the table for a theme, or for the theme installed.
+    static QColor color(const ThemedColor &c, const ThemeData &t) { return pick(t, c); }
+    static QColor color(const ThemedColor &c, const QWidget *context = nullptr) { return pick(of(context), c); }
+    static QColor color(QRgb fixed) { return QColor::fromRgba(fixed); }
+
+    static QColor borderColor(const ThemeData &t) { return pick(t, AppColors::border); }
+    static QColor subHeaderColor(const ThemeData &t) { return pick(t, AppColors::subHeader); }
+    static QColor cardBackgroundColor(const ThemeData &t) { return pick(t, AppColors::cardBackground); }
+    static QColor topbarColor(const ThemeData &t) { return pick(t, AppColors::topbar); }
+    static QColor dialogHeaderColor(const ThemeData &t) { return pick(t, AppColors::dialogHeader); }
+    static QColor dropdownBackgroundColor(const ThemeData &t) { return pick(t, AppColors::dropdownBackground); }
+    static QColor tableRowOddColor(const ThemeData &t) { return pick(t, AppColors::tableRowOdd); }
+    static QColor tableRowEvenColor(const ThemeData &t) { return pick(t, AppColors::tableRowEven); }
+    static QColor disabledButtonForeground(const ThemeData &t) { return pick(t, AppColors::disabledButtonForeground); }
+    static QColor disabledButtonBackground(const ThemeData &t) { return pick(t, AppColors::disabledButtonBackground); }
+    static QColor sidebarSelectedColor(const ThemeData &t) { return pick(t, AppColors::sidebarSelected); }
+    static QColor sidebarBackgroundColor(const ThemeData &t) { return pick(t, AppColors::sidebarBackground); }
 
     static QColor borderColor(const QWidget *c = nullptr) { return borderColor(of(c)); }
     static QColor subHeaderColor(const QWidget *c = nullptr) { return subHeaderColor(of(c)); }
@@ -86,6 +167,8 @@ public:
     static QColor disabledButtonBackground(const QWidget *c = nullptr) { return disabledButtonBackground(of(c)); }
     static QColor sidebarSelectedColor(const QWidget *c = nullptr) { return sidebarSelectedColor(of(c)); }
     static QColor sidebarBackgroundColor(const QWidget *c = nullptr) { return sidebarBackgroundColor(of(c)); }
+    static QColor onHeaderColor() { return color(AppColors::onHeader); }
+    static QColor accentColor() { return color(AppColors::accent); }
 
     // A soft drop shadow for a raised surface (cards, dialogs, toasts), by elevation level.
     static void applyElevation(QWidget *widget, int level);
@@ -94,5 +177,5 @@ public:
 
 private:
     static const ThemeData &of(const QWidget *) { return current(); }
-    static QColor pick(const ThemeData &t, QRgb light, QRgb dark, QRgb midnight);
+    static QColor pick(const ThemeData &t, const ThemedColor &c);
 };

@@ -42,7 +42,6 @@ QLabel *logoLabel()
 
 QWidget *aboutBody()
 {
-    const bool dark = AppTheme::isDark();
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
@@ -75,8 +74,12 @@ QWidget *aboutBody()
     rights->setTextFormat(Qt::PlainText);
     rights->setAlignment(Qt::AlignCenter);
     rights->setWordWrap(true);
-    rights->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;")
-                              .arg(dark ? QStringLiteral("rgba(255,255,255,140)") : QStringLiteral("rgba(0,0,0,121)")));
+    const QColor finePrint = AppTheme::color(AppColors::finePrint);
+    rights->setStyleSheet(QStringLiteral("font-size: 12px; color: rgba(%1,%2,%3,%4);")
+                              .arg(finePrint.red())
+                              .arg(finePrint.green())
+                              .arg(finePrint.blue())
+                              .arg(finePrint.alpha()));
     column->addWidget(rights);
     return body;
 }
@@ -84,8 +87,7 @@ QWidget *aboutBody()
 CustomAlertDialog::Inputs aboutInputs()
 {
     CustomAlertDialog::Inputs in;
-    in.icon = AppIcons::icon(AppIcons::Glyph::infoOutline, Qt::white);
-    in.headerLeading = logoLabel();
+    in.icon = AppIcons::icon(AppIcons::Glyph::infoOutline, AppTheme::onHeaderColor());
     in.title = AppConstants::appName;
     in.titleFontSize = 24;
     in.subtitle = I18n::tr(QStringLiteral("Versione {version}"), {{QStringLiteral("version"), AppConstants::appVersionShort()}})
@@ -93,10 +95,8 @@ CustomAlertDialog::Inputs aboutInputs()
                   + I18n::tr(QStringLiteral("Pubblicato il {date}"), {{QStringLiteral("date"), AppConstants::releaseDateFormatted()}});
     in.stretchHeader = true;
     in.headerPadding = QMargins(20, 8, 8, 8);
-    in.content = aboutBody();
     return in;
 }
-
 }
 
 AboutLinkTile::AboutLinkTile(int glyph, const QString &label, const QString &address, QWidget *parent)
@@ -118,10 +118,9 @@ QSize AboutLinkTile::sizeHint() const
 
 void AboutLinkTile::paintEvent(QPaintEvent *)
 {
-    const bool dark = AppTheme::isDark(this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor accent = QColor::fromRgba(dark ? 0xFF60A5FA : 0xFF2563EB);
+    const QColor accent = AppTheme::color(AppColors::link, this);
     if (isDown() || underMouse()) {
         QColor highlight = accent;
         highlight.setAlphaF(isDown() ? 0.16f : 0.08f);
@@ -135,7 +134,7 @@ void AboutLinkTile::paintEvent(QPaintEvent *)
     font.setPixelSize(14);
     font.setWeight(QFont::Medium);
     p.setFont(font);
-    p.setPen(dark ? QColor(Qt::white) : QColor::fromRgba(0xFF0F172A));
+    p.setPen(AppTheme::color(AppColors::strongText, this));
     const QRect textRect(12 + 18 + 12, 0, width() - 12 - 18 - 12 - 15 - 24, height());
     p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, fontMetrics().elidedText(text(), Qt::ElideRight, textRect.width()));
     p.drawPixmap(width() - 12 - 15, mid - 7, AppIcons::pixmap(AppIcons::Glyph::openInNew, AppTheme::borderColor(this), 15));
@@ -145,12 +144,14 @@ AboutAppDialog::AboutAppDialog(QWidget *parent)
     : CustomAlertDialog(aboutInputs(), parent)
 {
     setObjectName(QStringLiteral("aboutAppDialog"));
+    setHeaderLeading(logoLabel());
+    setContent(aboutBody());
 }
 
-void AboutAppDialog::show(QWidget *context)
+QCoro::Task<> AboutAppDialog::show(QWidget *context)
 {
-    AboutAppDialog dialog(context ? context->window() : nullptr);
-    dialog.exec();
+    DialogHandle dialog(new AboutAppDialog(context ? context->window() : nullptr));
+    co_await dialog->run();
 }
 
 void AboutAppDialog::_open(const QString &address)

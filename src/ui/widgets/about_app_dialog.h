@@ -31,8 +31,8 @@ class AboutAppDialog : public CustomAlertDialog
 public:
     explicit AboutAppDialog(QWidget *parent = nullptr);
 
-    // Opens the About box as a modal dialog; returns when it closes.
-    static void show(QWidget *context);
+    // Opens the About box as a modal dialog over the context's window; completes when it closes.
+    static QCoro::Task<> show(QWidget *context);
 
     // Hands a web address to the desktop's browser; anything that fails is ignored.
     static void _open(const QString &address);

@@ -81,7 +81,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath card;
         card.addRoundedRect(QRectF(rect()), 10, 10);
-        p.fillPath(card, AppTheme::isDark() ? QColor::fromRgba(0xFF1E293B) : QColor(Qt::white));
+        p.fillPath(card, AppTheme::color(AppColors::toastSurface));
         p.setClipPath(card);
         p.fillRect(QRect(0, 0, 4, height()), m_accent);
     }
@@ -96,15 +96,15 @@ QColor AppNotify::accentColor(NotifyType type)
 {
     switch (type) {
     case NotifyType::success:
-        return QColor::fromRgba(0xFF059669);
+        return AppTheme::color(AppColors::toastSuccess);
     case NotifyType::error:
-        return QColor::fromRgba(0xFFDC2626);
+        return AppTheme::color(AppColors::toastError);
     case NotifyType::warning:
-        return QColor::fromRgba(0xFFD97706);
+        return AppTheme::color(AppColors::toastWarning);
     case NotifyType::info:
         break;
     }
-    return QColor::fromRgba(0xFF2563EB);
+    return AppTheme::color(AppColors::toastInfo);
 }
 
 void AppNotify::setHost(QWidget *window)
@@ -214,20 +214,20 @@ NotifyCard::NotifyCard(const NotifyItem &item, QWidget *parent)
 
     auto *column = new QVBoxLayout;
     column->setSpacing(8);
-    auto *message = new QLabel(item.message, m_surface);
-    message->setObjectName(QStringLiteral("notifyMessage"));
-    message->setTextFormat(Qt::PlainText); // messages carry server errors and names
-    message->setWordWrap(true);
-    message->setMinimumHeight(20);
-    column->addWidget(message);
+    m_message = new QLabel(item.message, m_surface);
+    m_message->setObjectName(QStringLiteral("notifyMessage"));
+    m_message->setTextFormat(Qt::PlainText); // messages carry server errors and names
+    m_message->setWordWrap(true);
+    m_message->setMinimumHeight(20);
+    column->addWidget(m_message);
     if (item.actionLabel) {
         auto *action = new QPushButton(*item.actionLabel, m_surface);
         action->setObjectName(QStringLiteral("notifyAction"));
         action->setCursor(Qt::PointingHandCursor);
-        action->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-weight: 600;"
+        action->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %3; font-weight: 600;"
                                              " border-radius: 6px; padding: 6px 14px; }"
                                              "QPushButton:hover { background: %2; }")
-                                  .arg(accent.name(), accent.darker(112).name()));
+                                  .arg(accent.name(), accent.darker(112).name(), AppTheme::onHeaderColor().name()));
         connect(action, &QPushButton::clicked, this, [this] {
             if (m_closing)
                 return;
@@ -239,17 +239,17 @@ NotifyCard::NotifyCard(const NotifyItem &item, QWidget *parent)
     }
     row->addLayout(column, 1);
 
-    auto *close = new QToolButton(m_surface);
-    close->setObjectName(QStringLiteral("notifyClose"));
-    close->setCursor(Qt::PointingHandCursor);
-    close->setIconSize(QSize(16, 16));
-    close->setFixedSize(26, 26);
-    connect(close, &QToolButton::clicked, this, &NotifyCard::_close);
-    row->addWidget(close, 0, Qt::AlignTop);
+    m_closeButton = new QToolButton(m_surface);
+    m_closeButton->setObjectName(QStringLiteral("notifyClose"));
+    m_closeButton->setCursor(Qt::PointingHandCursor);
+    m_closeButton->setIconSize(QSize(16, 16));
+    m_closeButton->setFixedSize(26, 26);
+    connect(m_closeButton, &QToolButton::clicked, this, &NotifyCard::_close);
+    row->addWidget(m_closeButton, 0, Qt::AlignTop);
 
     // As wide as the message needs, within the card's bounds.
     const int chrome = 18 + 20 + 12 + 12 + 26 + 8;
-    const int textWidth = message->fontMetrics().horizontalAdvance(item.message) + 4;
+    const int textWidth = m_message->fontMetrics().horizontalAdvance(item.message) + 4;
     setFixedWidth(std::clamp(textWidth + chrome, kMinWidth, kMaxWidth) + 2 * kShadowMargin);
     setFixedHeight(heightForWidth(width()) > 0 ? heightForWidth(width()) : sizeHint().height());
     restyle();
@@ -334,13 +334,9 @@ void NotifyCard::changeEvent(QEvent *event)
 
 void NotifyCard::restyle()
 {
-    const bool dark = AppTheme::isDark();
-    auto *message = findChild<QLabel *>(QStringLiteral("notifyMessage"));
-    if (message)
-        message->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(dark ? QStringLiteral("white") : QStringLiteral("#0F172A")));
-    if (auto *close = findChild<QToolButton *>(QStringLiteral("notifyClose")))
-        close->setIcon(AppIcons::icon(AppIcons::Glyph::close,
-                                      QColor::fromRgba(dark ? 0xFFBDBDBD : 0xFF757575), 16));
+    m_message->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 13px;").arg(AppTheme::color(AppColors::toastText).name()));
+    m_closeButton->setIcon(AppIcons::icon(AppIcons::Glyph::close, AppTheme::color(AppColors::toastClose), 16));
     m_surface->update();
 }
 

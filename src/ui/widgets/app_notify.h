@@ -12,6 +12,7 @@
 class QTimer;
 class QVariantAnimation;
 class QLabel;
+class QToolButton;
 
 enum class NotifyType { success, error, warning, info };
 
@@ -91,6 +92,8 @@ private:
     QVariantAnimation *m_anim;
     QWidget *m_surface;
     QLabel *m_icon;
+    QLabel *m_message = nullptr;
+    QToolButton *m_closeButton = nullptr;
     qreal m_appearance = 0;
     bool m_closing = false;
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/widgets/custom_alert_dialog.h"
 
+#include <QCoroSignal>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -10,22 +11,19 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/l10n/i18n.h"
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/app_buttons.h"
 
 namespace {
 
 constexpr int kShadowMargin = 24; // room around the card for its shadow
 constexpr int kRadius = 16;
-
-QString rgba(const QColor &c)
-{
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
-}
 
 }
 
@@ -45,100 +43,129 @@ CustomAlertDialog::CustomAlertDialog(Inputs inputs, QWidget *parent)
     m_card->setFixedWidth(m_inputs.maxWidth);
     outer->addWidget(m_card);
 
-    auto *column = new QVBoxLayout(m_card);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    m_column = new QVBoxLayout(m_card);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
 
     // Header.
     m_header = new QFrame(m_card);
     m_header->setObjectName(QStringLiteral("dialogHeader"));
     m_header->installEventFilter(this);
-    auto *headerRow = new QHBoxLayout(m_header);
-    headerRow->setContentsMargins(m_inputs.headerPadding);
-    headerRow->setSpacing(16);
-    if (m_inputs.headerLeading) {
-        headerRow->addWidget(m_inputs.headerLeading, 0, m_inputs.stretchHeader ? Qt::Alignment() : Qt::AlignVCenter);
-    } else {
-        m_iconBox = new QLabel(m_header);
-        m_iconBox->setObjectName(QStringLiteral("dialogIconBox"));
-        m_iconBox->setFixedSize(44, 44);
-        m_iconBox->setAlignment(Qt::AlignCenter);
-        m_iconBox->setPixmap(m_inputs.icon.pixmap(24, 24));
-        headerRow->addWidget(m_iconBox, 0, Qt::AlignVCenter);
-    }
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(0);
-    titles->addStretch(1);
-    auto *titleRow = new QHBoxLayout;
-    titleRow->setSpacing(12);
+    m_headerRow = new QHBoxLayout(m_header);
+    m_headerRow->setContentsMargins(m_inputs.headerPadding);
+    m_headerRow->setSpacing(16);
+    m_iconBox = new QLabel(m_header);
+    m_iconBox->setObjectName(QStringLiteral("dialogIconBox"));
+    m_iconBox->setFixedSize(44, 44);
+    m_iconBox->setAlignment(Qt::AlignCenter);
+    m_iconBox->setPixmap(m_inputs.icon.pixmap(24, 24));
+    m_headerRow->addWidget(m_iconBox, 0, Qt::AlignVCenter);
+    m_titles = new QVBoxLayout;
+    m_titles->setSpacing(0);
+    m_titles->addStretch(1);
+    m_titleRow = new QHBoxLayout;
+    m_titleRow->setSpacing(12);
     auto *title = new QLabel(m_inputs.title, m_header);
     title->setObjectName(QStringLiteral("dialogTitle"));
     title->setTextFormat(Qt::PlainText);
     title->setWordWrap(true);
-    titleRow->addWidget(title, 0);
-    if (m_inputs.titleTrailing)
-        titleRow->addWidget(m_inputs.titleTrailing, 0, Qt::AlignVCenter);
-    titleRow->addStretch(1);
-    titles->addLayout(titleRow);
+    title->setStyleSheet(QStringLiteral("font-size: %1px;").arg(m_inputs.titleFontSize));
+    m_titleRow->addWidget(title, 0);
+    m_titleRow->addStretch(1);
+    m_titles->addLayout(m_titleRow);
     if (m_inputs.subtitle) {
-        titles->addSpacing(2);
+        m_titles->addSpacing(2);
         auto *subtitle = new QLabel(*m_inputs.subtitle, m_header);
         subtitle->setObjectName(QStringLiteral("dialogSubtitle"));
         subtitle->setTextFormat(Qt::PlainText);
         subtitle->setWordWrap(true);
-        titles->addWidget(subtitle);
+        m_titles->addWidget(subtitle);
     }
-    if (m_inputs.headerBottom) {
-        titles->addSpacing(10);
-        titles->addWidget(m_inputs.headerBottom);
-    }
-    titles->addStretch(1);
-    headerRow->addLayout(titles, 1);
+    m_titles->addStretch(1);
+    m_headerRow->addLayout(m_titles, 1);
     if (m_inputs.showCloseButton) {
         auto *close = new QToolButton(m_header);
         close->setObjectName(QStringLiteral("dialogCloseButton"));
-        close->setIcon(AppIcons::icon(AppIcons::Glyph::close, Qt::white, 20));
+        close->setIcon(AppIcons::icon(AppIcons::Glyph::close, AppTheme::onHeaderColor(), 20));
         close->setIconSize(QSize(20, 20));
         close->setFixedSize(34, 34);
         close->setCursor(Qt::PointingHandCursor);
         close->setToolTip(I18n::tr(QStringLiteral("Chiudi")));
         connect(close, &QToolButton::clicked, this, &QDialog::reject);
-        headerRow->addWidget(close, 0, m_inputs.stretchHeader ? Qt::AlignTop : Qt::AlignVCenter);
+        m_headerRow->addWidget(close, 0, m_inputs.stretchHeader ? Qt::AlignTop : Qt::AlignVCenter);
     }
-    column->addWidget(m_header);
+    m_column->addWidget(m_header);
 
     // Body: the part that shrinks, and scrolls, when the screen is too short.
-    auto *scroll = new QScrollArea(m_card);
-    scroll->setObjectName(QStringLiteral("dialogBody"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    m_body = new QScrollArea(m_card);
+    m_body->setObjectName(QStringLiteral("dialogBody"));
+    m_body->setFrameShape(QFrame::NoFrame);
+    m_body->setWidgetResizable(true);
+    m_body->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_body->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     auto *bodyHolder = new QWidget;
     bodyHolder->setObjectName(QStringLiteral("dialogBodyHolder"));
-    auto *bodyLayout = new QVBoxLayout(bodyHolder);
-    bodyLayout->setContentsMargins(m_inputs.contentPadding);
-    if (m_inputs.content)
-        bodyLayout->addWidget(m_inputs.content);
-    scroll->setWidget(bodyHolder);
-    column->addWidget(scroll, 1);
+    m_bodyLayout = new QVBoxLayout(bodyHolder);
+    m_bodyLayout->setContentsMargins(m_inputs.contentPadding);
+    m_body->setWidget(bodyHolder);
+    m_column->addWidget(m_body, 1);
 
-    // Action bar.
-    if (!m_inputs.actions.isEmpty() || m_inputs.actionsLeading) {
+    restyle();
+}
+
+void CustomAlertDialog::place(Slot slot, QWidget *view)
+{
+    switch (slot) {
+    case Slot::content:
+        if (m_content)
+            m_content->deleteLater();
+        m_content = view;
+        m_bodyLayout->addWidget(view);
+        break;
+    case Slot::action:
+        actionRow()->addWidget(view);
+        break;
+    case Slot::actionsLeading:
+        actionRow()->insertWidget(0, view);
+        break;
+    case Slot::headerLeading:
+        if (m_iconBox) {
+            delete m_iconBox;
+            m_iconBox = nullptr;
+        }
+        m_headerRow->insertWidget(0, view, 0, m_inputs.stretchHeader ? Qt::Alignment() : Qt::AlignVCenter);
+        break;
+    case Slot::headerBottom:
+        // Above the closing stretch of the title column.
+        m_titles->insertSpacing(m_titles->count() - 1, 10);
+        m_titles->insertWidget(m_titles->count() - 1, view);
+        break;
+    case Slot::titleTrailing:
+        m_titleRow->insertWidget(1, view, 0, Qt::AlignVCenter);
+        break;
+    }
+}
+
+// The action bar exists once there is something to put in it: a view at its left end, then
+// flexible space, then the actions.
+QHBoxLayout *CustomAlertDialog::actionRow()
+{
+    if (!m_actionBar) {
         m_actionBar = new QFrame(m_card);
         m_actionBar->setObjectName(QStringLiteral("dialogActionBar"));
         auto *row = new QHBoxLayout(m_actionBar);
         row->setContentsMargins(24, 16, 24, 16);
         row->setSpacing(12);
-        if (m_inputs.actionsLeading)
-            row->addWidget(m_inputs.actionsLeading);
         row->addStretch(1);
-        for (QWidget *action : std::as_const(m_inputs.actions))
-            row->addWidget(action);
-        column->addWidget(m_actionBar);
+        m_column->addWidget(m_actionBar);
     }
+    return static_cast<QHBoxLayout *>(m_actionBar->layout());
+}
 
-    restyle();
+QCoro::Task<int> CustomAlertDialog::run()
+{
+    open();
+    co_return co_await qCoro(this, &QDialog::finished);
 }
 
 QColor CustomAlertDialog::resolveHeaderColor(const std::optional<QColor> &requested, const QColor &themeHeader)
@@ -146,7 +173,7 @@ QColor CustomAlertDialog::resolveHeaderColor(const std::optional<QColor> &reques
     if (!requested)
         return themeHeader;
     const QRgb rgb = requested->rgba();
-    if (rgb == 0xFF0F172A || rgb == 0xFF3B82F6)
+    if (rgb == AppColors::dialogHeader.light || rgb == AppColors::dialogHeader.midnight)
         return themeHeader;
     return *requested;
 }
@@ -156,52 +183,25 @@ QColor CustomAlertDialog::headerColor() const
     return resolveHeaderColor(m_inputs.headerColor, AppTheme::dialogHeaderColor(this));
 }
 
+// The frame's look is part of the theme's style sheet; only a header colour of the dialog's own
+// is set here.
 void CustomAlertDialog::restyle()
 {
-    const bool dark = AppTheme::isDark(this);
-    const QString sheet =
-        QStringLiteral(
-            "#dialogCard { background: %1; border-radius: 16px; }"
-            "#dialogHeader { background: %2; border-top-left-radius: 16px; border-top-right-radius: 16px;"
-            " border-bottom: 1px solid rgba(158,158,158,51); }"
-            "#dialogTitle { color: white; font-weight: 700; font-size: %3px; }"
-            "#dialogSubtitle { color: rgba(255,255,255,179); font-size: 13px; }"
-            "#dialogIconBox { background: rgba(255,255,255,51); border-radius: 10px; }"
-            "#dialogCloseButton { background: transparent; border: none; border-radius: 17px; }"
-            "#dialogCloseButton:hover { background: rgba(255,255,255,38); }"
-            "#dialogBody, #dialogBodyHolder { background: transparent; }"
-            "#dialogActionBar { background: %4; border-top: 1px solid rgba(158,158,158,26);"
-            " border-bottom-left-radius: 16px; border-bottom-right-radius: 16px; }")
-            .arg(AppTheme::cardBackgroundColor(this).name(), headerColor().name())
-            .arg(m_inputs.titleFontSize)
-            .arg(dark ? rgba(QColor(0, 0, 0, 26)) : QStringLiteral("#FAFAFA"));
+    const QColor own = resolveHeaderColor(m_inputs.headerColor, QColor());
+    const QString sheet = own.isValid() ? QStringLiteral("#dialogHeader { background: %1; }").arg(own.name()) : QString();
     if (sheet != m_sheet) {
         m_sheet = sheet;
-        setStyleSheet(sheet);
+        m_header->setStyleSheet(sheet);
     }
-    if (auto *scroll = findChild<QScrollArea *>(QStringLiteral("dialogBody")))
-        scroll->viewport()->setAutoFillBackground(false);
+    m_body->viewport()->setAutoFillBackground(false);
 }
 
 QPushButton *CustomAlertDialog::cancelButton(std::function<void()> onPressed, const QWidget *context,
                                              const std::optional<QString> &label)
 {
-    auto *button = new QPushButton(label.value_or(I18n::tr(QStringLiteral("Annulla"))));
+    QPushButton *button = AppButtons::neutral(label.value_or(I18n::tr(QStringLiteral("Annulla"))),
+                                              context ? AppButtons::Theme::current : AppButtons::Theme::light);
     button->setObjectName(QStringLiteral("cancelButton"));
-    button->setCursor(Qt::PointingHandCursor);
-    QString background = QStringLiteral("#FFFFFF"), text = QStringLiteral("#1E293B"),
-            border = QStringLiteral("rgba(158,158,158,77)"), hover = QStringLiteral("#F1F5F9");
-    if (context && AppTheme::isDark(context)) {
-        const bool midnight = AppTheme::isMidnight(context);
-        background = midnight ? QStringLiteral("#334155") : QStringLiteral("#27272A");
-        text = QStringLiteral("#FFFFFF");
-        border = midnight ? QStringLiteral("rgba(255,255,255,61)") : QStringLiteral("#3F3F46");
-        hover = midnight ? QStringLiteral("#3D4B60") : QStringLiteral("#323236");
-    }
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
-                                         " border-radius: 8px; padding: 11px 23px; font-weight: 600; }"
-                                         "QPushButton:hover { background: %4; }")
-                              .arg(background, text, border, hover));
     if (onPressed)
         QObject::connect(button, &QPushButton::clicked, button, [onPressed] { onPressed(); });
     return button;
@@ -210,16 +210,8 @@ QPushButton *CustomAlertDialog::cancelButton(std::function<void()> onPressed, co
 QPushButton *CustomAlertDialog::deleteButton(std::function<void()> onPressed, const QIcon &icon,
                                              const std::optional<QString> &label)
 {
-    auto *button = new QPushButton(label.value_or(I18n::tr(QStringLiteral("Elimina"))));
+    QPushButton *button = AppButtons::danger(label.value_or(I18n::tr(QStringLiteral("Elimina"))), icon);
     button->setObjectName(QStringLiteral("deleteButton"));
-    button->setCursor(Qt::PointingHandCursor);
-    if (!icon.isNull()) {
-        button->setIcon(icon);
-        button->setIconSize(QSize(16, 16));
-    }
-    button->setStyleSheet(QStringLiteral("QPushButton { background: #DC2626; color: white; border: 1px solid #DC2626;"
-                                         " border-radius: 8px; padding: 11px 23px; font-weight: 700; }"
-                                         "QPushButton:hover { background: #C81E1E; border-color: #C81E1E; }"));
     if (onPressed)
         QObject::connect(button, &QPushButton::clicked, button, [onPressed] { onPressed(); });
     return button;
@@ -241,7 +233,7 @@ void CustomAlertDialog::keyPressEvent(QKeyEvent *event)
 
 void CustomAlertDialog::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
         restyle();
     QDialog::changeEvent(event);
 }
@@ -250,25 +242,25 @@ void CustomAlertDialog::showEvent(QShowEvent *event)
 {
     // The card is as tall as its content; only when the screen is too short does the body give
     // way (and scroll).
-    if (auto *scroll = findChild<QScrollArea *>(QStringLiteral("dialogBody"))) {
-        QWidget *holder = scroll->widget();
-        const int wanted = holder->hasHeightForWidth() ? holder->heightForWidth(m_inputs.maxWidth)
-                                                       : holder->sizeHint().height();
-        int room = wanted;
-        if (QScreen *screen = this->screen()) {
-            const int chrome = m_header->sizeHint().height() + (m_actionBar ? m_actionBar->sizeHint().height() : 0)
-                               + 2 * kShadowMargin;
-            room = std::min(wanted, std::max(80, screen->availableGeometry().height() - chrome));
-        }
-        scroll->setMinimumHeight(room);
-        // On a screen too short for the content the body stops at the room left, so the whole
-        // dialog stays on screen and only the body scrolls.
-        scroll->setMaximumHeight(wanted > room ? room : QWIDGETSIZE_MAX);
-        adjustSize();
+    QWidget *holder = m_body->widget();
+    const int wanted = holder->hasHeightForWidth() ? holder->heightForWidth(m_inputs.maxWidth) : holder->sizeHint().height();
+    int room = wanted;
+    if (QScreen *screen = this->screen()) {
+        const int chrome = m_header->sizeHint().height() + (m_actionBar ? m_actionBar->sizeHint().height() : 0)
+                           + 2 * kShadowMargin;
+        room = std::min(wanted, std::max(80, screen->availableGeometry().height() - chrome));
     }
+    m_body->setMinimumHeight(room);
+    // On a screen too short for the content the body stops at the room left, so the whole
+    // dialog stays on screen and only the body scrolls.
+    m_body->setMaximumHeight(wanted > room ? room : QWIDGETSIZE_MAX);
+    adjustSize();
     QDialog::showEvent(event);
     activateWindow();
-    setFocus(Qt::PopupFocusReason);
+    // The dialog holds the keyboard from its opening, unless one of its own views asked for the
+    // focus first (a name field, say).
+    if (!isAncestorOf(focusWidget()))
+        setFocus(Qt::PopupFocusReason);
 }
 
 // The shadow is painted around the card rather than made by a graphics effect: an effect
@@ -278,23 +270,29 @@ void CustomAlertDialog::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     AppTheme::paintShadow(painter, QRectF(m_card->geometry()), kRadius, AppTheme::isDark(this) ? 0.5 : 0.22);
+    if (!m_painted) {
+        m_painted = true;
+        QTimer::singleShot(0, this, &CustomAlertDialog::firstShown);
+    }
 }
 
 bool CustomAlertDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    // The header stands in for the missing title bar: dragging it moves the dialog.
+    // The header stands in for the missing title bar: dragging it moves the dialog. Only mouse
+    // events are mouse events: the type is checked before the event is read as one.
     if (watched == m_header) {
-        auto *mouse = static_cast<QMouseEvent *>(event);
         switch (event->type()) {
-        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonPress: {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
             if (mouse->button() == Qt::LeftButton) {
                 m_dragging = true;
                 m_dragOffset = mouse->globalPosition().toPoint() - frameGeometry().topLeft();
             }
             break;
+        }
         case QEvent::MouseMove:
             if (m_dragging)
-                move(mouse->globalPosition().toPoint() - m_dragOffset);
+                move(static_cast<QMouseEvent *>(event)->globalPosition().toPoint() - m_dragOffset);
             break;
         case QEvent::MouseButtonRelease:
             m_dragging = false;

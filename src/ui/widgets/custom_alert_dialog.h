@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QColor>
+#include <QCoroTask>
 #include <QDialog>
 #include <QIcon>
 #include <QMargins>
@@ -10,13 +11,22 @@
 #include <optional>
 
 class QFrame;
-class QPushButton;
-class QToolButton;
+class QHBoxLayout;
 class QLabel;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
 
 // The frame every modal dialog is drawn in: a rounded card with a coloured header (icon,
 // title, optional subtitle, close button), a body and an action bar. The close button and
 // Escape close the dialog unless the close button is turned off.
+//
+// A dialog composes the frame: the constructor takes the header's values, then the dialog puts
+// its views in. Every setter takes the view over and hands it back with its own type, so the
+// dialog keeps typed pointers and never looks its children up again:
+//     m_name = setContent(new QLineEdit);
+//     m_save = addAction(AppButtons::accent(I18n::tr("Salva")));
+// run() shows the dialog modally and completes with its result; nothing runs a nested loop.
 class CustomAlertDialog : public QDialog
 {
     Q_OBJECT
@@ -26,23 +36,63 @@ public:
         QIcon icon;
         QString title;
         std::optional<QString> subtitle;
-        QWidget *content = nullptr;
-        QList<QWidget *> actions;
         int maxWidth = 460;
         QMargins contentPadding{24, 24, 24, 24};
         bool showCloseButton = true;
         std::optional<QColor> headerColor;
-        QWidget *headerBottom = nullptr;
-        QWidget *actionsLeading = nullptr;
-        QWidget *titleTrailing = nullptr;
-        QWidget *headerLeading = nullptr;
         int titleFontSize = 18;
         bool stretchHeader = false;
         QMargins headerPadding{20, 20, 20, 20};
     };
 
-    // Widgets of the inputs are re-parented into the frame.
     explicit CustomAlertDialog(Inputs inputs, QWidget *parent = nullptr);
+
+    // The body (one view; a second call replaces the first).
+    template<typename View>
+    View *setContent(View *view)
+    {
+        place(Slot::content, view);
+        return view;
+    }
+    // A button (or any view) at the right end of the action bar, after the ones already there.
+    template<typename View>
+    View *addAction(View *view)
+    {
+        place(Slot::action, view);
+        return view;
+    }
+    // A view at the left end of the action bar.
+    template<typename View>
+    View *setActionsLeading(View *view)
+    {
+        place(Slot::actionsLeading, view);
+        return view;
+    }
+    // Replaces the icon box at the left of the header.
+    template<typename View>
+    View *setHeaderLeading(View *view)
+    {
+        place(Slot::headerLeading, view);
+        return view;
+    }
+    // A block under the title and subtitle, inside the header.
+    template<typename View>
+    View *setHeaderBottom(View *view)
+    {
+        place(Slot::headerBottom, view);
+        return view;
+    }
+    // A view just right of the title text.
+    template<typename View>
+    View *setTitleTrailing(View *view)
+    {
+        place(Slot::titleTrailing, view);
+        return view;
+    }
+
+    // Opens the dialog modally (open(), not exec()) and completes with the code it closed with.
+    // The caller owns the dialog; DialogHandle frees it once the awaiting coroutine is done.
+    QCoro::Task<int> run();
 
     // The header colour for a requested one: the theme's header unless the request is a
     // colour of its own (the light and midnight header colours count as no request).
@@ -58,6 +108,10 @@ public:
     QColor headerColor() const;
 
 protected:
+    // Runs once, on the turn of the event loop after the dialog was first painted: where slow
+    // work starts, so that the user sees the dialog (and its spinner) before it runs.
+    virtual void firstShown() {}
+
     void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -65,14 +119,52 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    enum class Slot { content, action, actionsLeading, headerLeading, headerBottom, titleTrailing };
+    void place(Slot slot, QWidget *view);
+    QHBoxLayout *actionRow();
     void restyle();
 
     Inputs m_inputs;
     QFrame *m_card = nullptr;
     QFrame *m_header = nullptr;
-    QFrame *m_actionBar = nullptr;
+    QHBoxLayout *m_headerRow = nullptr;
+    QHBoxLayout *m_titleRow = nullptr;
+    QVBoxLayout *m_titles = nullptr;
     QLabel *m_iconBox = nullptr;
+    QScrollArea *m_body = nullptr;
+    QVBoxLayout *m_bodyLayout = nullptr;
+    QWidget *m_content = nullptr;
+    QFrame *m_actionBar = nullptr;
+    QVBoxLayout *m_column = nullptr;
     QString m_sheet;
     QPoint m_dragOffset;
     bool m_dragging = false;
+    bool m_painted = false;
+};
+
+// Holds a dialog that a coroutine awaits, and frees it on the next turn of the event loop:
+// the coroutine resumes from inside the dialog's own finished() signal, where deleting the
+// dialog would pull the ground from under it. A dialog that its parent already took down is
+// left alone.
+template<typename Dialog>
+class DialogHandle
+{
+public:
+    explicit DialogHandle(Dialog *dialog)
+        : m_dialog(dialog)
+    {
+    }
+    ~DialogHandle()
+    {
+        if (m_dialog)
+            m_dialog->deleteLater();
+    }
+    DialogHandle(const DialogHandle &) = delete;
+    DialogHandle &operator=(const DialogHandle &) = delete;
+
+    Dialog *operator->() const { return m_dialog.data(); }
+    Dialog *get() const { return m_dialog.data(); }
+
+private:
+    QPointer<Dialog> m_dialog;
 };

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/widgets/flag_images.h"
 
+#include "ui/theme/app_theme.h"
+
 #include <QFile>
 #include <QHash>
 #include <QPainter>
@@ -32,12 +34,12 @@ QPixmap flag(const QString &countryCode, QSize size, qreal radius)
     if (!source.isNull()) {
         painter.drawImage(QRect(QPoint(0, 0), size), source);
     } else {
-        painter.fillRect(pixmap.rect(), QColor(0xCB, 0xD5, 0xE1));
+        painter.fillRect(pixmap.rect(), AppTheme::color(AppColors::flagTile));
         QFont font = painter.font();
         font.setPixelSize(qMax(6, size.height() * 3 / 5));
         font.setBold(true);
         painter.setFont(font);
-        painter.setPen(QColor(0x33, 0x41, 0x55));
+        painter.setPen(AppTheme::color(AppColors::flagTileText));
         painter.drawText(pixmap.rect(), Qt::AlignCenter, countryCode.toUpper());
     }
     painter.end();

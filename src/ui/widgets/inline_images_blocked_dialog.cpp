@@ -2,14 +2,13 @@
 #include "ui/widgets/inline_images_blocked_dialog.h"
 
 #include "core/l10n/i18n.h"
-#include "core/services/sending_service.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/app_buttons.h"
 #include "ui/widgets/custom_alert_dialog.h"
 
-#include <QCoroSignal>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -39,37 +38,25 @@ QIcon imageNotSupportedIcon(const QColor &color)
 
 }
 
-CustomAlertDialog *createInlineImagesBlockedDialog(QWidget *parent)
+CustomAlertDialog *createInlineImagesBlockedDialog(QWidget *parent, const QString &message)
 {
     CustomAlertDialog::Inputs inputs;
-    inputs.icon = imageNotSupportedIcon(Qt::white);
+    inputs.icon = imageNotSupportedIcon(AppTheme::onHeaderColor());
     inputs.title = I18n::tr(QStringLiteral("Invio non possibile"));
-    inputs.headerColor = QColor(QStringLiteral("#DC2626"));
-    inputs.maxWidth = 460;
-    auto *message = new QLabel(SendingService::inlineImagesBlockedMessage());
-    message->setObjectName(QStringLiteral("blockedMessage"));
-    message->setTextFormat(Qt::PlainText);
-    message->setWordWrap(true);
-    inputs.content = message;
-    auto *ok = new QPushButton(I18n::tr(QStringLiteral("OK")));
-    ok->setObjectName(QStringLiteral("okButton"));
-    ok->setCursor(Qt::PointingHandCursor);
-    ok->setStyleSheet(QStringLiteral("QPushButton { background: #3B82F6; color: white; border: none;"
-                                     " border-radius: 8px; padding: 11px 23px; font-weight: 700; }"));
-    inputs.actions.append(ok);
+    inputs.headerColor = AppTheme::color(AppColors::danger);
     auto *dialog = new CustomAlertDialog(std::move(inputs), parent);
+    auto *text = dialog->setContent(new QLabel(message));
+    text->setObjectName(QStringLiteral("blockedMessage"));
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    auto *ok = dialog->addAction(AppButtons::accent(I18n::tr(QStringLiteral("OK"))));
+    ok->setObjectName(QStringLiteral("okButton"));
     QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
     return dialog;
 }
 
-QCoro::Task<> showInlineImagesBlockedDialog(QWidget *context)
+QCoro::Task<> showInlineImagesBlockedDialog(QWidget *context, QString message)
 {
-    QPointer<CustomAlertDialog> dialog = createInlineImagesBlockedDialog(context ? context->window() : nullptr);
-    dialog->setModal(true);
-    dialog->open();
-    // Not WA_DeleteOnClose: QCoro resumes the awaiting coroutine through the dialog itself, so
-    // the dialog must outlive the signal; it is freed once the coroutine has resumed.
-    co_await qCoro(dialog.data(), &QDialog::finished);
-    if (dialog)
-        dialog->deleteLater();
+    DialogHandle dialog(createInlineImagesBlockedDialog(context ? context->window() : nullptr, message));
+    co_await dialog->run();
 }

@@ -3,6 +3,7 @@
 
 #include "core/l10n/i18n.h"
 #include "core/providers/locale_notifier.h"
+#include "ui/theme/app_theme.h"
 #include "ui/widgets/flag_images.h"
 
 #include <QListWidget>
@@ -16,10 +17,10 @@ namespace {
 constexpr int rowHeight = 38;
 constexpr int menuMinWidth = 220;
 constexpr int menuMaxHeight = 520;
-const QColor checkColor(0x3B, 0x82, 0xF6);
 constexpr int currentRole = Qt::UserRole + 1;
 
-// Paints the blue check mark at the end of the current language's row.
+// Paints the blue check mark at the end of the current language's row: the right end, or the
+// left one in a right-to-left layout, where the flag sits at the right.
 class LanguageRowDelegate : public QStyledItemDelegate
 {
 public:
@@ -29,10 +30,12 @@ public:
         QStyledItemDelegate::paint(painter, option, index);
         if (!index.data(currentRole).toBool())
             return;
-        const QRectF box(option.rect.right() - 26, option.rect.center().y() - 7, 14, 14);
+        const QRect trailing = QStyle::visualRect(option.direction, option.rect,
+                                                  QRect(option.rect.right() - 26, option.rect.center().y() - 7, 14, 14));
+        const QRectF box(trailing);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(QPen(checkColor, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter->setPen(QPen(AppTheme::accentColor(), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter->drawPolyline(QPolygonF({box.topLeft() + QPointF(1, 7.5), box.topLeft() + QPointF(5, 11.5),
                                          box.topLeft() + QPointF(13, 2.5)}));
         painter->restore();

@@ -1,22 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/database/daos/saved_message_dao.h"
+#include "core/providers/saved_messages_notifier.h"
 #include "ui/widgets/custom_alert_dialog.h"
 
-#include <QPointer>
 #include <optional>
 
+class BusySpinner;
+class DialogPrompts;
 class EmailPreviewCard;
 class QLabel;
 class QLineEdit;
-class QListWidget;
-class QPushButton;
+class QListView;
+class QSortFilterProxyModel;
 class QStackedWidget;
-class SavedMessageRowWidget;
+class SavedMessageListModel;
+class SavedMessageNameEditor;
+class SavedMessageRowDelegate;
 
 // Browses the saved messages: a searchable list beside the preview of the selected one, with
 // rename in place and delete. Closes with the chosen message, read afresh from the database.
+// It shows the saved-message container and asks it for every read and change.
 class OpenMessageDialog : public CustomAlertDialog
 {
     Q_OBJECT
@@ -28,85 +32,64 @@ public:
         std::optional<qint64> selectedMessageId;
     };
 
-    OpenMessageDialog(const Inputs &inputs, DbHelper &db, QWidget *parent = nullptr);
+    OpenMessageDialog(const Inputs &inputs, SavedMessagesNotifier &messages, DialogPrompts &prompts,
+                      QWidget *parent = nullptr);
 
-    static std::optional<SavedMessage> ask(const Inputs &inputs, DbHelper &db, QWidget *parent = nullptr);
+    // Opens the browser over `parent`'s window; the chosen message, or nothing.
+    static QCoro::Task<std::optional<SavedMessage>> ask(Inputs inputs, SavedMessagesNotifier &messages, QWidget *parent);
 
     std::optional<SavedMessage> result() const { return m_result; }
     std::optional<qint64> selectedId() const { return m_selectedId; }
     QList<qint64> visibleIds() const;
     std::optional<qint64> editingId() const { return m_editingId; }
-    EmailPreviewCard *previewCard() const { return m_card; }
 
-    // The rows' gestures and buttons (tests drive them like the pointer does).
+    // The rows' gestures and buttons (the list's delegate reports them; tests drive them too).
     void selectRow(qint64 id);
     void openRow(qint64 id);
-    void requestDelete(qint64 id);
+    QCoro::Task<> requestDelete(qint64 id);
     void startEditing(qint64 id);
     void cancelEditing();
     void saveEditedName();
     void openSelected();
 
-    // Replaces the delete confirmation in tests.
-    std::function<bool(const QString &name)> confirm;
-
-    // "dd/MM/yyyy HH:mm" of an ISO-8601 text; "" when it does not parse.
-    static QString formatDate(const QString &iso);
+    EmailPreviewCard *previewCard() const { return m_card; }
+    QLineEdit *searchField() const { return m_searchField; }
+    QPushButton *confirmButton() const { return m_confirm; }
+    QListView *list() const { return m_list; }
+    SavedMessageListModel *model() const { return m_model; }
+    // The editor of the row being renamed; null while no name is edited.
+    SavedMessageNameEditor *nameEditor() const;
+    QLabel *listMessage() const { return m_listMessage; }
 
 protected:
+    void firstShown() override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    static CustomAlertDialog::Inputs frameInputs(const Inputs &inputs);
-    void loadMessages();
+    void render();
+    void showListPage();
     void loadPreview(qint64 id);
-    void deleteMessage(qint64 id);
-    void rebuildList();
     void showPreviewState();
+    QModelIndex indexOf(qint64 id) const;
+    std::optional<qint64> idAt(const QModelIndex &index) const;
 
     Inputs m_inputs;
-    SavedMessageDao m_dao;
-    QList<SavedMessageRow> m_rows;
-    bool m_loading = true;
-    QString m_search;
+    SavedMessagesNotifier &m_messages;
+    DialogPrompts &m_prompts;
     std::optional<qint64> m_selectedId;
     std::optional<SavedMessagePreview> m_preview;
     std::optional<qint64> m_editingId;
     std::optional<SavedMessage> m_result;
 
-    QListWidget *m_list = nullptr;
+    SavedMessageListModel *m_model = nullptr;
+    QSortFilterProxyModel *m_filtered = nullptr;
+    QListView *m_list = nullptr;
+    SavedMessageRowDelegate *m_delegate = nullptr;
     QStackedWidget *m_listStack = nullptr;
+    QLabel *m_listMessage = nullptr;
     QStackedWidget *m_previewStack = nullptr;
+    QStackedWidget *m_previewInner = nullptr;
     EmailPreviewCard *m_card = nullptr;
     QLineEdit *m_searchField = nullptr;
     QPushButton *m_confirm = nullptr;
-};
-
-// One saved message in the list: icon, name (or its editor), subject and date, delete button.
-class SavedMessageRowWidget : public QWidget
-{
-    Q_OBJECT
-public:
-    SavedMessageRowWidget(const SavedMessageRow &row, bool selected, bool editing, QWidget *parent = nullptr);
-
-    QLineEdit *editor() const { return m_editor; }
-
-Q_SIGNALS:
-    void clicked();
-    void doubleClicked();
-    void deleteRequested();
-    void editRequested();
-    void saveRequested();
-    void cancelRequested();
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-
-private:
-    bool m_editing = false;
-    QLineEdit *m_editor = nullptr;
-    QWidget *m_pencil = nullptr;
 };

@@ -2,19 +2,32 @@
 #include "ui/widgets/save_message_dialog.h"
 
 #include "core/l10n/i18n.h"
-#include "ui/preview/preview_icons.h"
+#include "ui/theme/app_icons.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/app_buttons.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-CustomAlertDialog::Inputs SaveMessageDialog::frameInputs(const Inputs &inputs)
+namespace {
+
+CustomAlertDialog::Inputs frameOf(const SaveMessageDialog::Inputs &inputs)
 {
     CustomAlertDialog::Inputs frame;
-    frame.icon = inputs.icon.value_or(PreviewIcons::icon(PreviewIcons::Glyph::save, Qt::white, 24));
+    frame.icon = inputs.icon.value_or(AppIcons::icon(AppIcons::Glyph::save, AppTheme::onHeaderColor(), 24));
     frame.title = inputs.title.value_or(I18n::tr(QStringLiteral("Salva Messaggio")));
-    auto *body = new QWidget;
+    return frame;
+}
+
+}
+
+SaveMessageDialog::SaveMessageDialog(const Inputs &inputs, QWidget *parent)
+    : CustomAlertDialog(frameOf(inputs), parent)
+{
+    setObjectName(QStringLiteral("saveMessageDialog"));
+    auto *body = setContent(new QWidget);
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -28,36 +41,22 @@ CustomAlertDialog::Inputs SaveMessageDialog::frameInputs(const Inputs &inputs)
     label->setObjectName(QStringLiteral("nameFieldLabel"));
     column->addWidget(label);
     column->addSpacing(4);
-    auto *field = new QLineEdit(inputs.initialName.value_or(QString()));
-    field->setObjectName(QStringLiteral("nameField"));
-    field->setMinimumHeight(40);
-    column->addWidget(field);
-    frame.content = body;
-    frame.actions.append(CustomAlertDialog::cancelButton({}, nullptr));
-    auto *save = new QPushButton(I18n::tr(QStringLiteral("Salva")));
-    save->setObjectName(QStringLiteral("saveButton"));
-    save->setCursor(Qt::PointingHandCursor);
-    save->setStyleSheet(QStringLiteral("QPushButton { background: #3B82F6; color: white; border: none;"
-                                       " border-radius: 8px; padding: 11px 23px; font-weight: 700; }"));
-    frame.actions.append(save);
-    frame.maxWidth = 460;
-    return frame;
-}
-
-SaveMessageDialog::SaveMessageDialog(const Inputs &inputs, QWidget *parent)
-    : CustomAlertDialog(frameInputs(inputs), parent)
-{
-    setObjectName(QStringLiteral("saveMessageDialog"));
-    m_field = findChild<QLineEdit *>(QStringLiteral("nameField"));
+    m_field = new QLineEdit(inputs.initialName.value_or(QString()));
+    m_field->setObjectName(QStringLiteral("nameField"));
+    m_field->setMinimumHeight(40);
+    label->setBuddy(m_field);
+    column->addWidget(m_field);
+    // The prompt opens typing into its field (the frame leaves a focus set here alone).
     m_field->setFocus();
-    connect(m_field, &QLineEdit::returnPressed, this, &SaveMessageDialog::submit);
-    auto *save = findChild<QPushButton *>(QStringLiteral("saveButton"));
-    auto *cancel = findChild<QPushButton *>(QStringLiteral("cancelButton"));
+
+    m_cancel = addAction(CustomAlertDialog::cancelButton([this] { reject(); }, this));
+    m_save = addAction(AppButtons::accent(I18n::tr(QStringLiteral("Salva"))));
+    m_save->setObjectName(QStringLiteral("saveButton"));
     // Enter belongs to the field (it submits); neither button takes it over.
-    save->setAutoDefault(false);
-    cancel->setAutoDefault(false);
-    connect(save, &QPushButton::clicked, this, &SaveMessageDialog::submit);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    m_save->setAutoDefault(false);
+    m_cancel->setAutoDefault(false);
+    connect(m_field, &QLineEdit::returnPressed, this, &SaveMessageDialog::submit);
+    connect(m_save, &QPushButton::clicked, this, &SaveMessageDialog::submit);
 }
 
 std::optional<QString> SaveMessageDialog::name() const
@@ -72,10 +71,10 @@ void SaveMessageDialog::submit()
         accept();
 }
 
-std::optional<QString> SaveMessageDialog::ask(const Inputs &inputs, QWidget *parent)
+QCoro::Task<std::optional<QString>> SaveMessageDialog::ask(Inputs inputs, QWidget *parent)
 {
-    SaveMessageDialog dialog(inputs, parent);
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return dialog.name();
+    DialogHandle dialog(new SaveMessageDialog(inputs, parent ? parent->window() : nullptr));
+    if (co_await dialog->run() != QDialog::Accepted)
+        co_return std::nullopt;
+    co_return dialog->name();
 }

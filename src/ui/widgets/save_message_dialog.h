@@ -24,14 +24,19 @@ public:
 
     explicit SaveMessageDialog(const Inputs &inputs, QWidget *parent = nullptr);
 
-    // Runs the prompt modally.
-    static std::optional<QString> ask(const Inputs &inputs, QWidget *parent = nullptr);
+    // Asks over `parent`'s window; the name, or nothing when the prompt was cancelled.
+    static QCoro::Task<std::optional<QString>> ask(Inputs inputs, QWidget *parent);
 
     // The trimmed name, or nothing when it is blank (the dialog then stays open).
     std::optional<QString> name() const;
     void submit();
 
+    QLineEdit *nameField() const { return m_field; }
+    QPushButton *saveButton() const { return m_save; }
+    QPushButton *cancelButton() const { return m_cancel; }
+
 private:
-    static CustomAlertDialog::Inputs frameInputs(const Inputs &inputs);
     QLineEdit *m_field = nullptr;
+    QPushButton *m_save = nullptr;
+    QPushButton *m_cancel = nullptr;
 };

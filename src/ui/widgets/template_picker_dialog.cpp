@@ -2,35 +2,31 @@
 #include "ui/widgets/template_picker_dialog.h"
 
 #include "core/l10n/i18n.h"
-#include "core/foundation/log.h"
-#include "ui/preview/message_preview_dialog.h"
+#include "ui/models/template_list_model.h"
 #include "ui/preview/preview_card_geometry.h"
-#include "ui/preview/preview_icons.h"
 #include "ui/preview/template_thumbnail_renderer.h"
+#include "ui/theme/app_icons.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/app_buttons.h"
 #include "ui/widgets/app_notify.h"
+#include "ui/widgets/busy_spinner.h"
+#include "ui/widgets/dialog_prompts.h"
 #include "ui/widgets/flow_layout.h"
-#include "ui/widgets/save_message_dialog.h"
-#include "ui/widgets/template_grid_cell.h"
+#include "ui/widgets/template_grid_view.h"
+#include "ui/widgets/user_action.h"
 
-#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace {
 
-using PreviewIcons::Glyph;
-
-constexpr int maxCellWidth = 230;
-constexpr int cellGap = 16;
-constexpr double cellAspect = 0.66; // width / height
+using AppIcons::Glyph;
 
 enum AreaPage { spinnerPage, errorPage, gridPage, hintPage };
 
@@ -42,10 +38,13 @@ QSize windowArea(QWidget *parent)
     return screen ? screen->availableSize() : QSize(1280, 800);
 }
 
-QString categoryLabel(const TemplateRecord &record)
+QString filterLabel(const QString &filter)
 {
-    const std::optional<QString> category = record.category();
-    return category ? I18n::tr(*category) : I18n::tr(QStringLiteral("I miei template"));
+    if (filter == TemplateLibraryNotifier::allFilter)
+        return I18n::tr(QStringLiteral("Tutti"));
+    if (filter == TemplateLibraryNotifier::mineFilter)
+        return I18n::tr(QStringLiteral("I miei template"));
+    return I18n::tr(filter);
 }
 
 // The picker's body: it asks for `preferred` height and gives way when the screen is shorter.
@@ -55,6 +54,7 @@ public:
     explicit PickerBody(int preferred)
         : m_preferred(preferred)
     {
+        setObjectName(QStringLiteral("pickerBody"));
         setMinimumHeight(std::min(preferred, 320));
     }
     QSize sizeHint() const override { return {QWidget::sizeHint().width(), m_preferred}; }
@@ -64,16 +64,14 @@ private:
     int m_preferred;
 };
 
-QPushButton *accentButton(const QString &text, Glyph glyph, const QString &name)
+QIcon white(Glyph glyph)
 {
-    auto *button = new QPushButton(PreviewIcons::icon(glyph, Qt::white, 16), text);
-    button->setObjectName(name);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setAutoDefault(false);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: #3B82F6; color: white; border: none;"
-                                         " border-radius: 8px; padding: 11px 20px; font-weight: 700; }"
-                                         "QPushButton:disabled { background: #CBD5E1; }"));
-    return button;
+    return AppIcons::icon(glyph, AppTheme::onHeaderColor(), 16);
+}
+
+QIcon accentGlyph(Glyph glyph)
+{
+    return AppIcons::icon(glyph, AppTheme::accentColor(), 16);
 }
 
 }
@@ -81,36 +79,21 @@ QPushButton *accentButton(const QString &text, Glyph glyph, const QString &name)
 CustomAlertDialog::Inputs TemplatePickerDialog::frameInputs(QWidget *parent)
 {
     CustomAlertDialog::Inputs frame;
-    frame.icon = PreviewIcons::icon(Glyph::grid, Qt::white, 24);
+    frame.icon = AppIcons::icon(Glyph::grid, AppTheme::onHeaderColor(), 24);
     frame.title = I18n::tr(QStringLiteral("Scegli template"));
     frame.subtitle = I18n::tr(QStringLiteral("Seleziona un template: verrà aperto nell'editor come nuovo messaggio."));
-    frame.content = new PickerBody(std::clamp(int(windowArea(parent).height() * 0.82), 480, 860));
-    frame.content->setObjectName(QStringLiteral("pickerBody"));
-    frame.actions.append(CustomAlertDialog::cancelButton({}, nullptr));
-    auto *preview = new QPushButton(PreviewIcons::icon(Glyph::eye, QColor(0x3B, 0x82, 0xF6), 16),
-                                    I18n::tr(QStringLiteral("Anteprima")));
-    preview->setObjectName(QStringLiteral("previewButton"));
-    preview->setAutoDefault(false);
-    preview->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: #3B82F6; border: 1px solid #3B82F6;"
-                                          " border-radius: 8px; padding: 10px 20px; font-weight: 600; }"
-                                          "QPushButton:disabled { color: #94A3B8; border-color: #CBD5E1; }"));
-    frame.actions.append(preview);
-    frame.actions.append(accentButton(I18n::tr(QStringLiteral("Usa template")), Glyph::check, QStringLiteral("useButton")));
+    frame.maxWidth = std::clamp(int(windowArea(parent).width() * 0.9), 760, 1180);
     frame.contentPadding = QMargins(20, 16, 20, 8);
     return frame;
 }
 
-TemplatePickerDialog::TemplatePickerDialog(TemplateService &service, QWidget *parent)
-    : CustomAlertDialog([parent] {
-          CustomAlertDialog::Inputs frame = frameInputs(parent);
-          frame.maxWidth = std::clamp(int(windowArea(parent).width() * 0.9), 760, 1180);
-          return frame;
-      }(),
-                        parent)
-    , m_service(service)
+TemplatePickerDialog::TemplatePickerDialog(TemplateLibraryNotifier &library, DialogPrompts &prompts, QWidget *parent)
+    : CustomAlertDialog(frameInputs(parent), parent)
+    , m_library(library)
+    , m_prompts(prompts)
 {
     setObjectName(QStringLiteral("templatePickerDialog"));
-    auto *body = findChild<QWidget *>(QStringLiteral("pickerBody"));
+    auto *body = setContent(new PickerBody(std::clamp(int(windowArea(parent).height() * 0.82), 480, 860)));
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
@@ -119,20 +102,14 @@ TemplatePickerDialog::TemplatePickerDialog(TemplateService &service, QWidget *pa
     m_search = new QLineEdit;
     m_search->setObjectName(QStringLiteral("templateSearch"));
     m_search->setPlaceholderText(I18n::tr(QStringLiteral("Cerca template...")));
-    m_search->addAction(PreviewIcons::icon(Glyph::search, QColor(0x94, 0xA3, 0xB8), 16), QLineEdit::LeadingPosition);
+    m_search->addAction(AppIcons::icon(Glyph::search, AppTheme::color(AppColors::hint), 16), QLineEdit::LeadingPosition);
     m_search->setFixedSize(280, 40);
     bar->addWidget(m_search);
     bar->addStretch(1);
-    auto *restore = new QPushButton(PreviewIcons::icon(Glyph::restore, QColor(0x3B, 0x82, 0xF6), 16),
-                                    I18n::tr(QStringLiteral("Ripristina template predefiniti")));
-    restore->setObjectName(QStringLiteral("restoreButton"));
-    restore->setFlat(true);
-    restore->setAutoDefault(false);
-    restore->setCursor(Qt::PointingHandCursor);
-    restore->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: #3B82F6; border: none; padding: 8px;"
-                                          " font-weight: 600; }"
-                                          "QPushButton:hover { background: rgba(59,130,246,20); border-radius: 8px; }"));
-    bar->addWidget(restore);
+    m_restoreButton = AppButtons::text(I18n::tr(QStringLiteral("Ripristina template predefiniti")), accentGlyph(Glyph::restore));
+    m_restoreButton->setObjectName(QStringLiteral("restoreButton"));
+    m_restoreButton->setAutoDefault(false);
+    bar->addWidget(m_restoreButton);
     column->addLayout(bar);
 
     m_chips = new QWidget;
@@ -141,268 +118,231 @@ TemplatePickerDialog::TemplatePickerDialog(TemplateService &service, QWidget *pa
     column->addWidget(m_chips);
 
     m_area = new QStackedWidget;
-    auto *spin = new QWidget;
-    auto *spinLayout = new QVBoxLayout(spin);
-    auto *busy = new QProgressBar;
-    busy->setRange(0, 0);
-    busy->setTextVisible(false);
-    busy->setMaximumWidth(160);
-    spinLayout->addWidget(busy, 0, Qt::AlignCenter);
-    m_area->addWidget(spin);
+    auto *spinnerHolder = new QWidget;
+    m_spinner = new BusySpinner;
+    (new QVBoxLayout(spinnerHolder))->addWidget(m_spinner, 0, Qt::AlignCenter);
+    m_area->addWidget(spinnerHolder);
     m_errorLabel = new QLabel;
     m_errorLabel->setObjectName(QStringLiteral("templateError"));
     m_errorLabel->setAlignment(Qt::AlignCenter);
-    m_errorLabel->setStyleSheet(QStringLiteral("color: #DC2626;"));
+    m_errorLabel->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::color(AppColors::danger).name()));
     m_area->addWidget(m_errorLabel);
-    m_scroll = new QScrollArea;
-    m_scroll->setObjectName(QStringLiteral("templateGrid"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_grid = new QWidget;
-    new QGridLayout(m_grid);
-    m_scroll->setWidget(m_grid);
-    // The columns follow the width the grid really gets (it narrows when the scroll bar shows).
-    m_scroll->viewport()->installEventFilter(this);
-    m_area->addWidget(m_scroll);
+    m_model = new TemplateListModel(this);
+    m_filtered = new TemplateFilterModel(m_model, this);
+    m_grid = new TemplateGridView;
+    m_grid->setModel(m_filtered);
+    m_area->addWidget(m_grid);
     m_hint = new QLabel;
     m_hint->setObjectName(QStringLiteral("templateHint"));
     m_hint->setAlignment(Qt::AlignCenter);
     m_hint->setWordWrap(true);
-    m_hint->setStyleSheet(QStringLiteral("color: #94A3B8;"));
+    m_hint->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::color(AppColors::hint).name()));
     m_area->addWidget(m_hint);
     column->addWidget(m_area, 1);
 
-    m_previewButton = findChild<QPushButton *>(QStringLiteral("previewButton"));
-    m_useButton = findChild<QPushButton *>(QStringLiteral("useButton"));
-    auto *cancel = findChild<QPushButton *>(QStringLiteral("cancelButton"));
-    cancel->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    m_cancelButton = addAction(CustomAlertDialog::cancelButton([this] { reject(); }, this));
+    m_cancelButton->setAutoDefault(false);
+    m_previewButton = addAction(AppButtons::outlined(I18n::tr(QStringLiteral("Anteprima")), accentGlyph(Glyph::eye)));
+    m_previewButton->setObjectName(QStringLiteral("previewButton"));
+    m_previewButton->setAutoDefault(false);
+    m_useButton = addAction(AppButtons::accent(I18n::tr(QStringLiteral("Usa template")), white(Glyph::check)));
+    m_useButton->setObjectName(QStringLiteral("useButton"));
+    m_useButton->setAutoDefault(false);
+
     connect(m_previewButton, &QPushButton::clicked, this, [this] {
         if (auto record = selected())
-            preview(*record);
+            runUserAction(preview(*record));
     });
     connect(m_useButton, &QPushButton::clicked, this, [this] {
         if (auto record = selected())
             use(*record);
     });
-    connect(restore, &QPushButton::clicked, this, &TemplatePickerDialog::restoreDefaults);
-    connect(m_search, &QLineEdit::textChanged, this, &TemplatePickerDialog::render);
-    connect(&TemplateThumbnailRenderer::instance(), &TemplateThumbnailRenderer::thumbnailReady, this,
-            [this](const QByteArray &key, const QImage &image) {
-                for (TemplateGridCell *cell : std::as_const(m_cells))
-                    if (cell->property("thumbnailKey").toByteArray() == key)
-                        cell->setThumbnail(image);
-            });
-    render();
-    load(true);
-}
-
-std::optional<TemplateRecord> TemplatePickerDialog::ask(TemplateService &service, QWidget *parent)
-{
-    TemplatePickerDialog dialog(service, parent);
-    dialog.exec();
-    return dialog.result();
-}
-
-void TemplatePickerDialog::load(bool ensureDefaults)
-{
-    try {
-        const TemplateLibrary library = m_service.loadLibrary(ensureDefaults);
-        if (library.seedingError)
-            throw std::runtime_error(library.seedingError->toStdString());
-        m_records = library.records;
-        if (m_selectedId && !selected())
-            m_selectedId.reset();
-        m_loading = false;
-        m_error.reset();
-    } catch (const std::exception &error) {
-        Log::dev(QStringLiteral("Errore caricamento template: ") + QString::fromUtf8(error.what()));
-        m_loading = false;
-        m_error = I18n::tr(QStringLiteral("Impossibile caricare i template."));
-    }
+    connect(m_restoreButton, &QPushButton::clicked, this, [this] { runUserAction(restoreDefaults()); });
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_filtered->setSearch(text);
+        showArea();
+    });
+    connect(m_grid, &TemplateGridView::cellClicked, this, [this](const QModelIndex &index) {
+        if (const auto record = recordAt(index))
+            select(record->id);
+    });
+    connect(m_grid, &TemplateGridView::cellDoubleClicked, this, [this](const QModelIndex &index) {
+        if (const auto record = recordAt(index))
+            use(*record);
+    });
+    connect(m_grid, &TemplateGridView::previewRequested, this, [this](const QModelIndex &index) {
+        if (const auto record = recordAt(index))
+            runUserAction(preview(*record));
+    });
+    connect(m_grid, &TemplateGridView::menuRequested, this, [this](const QModelIndex &index, const QPoint &anchor) {
+        if (const auto record = recordAt(index)) {
+            QMenu *menu = menuFor(*record);
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(anchor);
+        }
+    });
+    // Asked for after the paint that found them missing, not inside it.
+    connect(m_grid, &TemplateGridView::visibleRowsChanged, this, &TemplatePickerDialog::requestThumbnails,
+            Qt::QueuedConnection);
+    connect(&m_library, &Notifier::changed, this, &TemplatePickerDialog::render);
     render();
 }
 
-QList<QPair<QString, QString>> TemplatePickerDialog::chips() const
+QCoro::Task<std::optional<TemplateRecord>> TemplatePickerDialog::ask(TemplateLibraryNotifier &library, QWidget *parent)
 {
-    QList<QPair<QString, QString>> chips{{allFilter, I18n::tr(QStringLiteral("Tutti"))},
-                                         {mineFilter, I18n::tr(QStringLiteral("I miei template"))}};
-    QSet<QString> present;
-    for (const TemplateRecord &record : m_records)
-        if (record.code)
-            if (const auto category = TemplateService::categoryOfCode(*record.code))
-                present.insert(*category);
-    for (const QString &category : TemplateService::categories())
-        if (present.contains(category))
-            chips.append({category, I18n::tr(category)});
-    return chips;
+    DialogHandle dialog(new TemplatePickerDialog(library, DialogPrompts::standard(), parent ? parent->window() : nullptr));
+    co_await dialog->run();
+    co_return dialog->result();
+}
+
+bool TemplatePickerDialog::isLoading() const
+{
+    return m_library.state().isLoading();
+}
+
+std::optional<QString> TemplatePickerDialog::errorText() const
+{
+    if (!m_library.state().hasError())
+        return std::nullopt;
+    return I18n::tr(QStringLiteral("Impossibile caricare i template."));
 }
 
 QList<TemplateRecord> TemplatePickerDialog::visible() const
 {
-    const QString search = m_search->text().trimmed().toLower();
-    QList<TemplateRecord> shown;
-    for (const TemplateRecord &record : m_records) {
-        const bool passesFilter = m_filter == allFilter ? true
-            : m_filter == mineFilter                    ? !record.code.has_value()
-                                                        : record.code && TemplateService::categoryOfCode(*record.code) == m_filter;
-        if (passesFilter && (search.isEmpty() || record.name().toLower().contains(search)))
-            shown.append(record);
-    }
-    return shown;
+    return m_filtered->records();
 }
 
 std::optional<TemplateRecord> TemplatePickerDialog::selected() const
 {
-    for (const TemplateRecord &record : m_records)
-        if (record.id == m_selectedId)
-            return record;
-    return std::nullopt;
+    const auto row = m_selectedId ? m_model->rowOf(*m_selectedId) : std::nullopt;
+    return row ? std::optional<TemplateRecord>(m_model->record(*row)) : std::nullopt;
+}
+
+std::optional<TemplateRecord> TemplatePickerDialog::recordAt(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return std::nullopt;
+    return m_model->record(m_filtered->mapToSource(index).row());
+}
+
+QList<QPair<QString, QString>> TemplatePickerDialog::chips() const
+{
+    QList<QPair<QString, QString>> chips;
+    for (const QString &filter : m_offered)
+        chips.append({filter, filterLabel(filter)});
+    return chips;
 }
 
 QString TemplatePickerDialog::emptyHint() const
 {
-    if (m_filter == mineFilter && m_search->text().trimmed().isEmpty())
+    if (m_filter == TemplateLibraryNotifier::mineFilter && m_search->text().trimmed().isEmpty())
         return I18n::tr(QStringLiteral("Nessun template salvato. Usa «Salva come template» nella barra dell'editor per crearne uno."));
     return I18n::tr(QStringLiteral("Nessun template trovato."));
 }
 
-TemplateGridCell *TemplatePickerDialog::cellOf(qint64 id) const
-{
-    for (TemplateGridCell *cell : m_cells)
-        if (cell->templateId() == id)
-            return cell;
-    return nullptr;
-}
-
 void TemplatePickerDialog::setFilter(const QString &value)
 {
-    m_filter = value;
-    render();
+    m_filter = m_offered.contains(value) ? value : TemplateLibraryNotifier::allFilter;
+    m_filtered->setFilter(m_filter);
+    renderChips(m_offered);
+    showArea();
 }
 
 void TemplatePickerDialog::select(qint64 id)
 {
     m_selectedId = id;
-    for (TemplateGridCell *cell : std::as_const(m_cells))
-        cell->setSelected(cell->templateId() == id);
+    m_model->setSelectedId(id);
     m_previewButton->setEnabled(true);
     m_useButton->setEnabled(true);
 }
 
-QString TemplatePickerDialog::htmlOf(const TemplateRecord &record)
+QString TemplatePickerDialog::htmlOf(const TemplateRecord &record) const
 {
     return TemplateThumbnailRenderer::instance().document(record.jsonBlocks).html;
 }
 
+// Everything the container holds, drawn again: the records, the chips (a filter whose chip is
+// gone falls back to every template, before the grid is filtered) and the area's page.
 void TemplatePickerDialog::render()
 {
-    // Chips first: a filter whose chip is gone falls back to every template.
-    const QList<QPair<QString, QString>> offered = chips();
-    if (std::none_of(offered.cbegin(), offered.cend(), [this](const auto &chip) { return chip.first == m_filter; }))
-        m_filter = allFilter;
-    QLayout *chipRow = m_chips->layout();
-    while (QLayoutItem *item = chipRow->takeAt(0)) {
-        delete item->widget();
-        delete item;
+    const QList<TemplateRecord> records = m_library.state().valueOr({});
+    if (m_library.state().hasValue()) {
+        m_model->setRecords(records);
+        if (m_selectedId && !m_model->rowOf(*m_selectedId))
+            m_selectedId.reset();
+        m_model->setSelectedId(m_selectedId);
     }
-    for (const auto &[value, label] : offered) {
-        auto *chip = new QPushButton(label);
-        chip->setObjectName(QStringLiteral("chip:") + value);
-        chip->setCursor(Qt::PointingHandCursor);
-        chip->setAutoDefault(false);
-        const bool current = value == m_filter;
-        chip->setStyleSheet(current ? QStringLiteral("QPushButton { background: #3B82F6; color: white; font-weight: 600;"
-                                                     " border: 1px solid #3B82F6; border-radius: 15px; padding: 5px 14px; }")
-                                    : QStringLiteral("QPushButton { background: transparent; color: %2; border: 1px solid %1;"
-                                                     " border-radius: 15px; padding: 5px 14px; }"
-                                                     "QPushButton:hover { background: rgba(59,130,246,20); }")
-                                          .arg(AppTheme::borderColor(this).name(), palette().color(QPalette::WindowText).name()));
-        connect(chip, &QPushButton::clicked, this, [this, value = value] { setFilter(value); });
-        chipRow->addWidget(chip);
-    }
-
+    m_offered = TemplateLibraryNotifier::filtersFor(records);
+    if (!m_offered.contains(m_filter))
+        m_filter = TemplateLibraryNotifier::allFilter;
+    m_filtered->setFilter(m_filter);
+    renderChips(m_offered);
     const bool hasSelection = selected().has_value();
     m_previewButton->setEnabled(hasSelection);
     m_useButton->setEnabled(hasSelection);
+    showArea();
+}
 
-    if (m_loading) {
+void TemplatePickerDialog::renderChips(const QStringList &filters)
+{
+    const bool same = m_chipButtons.size() == filters.size()
+        && std::equal(m_chipButtons.cbegin(), m_chipButtons.cend(), filters.cbegin(),
+                      [](const QPushButton *chip, const QString &filter) { return chip->property("filter") == filter; });
+    if (!same) {
+        qDeleteAll(m_chipButtons);
+        m_chipButtons.clear();
+        for (const QString &filter : filters) {
+            QPushButton *chip = AppButtons::chip(filterLabel(filter));
+            chip->setObjectName(QStringLiteral("chip:") + filter);
+            chip->setProperty("filter", filter);
+            connect(chip, &QPushButton::clicked, this, [this, filter] { setFilter(filter); });
+            m_chips->layout()->addWidget(chip);
+            m_chipButtons.append(chip);
+        }
+    }
+    for (QPushButton *chip : std::as_const(m_chipButtons))
+        chip->setChecked(chip->property("filter").toString() == m_filter);
+}
+
+void TemplatePickerDialog::showArea()
+{
+    const AsyncValue<QList<TemplateRecord>> &state = m_library.state();
+    if (state.isLoading()) {
         m_area->setCurrentIndex(spinnerPage);
-        return;
-    }
-    if (m_error) {
-        m_errorLabel->setText(*m_error);
+    } else if (state.hasError()) {
+        m_errorLabel->setText(*errorText());
         m_area->setCurrentIndex(errorPage);
-        return;
-    }
-    const QList<TemplateRecord> shown = visible();
-    qDeleteAll(m_cells);
-    m_cells.clear();
-    if (shown.isEmpty()) {
+    } else if (m_filtered->rowCount() == 0) {
         m_hint->setText(emptyHint());
         m_area->setCurrentIndex(hintPage);
-        return;
+    } else {
+        m_area->setCurrentIndex(gridPage);
     }
-    QList<TemplateThumbnailRenderer::Job> jobs;
-    TemplateThumbnailRenderer &renderer = TemplateThumbnailRenderer::instance();
-    for (const TemplateRecord &record : shown) {
-        auto *cell = new TemplateGridCell(record.id, record.name(), categoryLabel(record), m_grid);
-        const TemplateThumbnailRenderer::Document document = renderer.document(record.jsonBlocks);
-        cell->setProperty("thumbnailKey", document.key);
-        if (const auto image = renderer.cached(document.key))
-            cell->setThumbnail(*image);
-        else
-            jobs.append({document.key, document.html, record.jsonBlocks});
-        cell->setSelected(record.id == m_selectedId);
-        const TemplateRecord copy = record;
-        connect(cell, &TemplateGridCell::clicked, this, [this, id = record.id] { select(id); });
-        connect(cell, &TemplateGridCell::doubleClicked, this, [this, copy] { use(copy); });
-        // Menu and zoom actions run after the menu has closed.
-        connect(cell, &TemplateGridCell::useRequested, this, [this, copy] { use(copy); });
-        connect(cell, &TemplateGridCell::previewRequested, this,
-                [this, copy] { QTimer::singleShot(0, this, [this, copy] { preview(copy); }); });
-        connect(cell, &TemplateGridCell::renameRequested, this,
-                [this, copy] { QTimer::singleShot(0, this, [this, copy] { rename(copy); }); });
-        connect(cell, &TemplateGridCell::deleteRequested, this,
-                [this, copy] { QTimer::singleShot(0, this, [this, copy] { remove(copy); }); });
-        m_cells.append(cell);
-    }
-    renderer.schedule(jobs);
-    layoutGrid(true);
-    m_area->setCurrentIndex(gridPage);
 }
 
-void TemplatePickerDialog::layoutGrid(bool cellsChanged)
+void TemplatePickerDialog::requestThumbnails(int first, int last)
 {
-    const int space = std::max(200, m_scroll->viewport()->width());
-    const int columns = std::max(1, (space + cellGap + maxCellWidth + cellGap - 1) / (maxCellWidth + cellGap));
-    const int cellWidth = std::min(maxCellWidth, (space - cellGap * (columns - 1)) / columns);
-    if (!cellsChanged && columns == m_gridColumns && cellWidth == m_gridCellWidth)
-        return;
-    m_gridColumns = columns;
-    m_gridCellWidth = cellWidth;
-    auto *grid = static_cast<QGridLayout *>(m_grid->layout());
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(cellGap);
-    for (int row = 0; row < grid->rowCount(); ++row)
-        grid->setRowStretch(row, 0);
-    for (int column = 0; column < grid->columnCount(); ++column)
-        grid->setColumnStretch(column, 0);
-    const QSize cell(cellWidth, int(cellWidth / cellAspect));
-    for (int i = 0; i < m_cells.size(); ++i) {
-        m_cells[i]->setFixedSize(cell);
-        grid->addWidget(m_cells[i], i / columns, i % columns, Qt::AlignLeft | Qt::AlignTop);
-    }
-    grid->setRowStretch(int(m_cells.size() + columns - 1) / columns, 1);
-    grid->setColumnStretch(columns, 1);
+    // The rows on screen, then one screen further down, so that scrolling finds them drawn.
+    const int count = m_filtered->rowCount();
+    QList<int> rows;
+    for (int row = first; row < count && row <= last + (last - first + 1); ++row)
+        rows.append(m_filtered->mapToSource(m_filtered->index(row, 0)).row());
+    m_model->requestThumbnails(rows);
 }
 
-bool TemplatePickerDialog::eventFilter(QObject *watched, QEvent *event)
+// Loading runs on the main thread: it starts once the dialog has been painted, so the dialog
+// is on screen, with its spinner, while the library is read and seeded.
+void TemplatePickerDialog::firstShown()
 {
-    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize && !m_cells.isEmpty())
-        layoutGrid(false);
-    return CustomAlertDialog::eventFilter(watched, event);
+    m_library.load(true);
+}
+
+void TemplatePickerDialog::changeEvent(QEvent *event)
+{
+    // Pictures are drawn per theme.
+    if (event->type() == QEvent::PaletteChange && m_model)
+        m_model->forgetThumbnails();
+    CustomAlertDialog::changeEvent(event);
 }
 
 void TemplatePickerDialog::use(const TemplateRecord &record)
@@ -411,113 +351,81 @@ void TemplatePickerDialog::use(const TemplateRecord &record)
     accept();
 }
 
-void TemplatePickerDialog::preview(const TemplateRecord &record)
+QCoro::Task<> TemplatePickerDialog::preview(TemplateRecord record)
 {
     select(record.id);
-    int answer = QDialog::Rejected;
-    if (showPreview) {
-        answer = showPreview(record);
-    } else {
-        MessagePreviewDialog::Inputs inputs;
-        inputs.subject = record.subject;
-        inputs.html = htmlOf(record);
-        inputs.pageProps = PreviewCardGeometry::pagePropsOf(record.jsonBlocks);
-        inputs.title = I18n::tr(QStringLiteral("Anteprima template"));
-        const std::optional<QString> category = record.category();
-        inputs.subtitle = category ? record.name() + QStringLiteral(" · ") + I18n::tr(*category) : record.name();
-        inputs.actions.append({CustomAlertDialog::cancelButton({}, this), QDialog::Rejected});
-        inputs.actions.append({accentButton(I18n::tr(QStringLiteral("Usa template")), Glyph::check,
-                                            QStringLiteral("previewUseButton")),
-                               QDialog::Accepted});
-        MessagePreviewDialog dialog(inputs, this);
-        answer = dialog.exec();
-    }
-    if (answer == QDialog::Accepted && isVisible())
+    MessagePreviewDialog::Inputs inputs;
+    inputs.subject = record.subject;
+    inputs.html = htmlOf(record);
+    inputs.pageProps = PreviewCardGeometry::pagePropsOf(record.jsonBlocks);
+    inputs.title = I18n::tr(QStringLiteral("Anteprima template"));
+    const std::optional<QString> category = record.category();
+    inputs.subtitle = category ? record.name() + QStringLiteral(" · ") + I18n::tr(*category) : record.name();
+    QPointer<TemplatePickerDialog> self(this);
+    const bool chosen = co_await m_prompts.preview(std::move(inputs), I18n::tr(QStringLiteral("Usa template")), this);
+    if (self && chosen && isVisible())
         use(record);
 }
 
-void TemplatePickerDialog::rename(const TemplateRecord &record)
+QCoro::Task<> TemplatePickerDialog::rename(TemplateRecord record)
 {
-    std::optional<QString> name;
-    if (askName) {
-        name = askName(record.name());
-    } else {
-        SaveMessageDialog::Inputs inputs;
-        inputs.initialName = record.name();
-        inputs.title = I18n::tr(QStringLiteral("Rinomina template"));
-        inputs.subtitle = I18n::tr(QStringLiteral("Inserisci il nuovo nome del template."));
-        inputs.fieldLabel = I18n::tr(QStringLiteral("Nome template"));
-        inputs.icon = PreviewIcons::icon(Glyph::pencil, Qt::white, 24);
-        name = SaveMessageDialog::ask(inputs, this);
-    }
-    if (!name || *name == record.name())
-        return;
-    try {
-        m_service.rename(record.id, *name);
-    } catch (const std::exception &error) {
-        Log::dev(QStringLiteral("Template rename failed: ") + QString::fromUtf8(error.what()));
-        return;
-    }
-    load();
+    SaveMessageDialog::Inputs prompt;
+    prompt.initialName = record.name();
+    prompt.title = I18n::tr(QStringLiteral("Rinomina template"));
+    prompt.subtitle = I18n::tr(QStringLiteral("Inserisci il nuovo nome del template."));
+    prompt.fieldLabel = I18n::tr(QStringLiteral("Nome template"));
+    prompt.icon = AppIcons::icon(Glyph::pencil, AppTheme::onHeaderColor(), 24);
+    QPointer<TemplatePickerDialog> self(this);
+    const std::optional<QString> name = co_await m_prompts.askName(std::move(prompt), this);
+    if (self && name && *name != record.name())
+        m_library.rename(record.id, *name);
 }
 
-bool TemplatePickerDialog::confirmWith(const QString &title, const QString &text, bool red, bool restore)
+QCoro::Task<> TemplatePickerDialog::remove(TemplateRecord record)
 {
-    if (confirm)
-        return confirm(title);
-    CustomAlertDialog::Inputs inputs;
-    inputs.icon = PreviewIcons::icon(restore ? Glyph::restore : Glyph::trash, Qt::white, 24);
-    inputs.title = title;
-    auto *label = new QLabel(text);
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    inputs.content = label;
-    inputs.maxWidth = 460;
-    if (red)
-        inputs.headerColor = QColor::fromRgba(0xFFDC2626);
-    CustomAlertDialog *box = nullptr;
-    inputs.actions.append(CustomAlertDialog::cancelButton([&box] { box->reject(); }, this));
-    if (restore) {
-        auto *yes = accentButton(I18n::tr(QStringLiteral("Ripristina")), Glyph::restore, QStringLiteral("confirmRestoreButton"));
-        connect(yes, &QPushButton::clicked, this, [&box] { box->accept(); });
-        inputs.actions.append(yes);
-    } else {
-        inputs.actions.append(CustomAlertDialog::deleteButton([&box] { box->accept(); },
-                                                              PreviewIcons::icon(Glyph::trash, Qt::white, 16)));
-    }
-    CustomAlertDialog dialog(inputs, this);
-    box = &dialog;
-    return dialog.exec() == QDialog::Accepted;
+    ConfirmDialog::Inputs question;
+    question.glyph = Glyph::trash;
+    question.title = I18n::tr(QStringLiteral("Elimina template"));
+    question.text = I18n::tr(QStringLiteral("Eliminare il template «{name}»?"), {{QStringLiteral("name"), record.name()}});
+    question.headerColor = AppTheme::color(AppColors::danger);
+    QPointer<TemplatePickerDialog> self(this);
+    const bool confirmed = co_await m_prompts.confirm(std::move(question), this);
+    if (self && confirmed)
+        m_library.remove(record.id);
 }
 
-void TemplatePickerDialog::remove(const TemplateRecord &record)
+QCoro::Task<> TemplatePickerDialog::restoreDefaults()
 {
-    if (!confirmWith(I18n::tr(QStringLiteral("Elimina template")),
-                     I18n::tr(QStringLiteral("Eliminare il template «{name}»?"), {{QStringLiteral("name"), record.name()}}),
-                     true, false))
-        return;
-    try {
-        m_service.deleteTemplate(record.id);
-    } catch (const std::exception &error) {
-        Log::dev(QStringLiteral("Template delete failed: ") + QString::fromUtf8(error.what()));
-        return;
-    }
-    load();
-}
-
-void TemplatePickerDialog::restoreDefaults()
-{
-    if (!confirmWith(I18n::tr(QStringLiteral("Ripristina template predefiniti")),
-                     I18n::tr(QStringLiteral("I template predefiniti eliminati o rinominati torneranno come in origine. "
-                                             "I template che hai salvato tu non vengono modificati.")),
-                     false, true))
-        return;
-    try {
-        m_service.restoreDefaults();
-        load();
+    ConfirmDialog::Inputs question;
+    question.glyph = Glyph::restore;
+    question.title = I18n::tr(QStringLiteral("Ripristina template predefiniti"));
+    question.text = I18n::tr(QStringLiteral("I template predefiniti eliminati o rinominati torneranno come in origine. "
+                                            "I template che hai salvato tu non vengono modificati."));
+    question.kind = ConfirmDialog::Kind::accent;
+    question.confirmLabel = I18n::tr(QStringLiteral("Ripristina"));
+    QPointer<TemplatePickerDialog> self(this);
+    const bool confirmed = co_await m_prompts.confirm(std::move(question), this);
+    // A failure has been reported by the container already.
+    if (self && confirmed && m_library.restoreDefaults())
         AppNotify::success(I18n::tr(QStringLiteral("Template predefiniti ripristinati.")));
-    } catch (const std::exception &error) {
-        Log::dev(QStringLiteral("Errore ripristino template: ") + QString::fromUtf8(error.what()));
-        AppNotify::error(I18n::tr(QStringLiteral("Impossibile ripristinare i template predefiniti.")));
-    }
+}
+
+QMenu *TemplatePickerDialog::menuFor(const TemplateRecord &record)
+{
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("cellMenu"));
+    const QColor glyph = AppTheme::color(AppColors::glyph, this);
+    // The actions run once the menu has closed.
+    const auto later = [this](auto action) {
+        return [this, action] { QTimer::singleShot(0, this, action); };
+    };
+    menu->addAction(AppIcons::icon(Glyph::check, glyph, 20), I18n::tr(QStringLiteral("Usa template")),
+                    later([this, record] { use(record); }));
+    menu->addAction(AppIcons::icon(Glyph::eye, glyph, 20), I18n::tr(QStringLiteral("Anteprima")),
+                    later([this, record] { runUserAction(preview(record)); }));
+    menu->addAction(AppIcons::icon(Glyph::pencil, glyph, 20), I18n::tr(QStringLiteral("Rinomina")),
+                    later([this, record] { runUserAction(rename(record)); }));
+    menu->addAction(AppIcons::icon(Glyph::trash, AppTheme::color(AppColors::danger), 20), I18n::tr(QStringLiteral("Elimina")),
+                    later([this, record] { runUserAction(remove(record)); }));
+    return menu;
 }

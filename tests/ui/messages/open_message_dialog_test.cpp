@@ -1,10 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "answering_prompts.h"
 #include "core/database/db_helper.h"
+#include "core/providers/saved_messages_notifier.h"
+#include "ui/models/saved_message_list_model.h"
 #include "ui/preview/email_preview_card.h"
 #include "ui/widgets/open_message_dialog.h"
+#include "ui/widgets/saved_message_row_delegate.h"
 #include "ui/widgets/save_message_dialog.h"
 
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -12,6 +20,8 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using Part = SavedMessageRowDelegate::Part;
 
 class OpenMessageDialogTest : public ::testing::Test
 {
@@ -26,17 +36,44 @@ protected:
             {name, QStringLiteral("Oggetto ") + name, json, html, modified, modified});
     }
 
-    // The dialog after its first load.
+    QString storedName(qint64 id)
+    {
+        return helper.database()
+            .scalar(QStringLiteral("SELECT ME02_NOME FROM ME02_MESSAGGI_SALVATI WHERE ME02_ID = ?"), {id})
+            .toString();
+    }
+
+    // The dialog on screen, once it has read the list.
     std::unique_ptr<OpenMessageDialog> open(const OpenMessageDialog::Inputs &inputs = {})
     {
-        auto dialog = std::make_unique<OpenMessageDialog>(inputs, helper);
+        auto dialog = std::make_unique<OpenMessageDialog>(inputs, messages, prompts);
+        QSignalSpy loaded(&messages, &Notifier::changed);
         dialog->show();
-        QTest::qWait(0);
+        EXPECT_TRUE(loaded.wait(5000));
         return dialog;
+    }
+
+    // Clicks a part of a message's row like the pointer does.
+    void click(OpenMessageDialog &dialog, qint64 id, Part part = Part::row, bool twice = false)
+    {
+        QListView *list = dialog.list();
+        QModelIndex index;
+        for (int row = 0; row < list->model()->rowCount(); ++row)
+            if (list->model()->index(row, 0).data(SavedMessageListModel::IdRole).toLongLong() == id)
+                index = list->model()->index(row, 0);
+        ASSERT_TRUE(index.isValid());
+        const QPoint point = SavedMessageRowDelegate::partRect(list->visualRect(index), part, index, list->font()).center();
+        if (twice)
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, point);
+        else
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, point);
     }
 
     QTemporaryDir dir;
     DbHelper helper{[this] { return std::optional<QString>(dir.filePath(QStringLiteral("test.db"))); }};
+    SavedMessagesNotifier messages{helper};
+    AnsweringPrompts prompts;
+    QSignalSpy failures{&messages, &Notifier::operationFailed};
 };
 
 }
@@ -48,22 +85,25 @@ TEST_F(OpenMessageDialogTest, listsNewestFirstSearchesAnywhereInTheNameAndOpensT
     const qint64 newer = insert(QStringLiteral("Ultime news"), QStringLiteral("2025-03-05T09:07:00.000"));
     insert(QStringLiteral("Promo"), QStringLiteral("2025-02-01T10:00:00.000"));
     auto dialog = open();
+    QAbstractItemModelTester tester(dialog->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_EQ(dialog->visibleIds(), (QList<qint64>{newer, older, older + 2}));
-    auto *confirm = dialog->findChild<QPushButton *>(QStringLiteral("confirmButton"));
-    EXPECT_FALSE(confirm->isEnabled());
+    EXPECT_FALSE(dialog->confirmButton()->isEnabled());
 
-    dialog->findChild<QLineEdit *>(QStringLiteral("searchField"))->setText(QStringLiteral("NEWS"));
+    dialog->searchField()->setText(QStringLiteral("NEWS"));
     EXPECT_EQ(dialog->visibleIds(), (QList<qint64>{newer, older}));
 
-    dialog->selectRow(older);
-    EXPECT_TRUE(confirm->isEnabled());
+    click(*dialog, older);
+    EXPECT_EQ(dialog->selectedId(), older);
+    EXPECT_TRUE(dialog->confirmButton()->isEnabled());
     // An empty document is previewed from the stored HTML.
     EXPECT_EQ(dialog->previewCard()->inputs().html, QStringLiteral("<p>stored</p>"));
-    dialog->openRow(newer);
+    // A double-click on another row opens that one at once.
+    click(*dialog, newer, Part::row, true);
     ASSERT_TRUE(dialog->result().has_value());
     EXPECT_EQ(dialog->result()->id, newer);
     EXPECT_EQ(dialog->result()->name, QStringLiteral("Ultime news"));
     EXPECT_EQ(dialog->result()->subject, QStringLiteral("Oggetto Ultime news"));
+    EXPECT_FALSE(dialog->isVisible());
 }
 
 TEST_F(OpenMessageDialogTest, renameKeepsThePlaceWritesTheTimeAndIgnoresBlankOrSameNames)
@@ -71,6 +111,7 @@ TEST_F(OpenMessageDialogTest, renameKeepsThePlaceWritesTheTimeAndIgnoresBlankOrS
     const qint64 older = insert(QStringLiteral("Vecchio"), QStringLiteral("2025-01-01T10:00:00.000"));
     const qint64 newer = insert(QStringLiteral("Nuovo"), QStringLiteral("2025-03-01T10:00:00.000"));
     auto dialog = open();
+    QAbstractItemModelTester tester(dialog->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     struct Case
     {
         const char *name;
@@ -82,18 +123,21 @@ TEST_F(OpenMessageDialogTest, renameKeepsThePlaceWritesTheTimeAndIgnoresBlankOrS
                           {"new", QStringLiteral("  Rinominato "), QStringLiteral("Rinominato")}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        dialog->startEditing(older);
-        auto *editor = dialog->findChild<QLineEdit *>(QStringLiteral("nameEditor"));
-        ASSERT_NE(editor, nullptr);
-        editor->setText(c.typed);
-        dialog->saveEditedName();
-        EXPECT_FALSE(dialog->editingId().has_value());
-        EXPECT_EQ(helper.database().scalar(QStringLiteral("SELECT ME02_NOME FROM ME02_MESSAGGI_SALVATI WHERE ME02_ID = ?"),
-                                           {older}).toString(), c.stored);
+        click(*dialog, older, Part::pencil);
+        ASSERT_EQ(dialog->editingId(), older);
+        ASSERT_NE(dialog->nameEditor(), nullptr);
+        QLineEdit *field = dialog->nameEditor()->field();
+        EXPECT_EQ(field->selectedText(), field->text()) << "the whole name is selected";
+        field->setText(c.typed);
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->editingId().has_value(); }));
+        EXPECT_EQ(dialog->nameEditor(), nullptr);
+        EXPECT_EQ(storedName(older), c.stored);
     }
     EXPECT_NE(helper.database().scalar(QStringLiteral("SELECT ME02_DATA_MODIFICA FROM ME02_MESSAGGI_SALVATI WHERE ME02_ID = ?"),
                                        {older}).toString(), QStringLiteral("2025-01-01T10:00:00.000"));
     EXPECT_EQ(dialog->visibleIds(), (QList<qint64>{newer, older}));
+    EXPECT_EQ(dialog->model()->rows().at(1).name, QStringLiteral("Rinominato"));
 
     // Escape in the editor ends the edit and keeps the dialog open.
     dialog->startEditing(newer);
@@ -103,6 +147,7 @@ TEST_F(OpenMessageDialogTest, renameKeepsThePlaceWritesTheTimeAndIgnoresBlankOrS
     QTest::keyClick(dialog.get(), Qt::Key_Escape);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_FALSE(dialog->result().has_value());
+    EXPECT_EQ(failures.count(), 0);
 }
 
 TEST_F(OpenMessageDialogTest, deleteAsksFirstAndTheCallersMessageIsPreselected)
@@ -111,18 +156,13 @@ TEST_F(OpenMessageDialogTest, deleteAsksFirstAndTheCallersMessageIsPreselected)
     const qint64 b = insert(QStringLiteral("B"), QStringLiteral("2025-02-01T10:00:00.000"));
     auto dialog = open({QStringLiteral("Scegli Messaggio da Inviare"), QStringLiteral("Seleziona Messaggio"), a});
     EXPECT_EQ(dialog->selectedId(), a);
-    EXPECT_EQ(dialog->findChild<QPushButton *>(QStringLiteral("confirmButton"))->text(), QStringLiteral("Seleziona Messaggio"));
-    QStringList asked;
-    bool answer = false;
-    dialog->confirm = [&](const QString &name) {
-        asked.append(name);
-        return answer;
-    };
-    dialog->requestDelete(a);
+    EXPECT_EQ(dialog->confirmButton()->text(), QStringLiteral("Seleziona Messaggio"));
+    prompts.confirmAnswer = false;
+    click(*dialog, a, Part::remove);
     EXPECT_EQ(dialog->visibleIds(), (QList<qint64>{b, a}));
-    answer = true;
-    dialog->requestDelete(a);
-    EXPECT_EQ(asked, (QStringList{QStringLiteral("A"), QStringLiteral("A")}));
+    prompts.confirmAnswer = true;
+    click(*dialog, a, Part::remove);
+    EXPECT_EQ(prompts.confirmed, (QStringList{QStringLiteral("Elimina Messaggio"), QStringLiteral("Elimina Messaggio")}));
     EXPECT_EQ(dialog->visibleIds(), QList<qint64>{b});
     EXPECT_FALSE(dialog->selectedId().has_value());
 
@@ -131,18 +171,108 @@ TEST_F(OpenMessageDialogTest, deleteAsksFirstAndTheCallersMessageIsPreselected)
     EXPECT_FALSE(other->selectedId().has_value());
 }
 
+// A database that fails under the dialog (its table dropped while it is open) ends every action
+// in an error the user sees, never in an exception escaping into the event loop, and the
+// dialog stays usable.
+TEST_F(OpenMessageDialogTest, everyActionOnAFailingDatabaseEndsInAnErrorAndTheDialogStaysOpen)
+{
+    const qint64 a = insert(QStringLiteral("A"), QStringLiteral("2025-01-01T10:00:00.000"));
+    const qint64 b = insert(QStringLiteral("B"), QStringLiteral("2025-02-01T10:00:00.000"));
+    auto dialog = open();
+    helper.database().execute(QStringLiteral("DROP TABLE ME02_MESSAGGI_SALVATI"));
+    struct Step
+    {
+        const char *name;
+        std::function<void()> act;
+    };
+    const Step steps[] = {
+        {"select (reads the preview)", [&] { click(*dialog, a); }},
+        {"open (reads the message)", [&] { dialog->openSelected(); }},
+        {"rename", [&] {
+             click(*dialog, b, Part::pencil);
+             ASSERT_NE(dialog->nameEditor(), nullptr);
+             dialog->nameEditor()->field()->setText(QStringLiteral("Nuovo nome"));
+             QTest::keyClick(dialog->nameEditor()->field(), Qt::Key_Return);
+             EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->editingId().has_value(); }));
+         }},
+        {"delete", [&] { click(*dialog, b, Part::remove); }},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        const qsizetype before = failures.count();
+        step.act();
+        EXPECT_EQ(failures.count(), before + 1) << "one error toast";
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(dialog->visibleIds(), (QList<qint64>{b, a})) << "the list stays as it was";
+    }
+    EXPECT_FALSE(dialog->result().has_value());
+
+    // A list that cannot be read shows why in its panel.
+    messages.refresh();
+    EXPECT_TRUE(dialog->listMessage()->isVisible());
+    EXPECT_EQ(dialog->listMessage()->text(), QStringLiteral("Impossibile caricare i messaggi salvati."));
+}
+
+TEST(SavedMessageListModelTest, aRenameChangesRowsInPlaceAndAnotherListReplacesThem)
+{
+    SavedMessageListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+    const QList<SavedMessageRow> rows{{1, QStringLiteral("Uno"), QStringLiteral("S1"), QStringLiteral("2025-03-05T09:07:00.000")},
+                                      {2, QStringLiteral("Due"), QString(), QStringLiteral("non una data")}};
+    model.setRows(rows);
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(model.index(0).data(SavedMessageListModel::SubtitleRole).toString(),
+              QStringLiteral("Oggetto: S1\nModificato il: 05/03/2025 09:07"));
+    EXPECT_EQ(model.index(1).data(SavedMessageListModel::SubtitleRole).toString(), QStringLiteral("Oggetto: \nModificato il: "));
+
+    QList<SavedMessageRow> renamed = rows;
+    renamed[1].name = QStringLiteral("Due bis");
+    model.setRows(renamed);
+    EXPECT_EQ(resets.count(), 1);
+    ASSERT_EQ(changes.count(), 1);
+    EXPECT_EQ(changes.first().at(0).value<QModelIndex>().row(), 1);
+    EXPECT_EQ(model.index(1).data().toString(), QStringLiteral("Due bis"));
+
+    model.setSelectedId(2);
+    model.setEditingId(1);
+    EXPECT_TRUE(model.index(1).data(SavedMessageListModel::SelectedRole).toBool());
+    EXPECT_TRUE(model.index(0).data(SavedMessageListModel::EditingRole).toBool());
+    model.setRows({rows[1]});
+    EXPECT_EQ(resets.count(), 2);
+    EXPECT_EQ(model.rowCount(), 1);
+}
+
 TEST(SaveMessageDialogTest, submitsTheTrimmedNameAndStaysOpenOnBlanks)
 {
     SaveMessageDialog dialog({QStringLiteral("Iniziale"), std::nullopt, std::nullopt, std::nullopt, std::nullopt});
     dialog.show();
-    auto *field = dialog.findChild<QLineEdit *>(QStringLiteral("nameField"));
+    QLineEdit *field = dialog.nameField();
     EXPECT_EQ(field->text(), QStringLiteral("Iniziale"));
     field->setText(QStringLiteral("   "));
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_TRUE(dialog.isVisible());
     field->setText(QStringLiteral("  Marzo  "));
-    dialog.findChild<QPushButton *>(QStringLiteral("saveButton"))->click();
+    dialog.saveButton()->click();
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.name(), QStringLiteral("Marzo"));
+}
+
+// The prompt opens ready for typing: the name field has the keyboard, so a rename is typed at
+// once (the frame used to take the focus for itself when it showed).
+TEST(SaveMessageDialogTest, opensWithTheCursorInTheNameField)
+{
+    QWidget window;
+    window.show();
+    SaveMessageDialog dialog({QStringLiteral("Webinar"), QStringLiteral("Rinomina template"), std::nullopt, std::nullopt,
+                              std::nullopt},
+                             &window);
+    dialog.open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    EXPECT_EQ(QApplication::focusWidget(), dialog.nameField());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" 2025"));
+    EXPECT_EQ(dialog.nameField()->text(), QStringLiteral("Webinar 2025"));
 }

@@ -13,7 +13,7 @@
 
 TEST(InlineImagesBlockedDialog, explainsTheRefusalInARedFrameAndOkCloses)
 {
-    std::unique_ptr<CustomAlertDialog> dialog(createInlineImagesBlockedDialog(nullptr));
+    std::unique_ptr<CustomAlertDialog> dialog(createInlineImagesBlockedDialog(nullptr, SendingService::inlineImagesBlockedMessage()));
     EXPECT_EQ(dialog->headerColor(), QColor(QStringLiteral("#DC2626")));
     auto *message = dialog->findChild<QLabel *>(QStringLiteral("blockedMessage"));
     ASSERT_NE(message, nullptr);
@@ -43,6 +43,6 @@ TEST(InlineImagesBlockedDialog, showCompletesWhenTheDialogCloses)
         dialog->findChild<QPushButton *>(QStringLiteral("okButton"))->click();
         clicked = true;
     });
-    EXPECT_EQ(taskError(showInlineImagesBlockedDialog(&window)), nullptr);
+    EXPECT_EQ(taskError(showInlineImagesBlockedDialog(&window, SendingService::inlineImagesBlockedMessage())), nullptr);
     EXPECT_TRUE(clicked);
 }

@@ -1,5 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <QApplication>
 #include <QCheckBox>
+#include <QCoroTask>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScrollArea>
 #include <QFrame>
 #include <QLabel>
 #include <QMainWindow>
@@ -24,8 +29,15 @@ CustomAlertDialog::Inputs basicInputs()
     CustomAlertDialog::Inputs in;
     in.icon = AppIcons::icon(AppIcons::Glyph::infoOutline, Qt::white);
     in.title = QStringLiteral("Titolo");
-    in.content = new QLabel(QStringLiteral("Corpo"));
     return in;
+}
+
+// A frame with a body, as every dialog has one.
+std::unique_ptr<CustomAlertDialog> frame(CustomAlertDialog::Inputs in = basicInputs())
+{
+    auto dialog = std::make_unique<CustomAlertDialog>(std::move(in));
+    dialog->setContent(new QLabel(QStringLiteral("Corpo")));
+    return dialog;
 }
 
 std::string hex(const QColor &c)
@@ -50,19 +62,20 @@ protected:
         AppTheme::install(AppTheme::lightTheme());
         I18n::instance().setTables({}, {});
     }
-    // Shows the dialog modally and runs `step` once it is on screen; returns exec's result.
-    static int execWith(QDialog &dialog, const std::function<void()> &step)
+    // Opens the dialog (run(), no nested loop in the dialog) and runs `step` once it is on
+    // screen; returns the code run() completed with.
+    static int runWith(CustomAlertDialog &dialog, const std::function<void()> &step)
     {
         QTimer::singleShot(0, &dialog, [&dialog, step] {
             if (QTest::qWaitForWindowExposed(&dialog))
                 step();
-            // Whatever the step did, make sure exec returns.
+            // Whatever the step did, make sure the dialog closes.
             QTimer::singleShot(200, &dialog, [&dialog] {
                 if (dialog.isVisible())
                     dialog.done(42);
             });
         });
-        return dialog.exec();
+        return QCoro::waitFor(dialog.run());
     }
 };
 
@@ -73,23 +86,92 @@ protected:
 TEST_F(CustomAlertDialogTest, escapeAndCloseButtonFollowShowCloseButton)
 {
     {
-        CustomAlertDialog dialog(basicInputs());
-        EXPECT_EQ(execWith(dialog, [&] { QTest::keyClick(&dialog, Qt::Key_Escape); }), int(QDialog::Rejected));
+        auto dialog = frame();
+        EXPECT_EQ(runWith(*dialog, [&] { QTest::keyClick(dialog.get(), Qt::Key_Escape); }), int(QDialog::Rejected));
     }
     {
-        CustomAlertDialog dialog(basicInputs());
-        auto *close = dialog.findChild<QToolButton *>(QStringLiteral("dialogCloseButton"));
+        auto dialog = frame();
+        auto *close = dialog->findChild<QToolButton *>(QStringLiteral("dialogCloseButton"));
         ASSERT_NE(close, nullptr);
-        EXPECT_EQ(execWith(dialog, [close] { QTest::mouseClick(close, Qt::LeftButton); }), int(QDialog::Rejected));
+        EXPECT_EQ(runWith(*dialog, [close] { QTest::mouseClick(close, Qt::LeftButton); }), int(QDialog::Rejected));
     }
     {
         CustomAlertDialog::Inputs in = basicInputs();
         in.showCloseButton = false;
-        CustomAlertDialog dialog(std::move(in));
-        EXPECT_EQ(dialog.findChild<QToolButton *>(QStringLiteral("dialogCloseButton")), nullptr);
-        EXPECT_EQ(execWith(dialog, [&] { QTest::keyClick(&dialog, Qt::Key_Escape); }), 42)
+        auto dialog = frame(std::move(in));
+        EXPECT_EQ(dialog->findChild<QToolButton *>(QStringLiteral("dialogCloseButton")), nullptr);
+        EXPECT_EQ(runWith(*dialog, [&] { QTest::keyClick(dialog.get(), Qt::Key_Escape); }), 42)
             << "Escape must not close a dialog without a close button";
     }
+}
+
+// run() completes with the code of the button that closed the dialog, and DialogHandle frees
+// the dialog only once the awaiting coroutine is done with it.
+TEST_F(CustomAlertDialogTest, runCompletesWithTheClosingCodeAndTheHandleFreesTheDialogAfterwards)
+{
+    QWidget window;
+    window.show();
+    QPointer<CustomAlertDialog> opened;
+    const auto ask = [&]() -> QCoro::Task<QString> {
+        DialogHandle dialog(new CustomAlertDialog(basicInputs(), &window));
+        auto *field = dialog->setContent(new QLabel);
+        auto *yes = dialog->addAction(new QPushButton(QStringLiteral("Sì")));
+        QObject::connect(yes, &QPushButton::clicked, dialog.get(), [&dialog, field] {
+            field->setText(QStringLiteral("confermato"));
+            dialog->done(7);
+        });
+        opened = dialog.get();
+        QTimer::singleShot(0, yes, &QPushButton::click);
+        const int code = co_await dialog->run();
+        co_return QString::number(code) + QLatin1Char(' ') + field->text();
+    };
+    EXPECT_EQ(QCoro::waitFor(ask()), QStringLiteral("7 confermato"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return opened.isNull(); }));
+}
+
+// The frame's views go where the frame puts them, and each setter hands the view back typed.
+TEST_F(CustomAlertDialogTest, viewsTakeTheirPlacesInTheFrame)
+{
+    CustomAlertDialog dialog(basicInputs());
+    QCheckBox *leading = dialog.setActionsLeading(new QCheckBox(QStringLiteral("Non mostrare più")));
+    QLabel *logo = dialog.setHeaderLeading(new QLabel(QStringLiteral("logo")));
+    QLabel *badge = dialog.setTitleTrailing(new QLabel(QStringLiteral("beta")));
+    QLabel *below = dialog.setHeaderBottom(new QLabel(QStringLiteral("sotto")));
+    QLabel *body = dialog.setContent(new QLabel(QStringLiteral("Corpo")));
+    dialog.show();
+    auto *header = dialog.findChild<QFrame *>(QStringLiteral("dialogHeader"));
+    auto *title = dialog.findChild<QLabel *>(QStringLiteral("dialogTitle"));
+    EXPECT_EQ(dialog.findChild<QLabel *>(QStringLiteral("dialogIconBox")), nullptr) << "the leading view replaces the icon box";
+    for (QWidget *view : {static_cast<QWidget *>(logo), static_cast<QWidget *>(badge), static_cast<QWidget *>(below)})
+        EXPECT_TRUE(header->isAncestorOf(view));
+    EXPECT_LT(logo->geometry().right(), title->geometry().left());
+    EXPECT_EQ(badge->geometry().left() - title->geometry().right() - 1, 12);
+    EXPECT_GT(below->geometry().top(), title->geometry().bottom());
+    EXPECT_TRUE(dialog.findChild<QScrollArea *>(QStringLiteral("dialogBody"))->isAncestorOf(body));
+    EXPECT_TRUE(dialog.findChild<QFrame *>(QStringLiteral("dialogActionBar"))->isAncestorOf(leading));
+}
+
+// The header stands in for the title bar: dragging it moves the dialog, and every other kind
+// of event the header gets (hover, paint, resize) passes through the drag handling untouched.
+TEST_F(CustomAlertDialogTest, draggingTheHeaderMovesTheDialog)
+{
+    auto dialog = frame();
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    auto *header = dialog->findChild<QFrame *>(QStringLiteral("dialogHeader"));
+    const QPoint start = dialog->pos();
+    const QPoint grip = header->rect().center();
+    QTest::mousePress(header, Qt::LeftButton, {}, grip);
+    QMouseEvent move(QEvent::MouseMove, QPointF(grip + QPoint(40, 25)), QPointF(header->mapToGlobal(grip + QPoint(40, 25))),
+                     Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(header, &move);
+    QTest::mouseRelease(header, Qt::LeftButton, {}, grip + QPoint(40, 25));
+    EXPECT_EQ(dialog->pos(), start + QPoint(40, 25));
+    QEvent hover(QEvent::HoverMove);
+    QApplication::sendEvent(header, &hover);
+    header->resize(header->size() + QSize(1, 1));
+    header->repaint();
+    EXPECT_EQ(dialog->pos(), start + QPoint(40, 25));
 }
 
 // The action bar exists only with actions or a leading view; actions sit at the right end,
@@ -97,27 +179,24 @@ TEST_F(CustomAlertDialogTest, escapeAndCloseButtonFollowShowCloseButton)
 TEST_F(CustomAlertDialogTest, actionBarLayout)
 {
     {
-        CustomAlertDialog dialog(basicInputs());
-        EXPECT_EQ(dialog.findChild<QFrame *>(QStringLiteral("dialogActionBar")), nullptr);
+        auto dialog = frame();
+        EXPECT_EQ(dialog->findChild<QFrame *>(QStringLiteral("dialogActionBar")), nullptr);
     }
     {
-        CustomAlertDialog::Inputs in = basicInputs();
-        auto *leading = new QCheckBox(QStringLiteral("Non mostrare più"));
-        in.actionsLeading = leading;
-        CustomAlertDialog dialog(std::move(in));
-        dialog.show();
-        auto *bar = dialog.findChild<QFrame *>(QStringLiteral("dialogActionBar"));
+        auto dialog = frame();
+        auto *leading = dialog->setActionsLeading(new QCheckBox(QStringLiteral("Non mostrare più")));
+        dialog->show();
+        auto *bar = dialog->findChild<QFrame *>(QStringLiteral("dialogActionBar"));
         ASSERT_NE(bar, nullptr);
         EXPECT_LT(leading->geometry().left(), bar->width() / 4);
     }
     {
-        CustomAlertDialog::Inputs in = basicInputs();
-        QList<QPushButton *> buttons{new QPushButton(QStringLiteral("Uno")), new QPushButton(QStringLiteral("Due")),
-                                     new QPushButton(QStringLiteral("Tre"))};
-        in.actions = {buttons[0], buttons[1], buttons[2]};
-        CustomAlertDialog dialog(std::move(in));
-        dialog.show();
-        auto *bar = dialog.findChild<QFrame *>(QStringLiteral("dialogActionBar"));
+        auto dialog = frame();
+        QList<QPushButton *> buttons;
+        for (const char *label : {"Uno", "Due", "Tre"})
+            buttons.append(dialog->addAction(new QPushButton(QString::fromLatin1(label))));
+        dialog->show();
+        auto *bar = dialog->findChild<QFrame *>(QStringLiteral("dialogActionBar"));
         ASSERT_NE(bar, nullptr);
         EXPECT_EQ(buttons[1]->geometry().left() - buttons[0]->geometry().right() - 1, 12);
         EXPECT_EQ(buttons[2]->geometry().left() - buttons[1]->geometry().right() - 1, 12);
@@ -149,10 +228,10 @@ TEST_F(CustomAlertDialogTest, headerColourRule)
         AppTheme::install(row.theme);
         CustomAlertDialog::Inputs in = basicInputs();
         in.headerColor = row.requested;
-        CustomAlertDialog dialog(std::move(in));
-        EXPECT_EQ(hex(dialog.headerColor()), hex(QColor::fromRgba(row.expected)));
-        auto *header = dialog.findChild<QFrame *>(QStringLiteral("dialogHeader"));
-        dialog.show();
+        auto dialog = frame(std::move(in));
+        EXPECT_EQ(hex(dialog->headerColor()), hex(QColor::fromRgba(row.expected)));
+        auto *header = dialog->findChild<QFrame *>(QStringLiteral("dialogHeader"));
+        dialog->show();
         EXPECT_EQ(hex(header->grab().toImage().pixelColor(header->width() / 2, 4)), hex(QColor::fromRgba(row.expected)));
     }
 }
@@ -196,9 +275,9 @@ TEST_F(CustomAlertDialogTest, titleAndSubtitleArePlainText)
     CustomAlertDialog::Inputs in = basicInputs();
     in.title = QStringLiteral("<i>mario@example.com</i>");
     in.subtitle = QStringLiteral("<b>x</b>");
-    CustomAlertDialog dialog(std::move(in));
-    EXPECT_EQ(dialog.findChild<QLabel *>(QStringLiteral("dialogTitle"))->textFormat(), Qt::PlainText);
-    EXPECT_EQ(dialog.findChild<QLabel *>(QStringLiteral("dialogSubtitle"))->textFormat(), Qt::PlainText);
+    auto dialog = frame(std::move(in));
+    EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("dialogTitle"))->textFormat(), Qt::PlainText);
+    EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("dialogSubtitle"))->textFormat(), Qt::PlainText);
 }
 
 // The About box: logo instead of the icon box, product name, version and date, four links in
@@ -225,7 +304,7 @@ TEST_F(CustomAlertDialogTest, aboutBoxContentAndClosing)
     EXPECT_FALSE(dialog.findChild<QLabel *>(QStringLiteral("aboutRights"))->text().isEmpty());
 
     bool stayedOpen = false;
-    const int result = execWith(dialog, [&] {
+    const int result = runWith(dialog, [&] {
         QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(10, 10));
         stayedOpen = dialog.isVisible();
         QTest::keyClick(&dialog, Qt::Key_Escape);

@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/providers/saved_messages_notifier.h"
+
+#include "core/database/db_helper.h"
+
+const Provider<SavedMessagesNotifier> savedMessagesProvider("savedMessagesProvider", [](ProviderScope &) {
+    return std::make_unique<SavedMessagesNotifier>(DbHelper::instance());
+});
+
+SavedMessagesNotifier::SavedMessagesNotifier(DbHelper &db)
+    : m_dao(db)
+{
+}
+
+void SavedMessagesNotifier::refresh()
+{
+    refreshWith([this] { return m_dao.list(); });
+}
+
+std::optional<SavedMessagePreview> SavedMessagesNotifier::preview(qint64 id)
+{
+    std::optional<SavedMessagePreview> preview;
+    attempt("savedMessagePreview", [&] { preview = m_dao.preview(id); });
+    return preview;
+}
+
+std::optional<SavedMessage> SavedMessagesNotifier::read(qint64 id)
+{
+    std::optional<SavedMessage> message;
+    attempt("readSavedMessage", [&] { message = m_dao.read(id); });
+    return message;
+}
+
+bool SavedMessagesNotifier::rename(qint64 id, const QString &name)
+{
+    if (!attempt("renameSavedMessage", [&] { m_dao.rename(id, name); }))
+        return false;
+    editList([&](QList<SavedMessageRow> &rows) {
+        for (SavedMessageRow &row : rows)
+            if (row.id == id)
+                row.name = name;
+    });
+    return true;
+}
+
+bool SavedMessagesNotifier::remove(qint64 id)
+{
+    if (!attempt("deleteSavedMessage", [&] { m_dao.remove(id); }))
+        return false;
+    refresh();
+    return true;
+}

@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "core/providers/list_notifier.h"
+#include "core/providers/provider_scope.h"
+#include "core/services/template_service.h"
+
+// What the template library's container needs of the library: TemplateService in production,
+// a stand-in in tests.
+class TemplateStore
+{
+public:
+    virtual ~TemplateStore() = default;
+    virtual TemplateLibrary loadLibrary(bool seedDefaults) = 0;
+    virtual void rename(qint64 id, const QString &name) = 0;
+    virtual void deleteTemplate(qint64 id) = 0;
+    virtual void restoreDefaults() = 0;
+};
+
+// The template library as the picker shows it. Nothing here throws: a failed load becomes the
+// error state (the picker's error text), a failed write is reported through operationFailed
+// (an error toast) and leaves the list as it was.
+class TemplateLibraryNotifier : public ListNotifier<TemplateRecord>
+{
+    Q_OBJECT
+public:
+    static inline const QString allFilter = QStringLiteral("__all__");
+    static inline const QString mineFilter = QStringLiteral("__mine__");
+
+    explicit TemplateLibraryNotifier(TemplateStore &store);
+
+    // Seeds the built-ins when asked, then lists. A seeding failure fails the load too: the
+    // user should not mistake a library without its built-ins for the whole library.
+    void load(bool seedDefaults = false);
+    // Each writes, then lists again; false when the write failed.
+    bool rename(qint64 id, const QString &name);
+    bool remove(qint64 id);
+    // Brings back the built-in set and lists again; true only when the user will see it.
+    bool restoreDefaults();
+
+    // The filter values on offer for these records, in order: every template, the user's own,
+    // then each category of the built-in set that some record belongs to.
+    static QStringList filtersFor(const QList<TemplateRecord> &records);
+    // Whether a record passes a filter and a search text (matched against the shown name).
+    static bool matches(const TemplateRecord &record, const QString &filter, const QString &search);
+
+private:
+    TemplateStore &m_store;
+};
+
+extern const Provider<TemplateLibraryNotifier> templateLibraryProvider;

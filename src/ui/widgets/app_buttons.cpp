@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/widgets/app_buttons.h"
+
+#include <QPushButton>
+
+namespace AppButtons {
+
+namespace {
+
+QPushButton *make(const QString &label, const QIcon &icon, const char *variant)
+{
+    auto *button = new QPushButton(icon, label);
+    button->setProperty("variant", QString::fromLatin1(variant));
+    button->setCursor(Qt::PointingHandCursor);
+    if (!icon.isNull())
+        button->setIconSize(QSize(16, 16));
+    return button;
+}
+
+}
+
+QPushButton *accent(const QString &label, const QIcon &icon)
+{
+    return make(label, icon, "accent");
+}
+
+QPushButton *outlined(const QString &label, const QIcon &icon)
+{
+    return make(label, icon, "outlined");
+}
+
+QPushButton *text(const QString &label, const QIcon &icon)
+{
+    return make(label, icon, "text");
+}
+
+QPushButton *neutral(const QString &label, Theme theme)
+{
+    return make(label, {}, theme == Theme::light ? "neutralLight" : "neutral");
+}
+
+QPushButton *danger(const QString &label, const QIcon &icon)
+{
+    return make(label, icon, "danger");
+}
+
+QPushButton *chip(const QString &label)
+{
+    QPushButton *button = make(label, {}, "chip");
+    button->setCheckable(true);
+    button->setAutoDefault(false);
+    return button;
+}
+
+}

@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/widgets/dialog_prompts.h"
+
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/app_buttons.h"
+
+#include <QPushButton>
+
+QCoro::Task<bool> DialogPrompts::confirm(ConfirmDialog::Inputs question, QWidget *parent)
+{
+    co_return co_await ConfirmDialog::ask(std::move(question), parent);
+}
+
+QCoro::Task<std::optional<QString>> DialogPrompts::askName(SaveMessageDialog::Inputs prompt, QWidget *parent)
+{
+    co_return co_await SaveMessageDialog::ask(std::move(prompt), parent);
+}
+
+QCoro::Task<bool> DialogPrompts::preview(MessagePreviewDialog::Inputs message, QString confirmLabel, QWidget *parent)
+{
+    QWidget *window = parent ? parent->window() : nullptr;
+    message.actions = {{CustomAlertDialog::cancelButton({}, window), QDialog::Rejected},
+                       {AppButtons::accent(confirmLabel, AppIcons::icon(AppIcons::Glyph::check, AppTheme::onHeaderColor(), 16)),
+                        QDialog::Accepted}};
+    message.actions.last().button->setObjectName(QStringLiteral("previewConfirmButton"));
+    DialogHandle dialog(new MessagePreviewDialog(std::move(message), window));
+    co_return co_await dialog->run() == QDialog::Accepted;
+}
+
+DialogPrompts &DialogPrompts::standard()
+{
+    static DialogPrompts prompts;
+    return prompts;
+}

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "ui/preview/message_preview_dialog.h"
+#include "ui/widgets/confirm_dialog.h"
+#include "ui/widgets/save_message_dialog.h"
+
+#include <QCoroTask>
+#include <optional>
+
+// The dialogs a screen opens to ask the user something. Screens take the prompts in their
+// constructor; the standard ones open the real dialogs over the screen's window, and tests
+// pass prompts that answer for the user.
+class DialogPrompts
+{
+public:
+    virtual ~DialogPrompts() = default;
+
+    // A yes/no question; true for yes.
+    virtual QCoro::Task<bool> confirm(ConfirmDialog::Inputs question, QWidget *parent);
+    // A name; nothing when the prompt was cancelled.
+    virtual QCoro::Task<std::optional<QString>> askName(SaveMessageDialog::Inputs prompt, QWidget *parent);
+    // A message shown as it will arrive, with "Annulla" and a confirming accent button labelled
+    // `confirmLabel`; true when that button closed the preview. `message.actions` is not used.
+    virtual QCoro::Task<bool> preview(MessagePreviewDialog::Inputs message, QString confirmLabel, QWidget *parent);
+
+    static DialogPrompts &standard();
+};
