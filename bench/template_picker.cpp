@@ -1,20 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Opens the template picker with the whole built-in set twice over a main window: prints the
-// time to the first drawn grid, the time each template picture took, and the second opening.
-// Run it on a real display (e.g. under xvfb-run) to see what a user sees; BENCH_EXEC=1 opens
-// the picker with exec() as the program does, instead of open().
+// time to the dialog on screen (its spinner), to the first drawn grid, the time each template
+// picture took, and the second opening. Run it on a real display (e.g. under xvfb-run) to see
+// what a user sees.
 #include "core/database/db_helper.h"
-#include "core/services/template_service.h"
 #include "core/foundation/assets.h"
+#include "core/providers/template_library_notifier.h"
+#include "core/services/template_service.h"
+#include "ui/models/template_list_model.h"
 #include "ui/preview/mail_web_engine.h"
 #include "ui/preview/template_thumbnail_renderer.h"
-#include "ui/widgets/template_grid_cell.h"
+#include "ui/widgets/dialog_prompts.h"
+#include "ui/widgets/template_grid_view.h"
 #include "ui/widgets/template_picker_dialog.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMainWindow>
-#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -51,15 +53,18 @@ private:
 struct Bench
 {
     Bench(TemplateService &service, QMainWindow &window)
-        : service(service)
+        : store(service)
+        , library(store)
         , window(window)
     {
     }
 
-    TemplateService &service;
+    TemplateServiceStore store;
+    TemplateLibraryNotifier library;
     QMainWindow &window;
     std::unique_ptr<TemplatePickerDialog> dialog;
     std::unique_ptr<PaintWatch> watch;
+    double shownMs = 0;
     QElapsedTimer clock;
     std::vector<double> pictureMs;
     double lastPicture = 0;
@@ -69,24 +74,26 @@ struct Bench
     {
         ++opening;
         clock.start();
-        dialog = std::make_unique<TemplatePickerDialog>(service, &window);
+        dialog = std::make_unique<TemplatePickerDialog>(library, DialogPrompts::standard(), &window);
         const double built = clock.nsecsElapsed() / 1e6;
-        auto *grid = dialog->findChild<QScrollArea *>(QStringLiteral("templateGrid"));
-        watch = std::make_unique<PaintWatch>(grid->widget(), [this, built] { drawn(built); });
-        if (qEnvironmentVariableIsSet("BENCH_EXEC"))
-            dialog->exec();
-        else
-            dialog->open();
+        // First the dialog with its spinner, then the grid once the library is loaded.
+        watch = std::make_unique<PaintWatch>(dialog.get(), [this] {
+            shownMs = clock.nsecsElapsed() / 1e6;
+            watch = std::make_unique<PaintWatch>(dialog->grid()->viewport(), [this] { drawn(); });
+        });
+        std::printf("opening %d: built in %.0f ms\n", opening, built);
+        dialog->open();
     }
 
-    void drawn(double built)
+    void drawn()
     {
         const double ms = clock.nsecsElapsed() / 1e6;
         int withPicture = 0;
-        for (const TemplateRecord &record : dialog->visible())
-            withPicture += dialog->cellOf(record.id)->hasThumbnail() ? 1 : 0;
-        std::printf("opening %d: built in %.0f ms, grid drawn after %.0f ms; %d of %lld templates with a picture\n",
-                    opening, built, ms, withPicture, qlonglong(dialog->visible().size()));
+        const QAbstractItemModel *shown = dialog->grid()->model();
+        for (int row = 0; row < shown->rowCount(); ++row)
+            withPicture += shown->index(row, 0).data(TemplateListModel::ThumbnailRole).value<QImage>().isNull() ? 0 : 1;
+        std::printf("opening %d: on screen after %.0f ms, grid drawn after %.0f ms; %d of %d templates with a picture\n",
+                    opening, shownMs, ms, withPicture, shown->rowCount());
         std::fflush(stdout);
         if (opening == 1) {
             lastPicture = ms;

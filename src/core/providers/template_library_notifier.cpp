@@ -8,25 +8,8 @@
 
 #include <QSet>
 
-namespace {
-
-// The application's library is the template service.
-class ServiceStore : public TemplateStore
-{
-public:
-    TemplateLibrary loadLibrary(bool seedDefaults) override { return service().loadLibrary(seedDefaults); }
-    void rename(qint64 id, const QString &name) override { service().rename(id, name); }
-    void deleteTemplate(qint64 id) override { service().deleteTemplate(id); }
-    void restoreDefaults() override { service().restoreDefaults(); }
-
-private:
-    static TemplateService &service() { return TemplateService::instance(); }
-};
-
-}
-
 const Provider<TemplateLibraryNotifier> templateLibraryProvider("templateLibraryProvider", [](ProviderScope &) {
-    static ServiceStore store;
+    static TemplateServiceStore store(TemplateService::instance());
     return std::make_unique<TemplateLibraryNotifier>(store);
 });
 

@@ -17,6 +17,23 @@ public:
     virtual void restoreDefaults() = 0;
 };
 
+// The template service as the container's library.
+class TemplateServiceStore : public TemplateStore
+{
+public:
+    explicit TemplateServiceStore(TemplateService &service)
+        : m_service(service)
+    {
+    }
+    TemplateLibrary loadLibrary(bool seedDefaults) override { return m_service.loadLibrary(seedDefaults); }
+    void rename(qint64 id, const QString &name) override { m_service.rename(id, name); }
+    void deleteTemplate(qint64 id) override { m_service.deleteTemplate(id); }
+    void restoreDefaults() override { m_service.restoreDefaults(); }
+
+private:
+    TemplateService &m_service;
+};
+
 // The template library as the picker shows it. Nothing here throws: a failed load becomes the
 // error state (the picker's error text), a failed write is reported through operationFailed
 // (an error toast) and leaves the list as it was.

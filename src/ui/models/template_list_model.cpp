@@ -15,9 +15,16 @@ TemplateListModel::TemplateListModel(QObject *parent)
 
 void TemplateListModel::setRecords(QList<TemplateRecord> records)
 {
+    // A reload keeps the pictures of the documents it still shows: no blank cell in between.
+    QHash<QString, QByteArray> known;
+    for (int row = 0; row < m_records.size(); ++row)
+        if (!m_keys[row].isEmpty())
+            known.insert(m_records[row].jsonBlocks, m_keys[row]);
     beginResetModel();
     m_records = std::move(records);
     m_keys = QList<QByteArray>(m_records.size());
+    for (int row = 0; row < m_records.size(); ++row)
+        m_keys[row] = known.value(m_records[row].jsonBlocks);
     endResetModel();
 }
 

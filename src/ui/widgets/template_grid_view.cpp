@@ -271,6 +271,8 @@ void TemplateGridView::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return;
+    // A press is over its cell even when no move came first (a touch, a window just raised).
+    setHovered(indexAt(event->position().toPoint()), Part::cell);
     const auto [index, part] = hit(event->position().toPoint());
     switch (part) {
     case Part::none:
@@ -346,7 +348,7 @@ void TemplateGridView::listChanged()
     m_reported = {-1, -1};
     m_hovered = QModelIndex();
     m_hoveredPart = Part::none;
-    scheduleDelayedItemsLayout();
+    doItemsLayout();
 }
 
 void TemplateCellDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const

@@ -63,10 +63,10 @@ protected:
                 index = list->model()->index(row, 0);
         ASSERT_TRUE(index.isValid());
         const QPoint point = SavedMessageRowDelegate::partRect(list->visualRect(index), part, index, list->font()).center();
+        // A double-click is a click, then the second press that the window system reports as one.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, point);
         if (twice)
             QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, point);
-        else
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, point);
     }
 
     QTemporaryDir dir;

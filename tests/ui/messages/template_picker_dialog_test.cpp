@@ -37,27 +37,18 @@ OrderedJson entry(const char *code, int order)
 }
 
 // The library over the test's own service; its listing can be made to fail.
-class ServiceStore : public TemplateStore
+class ServiceStore : public TemplateServiceStore
 {
 public:
-    explicit ServiceStore(TemplateService &service)
-        : m_service(service)
-    {
-    }
+    using TemplateServiceStore::TemplateServiceStore;
     bool failListing = false;
 
     TemplateLibrary loadLibrary(bool seedDefaults) override
     {
         if (failListing)
             throw AppException(QStringLiteral("disk I/O error"));
-        return m_service.loadLibrary(seedDefaults);
+        return TemplateServiceStore::loadLibrary(seedDefaults);
     }
-    void rename(qint64 id, const QString &name) override { m_service.rename(id, name); }
-    void deleteTemplate(qint64 id) override { m_service.deleteTemplate(id); }
-    void restoreDefaults() override { m_service.restoreDefaults(); }
-
-private:
-    TemplateService &m_service;
 };
 
 class TemplatePickerTest : public ::testing::Test
@@ -252,6 +243,7 @@ TEST_F(TemplatePickerTest, aClickSelectsADoubleClickReturnsTheTemplateAndEscapeR
     dialog->searchField()->setText(QStringLiteral("zzz"));
     EXPECT_TRUE(dialog->useButton()->isEnabled());
     dialog->searchField()->clear();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, centre);
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, centre);
     ASSERT_TRUE(dialog->result().has_value());
     EXPECT_EQ(dialog->result()->jsonBlocks, first.jsonBlocks);

@@ -3,10 +3,15 @@
 #include "core/providers/locale_notifier.h"
 #include "core/foundation/app_path_service.h"
 #include "core/foundation/preferences_service.h"
+#include "core/foundation/assets.h"
+#include "ui/theme/app_theme.h"
 #include "ui/widgets/language_selector.h"
 
 #include <QDir>
 #include <QFile>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QListWidget>
 #include <QMenu>
 #include <QTest>
@@ -96,4 +101,61 @@ TEST_F(LanguageSelectorTest, choosingTheCurrentLanguageChangesAndWritesNothing)
     EXPECT_EQ(changes, 0);
     EXPECT_FALSE(QFile::exists(AppPathService::getRootAppDirectory() + QStringLiteral("/settings.json")));
     EXPECT_FALSE(QFile::exists(AppPathService::getRootAppDirectory() + QStringLiteral("/global_settings.json")));
+}
+
+// The current language's check mark sits at the end of its row, clear of the flag, in both
+// writing directions (right to left, the flag moves to the right end and the mark to the left).
+TEST_F(LanguageSelectorTest, theCheckMarkStaysClearOfTheFlagInBothDirections)
+{
+    LocaleNotifier locale;
+    LanguageSelector selector(locale);
+    QListWidget *list = selector.languageList();
+    list->resize(260, 200);
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::LeftToRight ? "left to right" : "right to left");
+        list->setLayoutDirection(direction);
+        const QRect row = list->visualItemRect(list->item(0)); // Italiano, the current language
+        const QImage image = list->viewport()->grab(row).toImage();
+        // The mark is the accent blue; the Italian flag is the only green in the row.
+        QRect mark, flag;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.blue() > 200 && c.red() < 130 && c.green() > 90 && c.green() < 170)
+                    mark |= QRect(x, y, 1, 1);
+                else if (c.green() > 100 && c.red() < 80 && c.blue() < 110)
+                    flag |= QRect(x, y, 1, 1);
+            }
+        ASSERT_FALSE(mark.isEmpty());
+        ASSERT_FALSE(flag.isEmpty());
+        EXPECT_FALSE(mark.intersects(flag));
+        if (direction == Qt::LeftToRight)
+            EXPECT_GT(mark.left(), flag.right());
+        else
+            EXPECT_LT(mark.right(), flag.left());
+    }
+}
+
+// Every language's own name is drawn with real glyphs, whatever its script: the fonts behind the
+// interface's Latin typeface cover Devanagari, Bengali, Hangul, Thai, Ethiopic and the rest
+// (a missing one shows as boxes).
+TEST_F(LanguageSelectorTest, everyLanguageNameHasGlyphsInTheInterfaceFonts)
+{
+    AppTheme::loadFonts(Assets::path(QStringLiteral("fonts")));
+    QFont font(QStringLiteral("Outfit"));
+    font.setPixelSize(14);
+    for (const AppLanguage &language : AppLanguages::all()) {
+        SCOPED_TRACE(language.code.toStdString());
+        QTextLayout layout(language.nativeName, font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        int glyphs = 0;
+        for (const QGlyphRun &run : layout.glyphRuns())
+            for (const quint32 glyph : run.glyphIndexes()) {
+                ++glyphs;
+                EXPECT_NE(glyph, 0u) << "a box in " << run.rawFont().familyName().toStdString();
+            }
+        EXPECT_GT(glyphs, 0);
+    }
 }
