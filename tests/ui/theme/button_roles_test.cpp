@@ -130,8 +130,9 @@ TEST_F(ButtonRolesTest, tooltipsReadInEveryThemeAndAreDarkInMidnight)
         const QColor bubble = image.pixelColor(image.width() / 2, 2);
         const Drawn drawn = draw(tip);
         EXPECT_GE(contrast(drawn.ink, bubble), 4.5f);
-        if (AppTheme::isMidnight(theme))
+        if (AppTheme::isMidnight(theme)) {
             EXPECT_LT(luminance(bubble), 0.1f);
+        }
         QToolTip::hideText();
     }
 }
