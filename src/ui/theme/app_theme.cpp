@@ -298,8 +298,9 @@ QPalette ThemeData::palette() const
     p.setColor(QPalette::BrightText, Qt::white);
     p.setColor(QPalette::Highlight, argb(s.primary));
     p.setColor(QPalette::HighlightedText, argb(s.onPrimary));
-    p.setColor(QPalette::ToolTipBase, argb(s.inverseSurface));
-    p.setColor(QPalette::ToolTipText, argb(s.onInverseSurface));
+    const bool midnight = AppTheme::isMidnight(*this);
+    p.setColor(QPalette::ToolTipBase, argb(midnight ? AppColors::midnightTooltip : s.inverseSurface));
+    p.setColor(QPalette::ToolTipText, argb(midnight ? AppColors::midnightTooltipText : s.onInverseSurface));
     p.setColor(QPalette::Link, argb(isDark() ? 0xFF60A5FA : 0xFF2563EB));
     p.setColor(QPalette::Light, cardColor.lighter(120));
     p.setColor(QPalette::Midlight, dividerColor);

@@ -91,8 +91,8 @@ OpenMessageDialog::OpenMessageDialog(const Inputs &inputs, SavedMessagesNotifier
     m_list->setMouseTracking(true);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The rows stand on the panel, not on a table of their own.
-    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
+    // The panel draws the border.
+    m_list->setStyleSheet(QStringLiteral("QListView { border: none; }"));
     m_listStack->addWidget(m_list);
     m_listStack->addWidget(centredText(I18n::tr(QStringLiteral("Nessun messaggio trovato.")),
                                        QStringLiteral("noMessagesText"), AppColors::mutedText));
