@@ -87,16 +87,6 @@ QVariant SavedMessageListModel::data(const QModelIndex &index, int role) const
     }
 }
 
-QHash<int, QByteArray> SavedMessageListModel::roleNames() const
-{
-    QHash<int, QByteArray> names = QAbstractListModel::roleNames();
-    names.insert(IdRole, "id");
-    names.insert(SubtitleRole, "subtitle");
-    names.insert(SelectedRole, "selected");
-    names.insert(EditingRole, "editing");
-    return names;
-}
-
 QString SavedMessageListModel::formatDate(const QString &iso)
 {
     const auto parsed = IsoDates::parse(iso);

@@ -31,7 +31,6 @@ public:
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QHash<int, QByteArray> roleNames() const override;
 
     // "dd/MM/yyyy HH:mm" of an ISO-8601 text; "" when it does not parse.
     static QString formatDate(const QString &iso);

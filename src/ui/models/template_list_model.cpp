@@ -115,16 +115,6 @@ QVariant TemplateListModel::data(const QModelIndex &index, int role) const
     }
 }
 
-QHash<int, QByteArray> TemplateListModel::roleNames() const
-{
-    QHash<int, QByteArray> names = QAbstractListModel::roleNames();
-    names.insert(IdRole, "id");
-    names.insert(CategoryRole, "category");
-    names.insert(ThumbnailRole, "thumbnail");
-    names.insert(SelectedRole, "selected");
-    return names;
-}
-
 TemplateFilterModel::TemplateFilterModel(TemplateListModel *source, QObject *parent)
     : QSortFilterProxyModel(parent)
     , m_source(source)

@@ -49,46 +49,22 @@ public:
 
     // The body (one view; a second call replaces the first).
     template<typename View>
-    View *setContent(View *view)
-    {
-        place(Slot::content, view);
-        return view;
-    }
+    View *setContent(View *view) { return placed(Slot::content, view); }
     // A button (or any view) at the right end of the action bar, after the ones already there.
     template<typename View>
-    View *addAction(View *view)
-    {
-        place(Slot::action, view);
-        return view;
-    }
+    View *addAction(View *view) { return placed(Slot::action, view); }
     // A view at the left end of the action bar.
     template<typename View>
-    View *setActionsLeading(View *view)
-    {
-        place(Slot::actionsLeading, view);
-        return view;
-    }
+    View *setActionsLeading(View *view) { return placed(Slot::actionsLeading, view); }
     // Replaces the icon box at the left of the header.
     template<typename View>
-    View *setHeaderLeading(View *view)
-    {
-        place(Slot::headerLeading, view);
-        return view;
-    }
+    View *setHeaderLeading(View *view) { return placed(Slot::headerLeading, view); }
     // A block under the title and subtitle, inside the header.
     template<typename View>
-    View *setHeaderBottom(View *view)
-    {
-        place(Slot::headerBottom, view);
-        return view;
-    }
+    View *setHeaderBottom(View *view) { return placed(Slot::headerBottom, view); }
     // A view just right of the title text.
     template<typename View>
-    View *setTitleTrailing(View *view)
-    {
-        place(Slot::titleTrailing, view);
-        return view;
-    }
+    View *setTitleTrailing(View *view) { return placed(Slot::titleTrailing, view); }
 
     // Opens the dialog modally (open(), not exec()) and completes with the code it closed with.
     // The caller owns the dialog; DialogHandle frees it once the awaiting coroutine is done.
@@ -121,6 +97,12 @@ protected:
 private:
     enum class Slot { content, action, actionsLeading, headerLeading, headerBottom, titleTrailing };
     void place(Slot slot, QWidget *view);
+    template<typename View>
+    View *placed(Slot slot, View *view)
+    {
+        place(slot, view);
+        return view;
+    }
     QHBoxLayout *actionRow();
     void restyle();
 
