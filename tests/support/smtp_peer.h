@@ -19,9 +19,9 @@ public:
     struct Options
     {
         Tls tls = Tls::None;
-        QString user;     // login required when set
-        QString password;
-        QStringList rejectRecipients; // answered with 550
+        QString user = {}; // login required when set
+        QString password = {};
+        QStringList rejectRecipients = {}; // answered with 550
     };
 
     struct Received

@@ -11,6 +11,7 @@
 #include "core/providers/navigation_notifier.h"
 #include "core/providers/sender_accounts_notifier.h"
 #include "core/foundation/preferences_service.h"
+#include "core/services/sending_service.h"
 #include "core/services/window_lifecycle_service.h"
 #include "core/foundation/log.h"
 
@@ -39,12 +40,24 @@ QCoro::Task<> AuthNotifier::init()
         DbHelper::instance().reset();
         PreferencesService::instance().reset();
         DbHelper::instance().database();
+        suspendInterruptedCampaigns();
         invalidateAllUserData();
         WindowLifecycleService::instance().updateWindowTitle();
     } catch (...) {
         Log::dev(QStringLiteral("Start-up bootstrap: %1").arg(AsyncError::from(std::current_exception()).message));
     }
     setState(state().copyWith());
+}
+
+void AuthNotifier::suspendInterruptedCampaigns()
+{
+    try {
+        if (const int suspended = SendingService::instance().suspendInterruptedCampaigns())
+            Log::dev(QStringLiteral("Start-up bootstrap: %1 campaign(s) left sending by an earlier run suspended").arg(suspended));
+    } catch (...) {
+        Log::dev(QStringLiteral("Start-up bootstrap, suspending interrupted campaigns: %1")
+                     .arg(AsyncError::from(std::current_exception()).message));
+    }
 }
 
 void AuthNotifier::invalidateAllUserData()

@@ -16,7 +16,8 @@ struct AuthState
 };
 
 // The start-up state. Created loading; its constructor starts the bootstrap, which reopens
-// the database from freshly read settings, rebuilds every data container, updates the window
+// the database from freshly read settings, suspends campaigns an earlier run left sending,
+// rebuilds every data container, updates the window
 // title and then clears isLoading. The bootstrap never fails: whatever goes wrong is logged
 // and the application goes on to its main shell.
 class AuthNotifier : public StateNotifier<AuthState>
@@ -27,6 +28,8 @@ public:
 
 private:
     QCoro::Task<> init();
+    // No loop runs yet in a new process: campaigns left IN_CORSO by the last one become SOSPESO.
+    void suspendInterruptedCampaigns();
     void invalidateAllUserData();
 
     ProviderScope &m_scope;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/net/http_client.h"
+#include "core/services/user_identity.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -14,7 +15,7 @@ class PreferencesService;
 // The installation's identity (towards the tracking server and the AI service) and the
 // user's AI token balance. The identity is derived from the hardware UUID, so reinstalling
 // on the same machine gives the same values; without one it is random and kept in the settings.
-class AuthService
+class AuthService : public UserIdentity
 {
 public:
     static AuthService &instance();
@@ -22,11 +23,11 @@ public:
 
     QCoro::Task<QString> getInstallationGuid();
     QCoro::Task<QString> getInstallationKey();
-    QCoro::Task<QString> getTrackingId();
+    QCoro::Task<QString> getTrackingId() override;
     // One entry: the installation GUID.
     QCoro::Task<QStringList> getTrackingIds();
     // No account e-mail is known: always nothing.
-    QCoro::Task<std::optional<QString>> getEmail();
+    QCoro::Task<std::optional<QString>> getEmail() override;
 
     qint64 getAiTokens() const;
     // Negative counts are stored as 0.

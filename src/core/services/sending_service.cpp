@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/services/sending_service.h"
 
+#include "core/database/db_helper.h"
 #include "core/foundation/app_exception.h"
+#include "core/foundation/clock.h"
+#include "core/foundation/preferences_service.h"
+#include "core/services/auth_service.h"
 #include "core/l10n/i18n.h"
 #include "core/net/http_client.h"
 #include "core/net/smtp_client.h"
@@ -34,10 +38,18 @@ SendingService &SendingService::instance()
     return service;
 }
 
-SendingService::SendingService(SendingOptions options, HttpClient &http, std::unique_ptr<SmtpClient> smtp)
-    : m_smtp(std::move(smtp))
+SendLoopContext SendLoopContext::application()
+{
+    return {DbHelper::instance(), PreferencesService::instance(), AuthService::instance(), Clock::system()};
+}
+
+SendingService::SendingService(SendingOptions options, HttpClient &http, std::unique_ptr<SmtpClient> smtp,
+                               SendLoopContext context)
+    : m_http(http)
+    , m_smtp(std::move(smtp))
     , m_links(options.tracking)
     , m_transports(standardTransports(transportDependencies(options, http, *m_smtp)))
+    , m_context(context)
 {
 }
 
@@ -108,4 +120,16 @@ QCoro::Task<> SendingService::testConnection(SenderAccountModel account, QString
         + I18n::tr(QStringLiteral("Email di test generata da <strong>Corvane</strong>"))
         + QStringLiteral("</div></div></body></html>");
     co_await _sendEmail(body, std::move(recipient), std::move(account), subject, std::nullopt);
+}
+
+std::optional<QString> SendingService::inlineImagesRefusal(const QString &kind, const QString &html) const
+{
+    if (isBlockedForInlineImages(kind, html))
+        return inlineImagesBlockedMessage();
+    return std::nullopt;
+}
+
+QCoro::Task<> SendingService::sendTestEmail(QString html, QString recipient, SenderAccountModel account, QString subject)
+{
+    co_await _sendEmail(std::move(html), std::move(recipient), std::move(account), std::move(subject), std::nullopt);
 }

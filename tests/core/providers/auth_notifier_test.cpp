@@ -65,3 +65,23 @@ TEST(AuthNotifier, aDatabaseThatCannotOpenStillEndsTheLoading)
 
     QDir(path).removeRecursively();
 }
+
+TEST(AuthNotifier, campaignLeftSendingByAnEarlierRunIsSuspended)
+{
+    DbConnection &db = DbHelper::instance().database();
+    const qint64 message = db.insert(QStringLiteral("ME01_MESSAGGI_INVIATI"),
+                                     {{QStringLiteral("ME01_OGGETTO"), QStringLiteral("O")},
+                                      {QStringLiteral("ME01_CORPO_HTML"), QStringLiteral("x")},
+                                      {QStringLiteral("ME01_DATA_CREAZIONE"), QStringLiteral("2025-03-05T09:00:00.000")}});
+    const qint64 campaign = db.insert(QStringLiteral("IN01_INVII"), {{QStringLiteral("IN01_ID_MESSAGGIO_ME01"), message},
+                                                                     {QStringLiteral("IN01_STATO"), QStringLiteral("IN_CORSO")}});
+    DbHelper::instance().close();
+
+    ProviderScope scope;
+    ASSERT_TRUE(bootstrapFinishes(scope));
+    EXPECT_EQ(DbHelper::instance().database().scalar(QStringLiteral("SELECT IN01_STATO FROM IN01_INVII WHERE IN01_ID = ?"),
+                                                     {campaign})
+                  .toString(),
+              QStringLiteral("SOSPESO"));
+    DbHelper::instance().close();
+}

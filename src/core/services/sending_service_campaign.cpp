@@ -1,0 +1,305 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SendingService's campaign loop: set-up, one pass over the waiting recipients, the end.
+#include "core/services/sending_service.h"
+
+#include "core/constants/send_states.h"
+#include "core/database/daos/send_campaign_dao.h"
+#include "core/foundation/app_exception.h"
+#include "core/foundation/clock.h"
+#include "core/foundation/iso_dates.h"
+#include "core/foundation/log.h"
+#include "core/foundation/preferences_service.h"
+#include "core/l10n/i18n.h"
+#include "core/services/user_identity.h"
+
+#include <QScopeGuard>
+#include <QSet>
+
+namespace {
+
+constexpr qint64 kHourlyWindowMs = 3600 * 1000;
+
+const QString kUnsubscribeHeaderKey = QStringLiteral("auto_unsub_header");
+const QString kUnsubscribeFooterKey = QStringLiteral("auto_unsub_footer");
+const QString kTrackingFooterKey = QStringLiteral("auto_unsub_tracking_footer");
+
+QString unsubscribeFooter(const QString &webLink)
+{
+    return QStringLiteral("<br><br><div style=\"text-align: center; font-size: 12px; color: #777;\">"
+                          "Per cancellarti dalla mailing list <a href=\"%1\">clicca qui</a></div>")
+        .arg(webLink.toHtmlEscaped());
+}
+
+QString trackingFooter(const QString &trackingLink)
+{
+    return QStringLiteral("<div style=\"text-align: center; font-size: 12px; color: #777; margin-top: 4px;\">"
+                          "Per disattivare solo il tracciamento delle aperture <a href=\"%1\">clicca qui</a></div>")
+        .arg(trackingLink.toHtmlEscaped());
+}
+
+// Not awaited by anyone: whatever the loop throws ends here, in the developer log.
+QCoro::Task<> runDetached(QCoro::Task<> loop, qint64 campaignId)
+{
+    try {
+        co_await std::move(loop);
+    } catch (...) {
+        Log::dev(QStringLiteral("Campaign %1: the loop ended with an error: %2")
+                     .arg(campaignId)
+                     .arg(AppException::textOf(std::current_exception())));
+    }
+}
+
+}
+
+// What one run reads once at set-up, and its hourly window.
+struct SendingService::Run
+{
+    SendCampaignModel campaign;
+    MessageModel message;
+    SenderAccountModel account;
+    QList<SendContactSnapshotModel> recipients;
+    QSet<QString> blocked;
+    QString userGuid;
+    bool unsubscribeHeader = true;
+    bool unsubscribeFooter = true;
+    bool trackingFooter = true;
+    QDateTime windowStart;
+    int windowCount = 0; // successful sends since windowStart
+};
+
+// One recipient's message, ready for the transport.
+struct SendingService::Personalised
+{
+    QString subject;
+    QString body;
+    std::optional<QString> unsubscribeToken;
+};
+
+QCoro::Task<> SendingService::startCampaign(qint64 campaignId, std::optional<qint64> senderAccountId)
+{
+    if (m_running.value(campaignId))
+        co_return;
+    m_running.insert(campaignId, true);
+    m_pauseRequested.insert(campaignId, false);
+    runDetached(_processSendingQueue(campaignId, senderAccountId), campaignId);
+}
+
+void SendingService::pauseCampaign(qint64 campaignId)
+{
+    if (m_running.value(campaignId))
+        m_pauseRequested.insert(campaignId, true);
+}
+
+bool SendingService::isCampaignRunning(qint64 campaignId) const
+{
+    return m_running.value(campaignId);
+}
+
+int SendingService::suspendInterruptedCampaigns()
+{
+    return SendCampaignDao(m_context.database).suspendInterrupted(m_running.keys());
+}
+
+QCoro::Task<> SendingService::_processSendingQueue(qint64 campaignId, std::optional<qint64> senderAccountId)
+{
+    const auto forgetFlags = qScopeGuard([this, campaignId] {
+        m_running.remove(campaignId);
+        m_pauseRequested.remove(campaignId);
+    });
+    SendCampaignDao campaigns(m_context.database);
+    auto now = [this] { return IsoDates::toIso(m_context.clock.now()); };
+    try {
+        Run run = co_await setUpRun(campaignId, senderAccountId);
+        for (const SendContactSnapshotModel &recipient : std::as_const(run.recipients)) {
+            if (m_pauseRequested.value(campaignId)) {
+                campaigns.setState(campaignId, CampaignState::sospeso);
+                break;
+            }
+            // The campaigns screen may delete a campaign while it sends; its recipients go with it.
+            if (!campaigns.campaignExists(campaignId)) {
+                Log::dev(QStringLiteral("Campaign %1 was deleted while sending: its loop ends").arg(campaignId));
+                co_return;
+            }
+            const qint64 recipientId = recipient.id.value_or(0);
+            if (run.blocked.contains(recipient.email.trimmed().toLower())) {
+                campaigns.setRecipientOutcome(recipientId, RecipientState::fallito,
+                                              I18n::tr(QStringLiteral("Non inviato: presente in Block List o Nuove Rimozioni")),
+                                              now());
+                continue;
+            }
+            co_await honourHourlyLimit(run);
+
+            std::optional<QString> failure;
+            try {
+                Personalised mail = personalise(run, recipient);
+                co_await _sendEmail(std::move(mail.body), recipient.email, run.account, std::move(mail.subject),
+                                    std::move(mail.unsubscribeToken));
+            } catch (...) {
+                failure = AppException::textOf(std::current_exception());
+            }
+            // Written before the next recipient, so an ended process loses no outcome.
+            if (failure) {
+                campaigns.setRecipientOutcome(recipientId, RecipientState::fallito, failure, now());
+            } else {
+                campaigns.setRecipientOutcome(recipientId, RecipientState::inviato, std::nullopt, now());
+                ++run.windowCount;
+            }
+
+            if (run.account.ritardoInvioMs > 0)
+                co_await m_context.clock.sleep(std::chrono::milliseconds(run.account.ritardoInvioMs));
+        }
+        finishRun(campaignId);
+    } catch (...) {
+        // The campaigns screen shows the campaign suspended; the reason is for the developer.
+        Log::dev(QStringLiteral("Campaign %1 suspended: %2").arg(campaignId).arg(AppException::textOf(std::current_exception())));
+        campaigns.setState(campaignId, CampaignState::sospeso);
+    }
+}
+
+QCoro::Task<SendingService::Run> SendingService::setUpRun(qint64 campaignId, std::optional<qint64> senderAccountId)
+{
+    SendCampaignDao campaigns(m_context.database);
+    const std::optional<SendCampaignModel> campaign = campaigns.campaign(campaignId);
+    if (!campaign)
+        throw AppException(I18n::tr(QStringLiteral("Campagna non trovata")));
+    std::optional<qint64> accountId = senderAccountId ? senderAccountId : campaign->idMittente;
+    if (!accountId || *accountId < 1)
+        accountId = campaigns.firstSenderAccountId();
+    if (!accountId)
+        throw AppException(I18n::tr(QStringLiteral("Nessun account mittente configurato per l'invio")));
+    campaigns.markRunning(campaignId, *accountId, IsoDates::toIso(m_context.clock.now()));
+
+    const std::optional<MessageModel> message = campaigns.message(campaign->idMessaggio);
+    if (!message)
+        throw AppException(I18n::tr(QStringLiteral("Messaggio associato alla campagna non trovato")));
+    const std::optional<SenderAccountModel> account = campaigns.senderAccount(*accountId);
+    if (!account)
+        throw AppException(I18n::tr(QStringLiteral("Account mittente non trovato")));
+    if (isBlockedForInlineImages(account->tipoConnessione, message->corpoHtml))
+        throw AppException(inlineImagesBlockedMessage());
+
+    Run run;
+    run.campaign = *campaign;
+    run.message = *message;
+    run.account = *account;
+    run.recipients = campaigns.recipientsToSend(campaignId);
+    run.windowStart = m_context.clock.now();
+    run.userGuid = co_await m_context.identity.getTrackingId();
+    const PreferencesService &preferences = m_context.preferences;
+    run.unsubscribeHeader = preferences.getBool(kUnsubscribeHeaderKey).value_or(true);
+    run.unsubscribeFooter = preferences.getBool(kUnsubscribeFooterKey).value_or(true);
+    run.trackingFooter = preferences.getBool(kTrackingFooterKey).value_or(true);
+    const QString campaignGuid = campaign->guid.value_or(QString());
+    if ((campaign->tracciaLetture || campaign->tracciaClick) && !run.userGuid.isEmpty() && !campaignGuid.isEmpty())
+        co_await m_links.notifyCampaignStart(m_http, run.userGuid, campaignGuid);
+    run.blocked = campaigns.blockedAddresses();
+    co_return run;
+}
+
+QCoro::Task<> SendingService::honourHourlyLimit(Run &run)
+{
+    const int limit = run.account.limiteOrario;
+    if (limit <= 0 || run.windowCount < limit)
+        co_return;
+    const QDateTime windowEnd = run.windowStart.addMSecs(kHourlyWindowMs);
+    if (m_context.clock.now() < windowEnd)
+        co_await m_context.clock.sleepUntil(windowEnd);
+    run.windowStart = m_context.clock.now();
+    run.windowCount = 0;
+}
+
+SendingService::Personalised SendingService::personalise(const Run &run, const SendContactSnapshotModel &recipient) const
+{
+    QString body = _resolvePlaceholders(run.message.corpoHtml, recipient);
+
+    const QString user = run.userGuid.isEmpty() ? TrackingLinks::nilGuid() : run.userGuid;
+    const QString campaign = run.campaign.guid.value_or(TrackingLinks::fallbackGuid(run.campaign.id.value_or(0)));
+    const QString contact = recipient.guid.value_or(TrackingLinks::fallbackGuid(recipient.id.value_or(0)));
+
+    const bool openPixel =
+        run.campaign.tracciaLetture && (!run.campaign.trackingSoloConsenso || recipient.consensoTracking == 1);
+    if (openPixel)
+        body = TrackingLinks::insertAtClosingPoint(body, m_links.openPixelHtml(user, campaign, contact));
+
+    QString webLink;
+    QString trackingLink;
+    std::optional<QString> nativeToken;
+    if (TrackingLinks::canMakeTokens(user, contact)) {
+        webLink = m_links.unsubscribeUrl(m_links.token(TokenKind::Web, user, contact));
+        trackingLink = m_links.unsubscribeUrl(m_links.token(TokenKind::Tracking, user, contact));
+        nativeToken = m_links.token(TokenKind::Native, user, contact);
+        for (const char *tag : {"{{UNSUBSCRIBE_URL}}", "{{DISISCRIZIONE_URL}}", "{{LINK_DISISCRIZIONE}}"})
+            body.replace(QLatin1String(tag), webLink);
+        for (const char *tag :
+             {"{{UNSUBSCRIBE_TRACKING_URL}}", "{{DISISCRIZIONE_TRACKING_URL}}", "{{LINK_DISISCRIZIONE_TRACKING}}"})
+            body.replace(QLatin1String(tag), trackingLink);
+    }
+
+    if (run.campaign.tracciaClick)
+        body = m_links.rewriteClicks(body, user, campaign, contact);
+    if (run.unsubscribeFooter && !webLink.isEmpty())
+        body = TrackingLinks::insertAtClosingPoint(body, unsubscribeFooter(webLink));
+    if (run.trackingFooter && openPixel && !trackingLink.isEmpty())
+        body = TrackingLinks::insertAtClosingPoint(body, trackingFooter(trackingLink));
+
+    Personalised mail;
+    mail.subject = _resolvePlaceholders(run.message.oggetto, recipient);
+    mail.body = std::move(body);
+    if (run.unsubscribeHeader)
+        mail.unsubscribeToken = nativeToken;
+    return mail;
+}
+
+void SendingService::finishRun(qint64 campaignId)
+{
+    SendCampaignDao campaigns(m_context.database);
+    if (campaigns.countRecipientsToSend(campaignId) == 0)
+        campaigns.markCompleted(campaignId, IsoDates::toIso(m_context.clock.now()));
+}
+
+QString SendingService::_resolvePlaceholders(QString text, const SendContactSnapshotModel &recipient)
+{
+    // Nothing to replace, and nothing a replacement could bring in: most subjects end here.
+    if (!text.contains(QLatin1String("{{")))
+        return text;
+    const SendContactSnapshotModel &r = recipient;
+    auto v = [](const std::optional<QString> &field) { return field.value_or(QString()); };
+    const std::pair<const char *, QString> values[] = {
+        {"NOME", v(r.nome)},
+        {"COGNOME", v(r.cognome)},
+        {"RAGIONE_SOCIALE", v(r.ragioneSociale)},
+        {"EMAIL", r.email},
+        {"TELEFONO", v(r.telefono)},
+        {"INDIRIZZO", v(r.indirizzo)},
+        {"CAP", v(r.cap)},
+        {"LOCALITA", v(r.localita)},
+        {"CITTA", v(r.localita)},
+        {"PROVINCIA", v(r.provincia)},
+        {"NAZIONE", v(r.nazione)},
+        {"CODICE_FISCALE", v(r.codiceFiscale)},
+        {"PARTITA_IVA", v(r.partitaIva)},
+        {"GENERE", v(r.genere)},
+        {"DATA_NASCITA", v(r.dataNascita)},
+        {"ALFPERS1", v(r.alfpers1)},
+        {"ALFPERS2", v(r.alfpers2)},
+        {"ALFPERS3", v(r.alfpers3)},
+        {"ALFPERS4", v(r.alfpers4)},
+        {"ALFPERS5", v(r.alfpers5)},
+        {"ALFPERS6", v(r.alfpers6)},
+        {"ALFPERS7", v(r.alfpers7)},
+        {"ALFPERS8", v(r.alfpers8)},
+        {"ALFPERS9", v(r.alfpers9)},
+        {"ALFPERS10", v(r.alfpers10)},
+        {"DATAPERS1", v(r.datapers1)},
+        {"DATAPERS2", v(r.datapers2)},
+        {"DATAPERS3", v(r.datapers3)},
+        {"DATAPERS4", v(r.datapers4)},
+        {"DATAPERS5", v(r.datapers5)},
+    };
+    for (const auto &[key, value] : values) {
+        const QString upper = QStringLiteral("{{") + QLatin1String(key) + QStringLiteral("}}");
+        text.replace(upper, value);
+        text.replace(upper.toLower(), value);
+    }
+    return text;
+}
