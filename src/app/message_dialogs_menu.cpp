@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/message_dialogs_menu.h"
 
+#include "app/image_editor_action.h"
+
 #include "core/l10n/i18n.h"
 #include "core/mail/email_html_generator.h"
 #include "core/providers/saved_messages_notifier.h"

@@ -101,6 +101,54 @@ QString shape(Glyph glyph)
         return QStringLiteral("<g fill='none' stroke='%1' stroke-width='1.8'>"
                               "<path d='M12 3a9 9 0 1 0 0 18c1.2 0 1.8-.8 1.8-1.7 0-1.3-1.1-1.6-1.1-2.7 0-1 .8-1.6 1.8-1.6H17a4 4 0 0 0 4-4c0-4.4-4-8-9-8z'/>"
                               "<circle cx='7.5' cy='11' r='1.2'/><circle cx='10.5' cy='7' r='1.2'/><circle cx='15' cy='7.5' r='1.2'/></g>");
+    case Glyph::crop:
+        return line(QStringLiteral("<path d='M7 3v14h14M3 7h14v14'/>"));
+    case Glyph::brush:
+        return line(QStringLiteral("<path d='M20.5 3.5l-9 9M9.5 13.2c-2.2-.3-4 1.3-4 3.5 0 1.5-1 2.6-2.5 2.8 1.3 1.2 3 1.5 4.6 "
+                                   "1.5 2.7 0 4.5-2.1 4.1-4.8z'/>"));
+    case Glyph::flip:
+        return line(QStringLiteral("<path d='M12 3v18' stroke-dasharray='2 2.5'/><path d='M9.5 6.5L3.5 18h6z' fill='%1'/>"
+                                   "<path d='M14.5 6.5l6 11.5h-6z'/>"));
+    case Glyph::rotateRight:
+        return line(QStringLiteral("<rect x='4' y='10' width='10' height='10' rx='1.5'/>"
+                                   "<path d='M9 6.5h5.5a5 5 0 0 1 5 5V14M17 11.6l2.5 2.6 2.5-2.6'/>"));
+    case Glyph::restart:
+        return line(QStringLiteral("<path d='M5.6 9.5A7.5 7.5 0 1 1 4.5 13'/><path d='M4.5 4.5v5h5'/>"));
+    case Glyph::undo:
+        return line(QStringLiteral("<path d='M9 14L4 9l5-5'/><path d='M4 9h10a6 6 0 0 1 0 12h-3'/>"));
+    case Glyph::redo:
+        return line(QStringLiteral("<path d='M15 14l5-5-5-5'/><path d='M20 9H10a6 6 0 0 0 0 12h3'/>"));
+    case Glyph::zoomOut:
+        return line(QStringLiteral("<circle cx='10.5' cy='10.5' r='6'/><path d='M15 15l5.5 5.5M8 10.5h5'/>"));
+    case Glyph::pointer:
+        return line(QStringLiteral("<path d='M5 3.5l14 6.2-6 1.8-2.6 6z' transform='rotate(-8 12 12)'/>"));
+    case Glyph::squiggle:
+        return line(QStringLiteral("<path d='M3 16c2-6 4.5-9 6.5-7s-1.5 7 1 8.5 4.5-6.5 7-6.5 2 4 3.5 4'/>"));
+    case Glyph::horizontalRule:
+        return line(QStringLiteral("<path d='M4 12h16'/>"));
+    case Glyph::arrowRight:
+        return line(QStringLiteral("<path d='M4 12h15M13.5 6.5L19 12l-5.5 5.5'/>"));
+    case Glyph::square:
+        return line(QStringLiteral("<rect x='5' y='5' width='14' height='14' rx='1.5'/>"));
+    case Glyph::circle:
+        return line(QStringLiteral("<circle cx='12' cy='12' r='7.5'/>"));
+    case Glyph::textField:
+        return line(QStringLiteral("<rect x='3' y='4' width='18' height='16' rx='2'/><path d='M8 9h8M12 9v7'/>"));
+    case Glyph::bold:
+        return line(QStringLiteral("<path d='M7.5 5h5.2a3.3 3.3 0 0 1 0 6.6H7.5zM7.5 11.6h6a3.7 3.7 0 0 1 0 7.4h-6z' "
+                                   "stroke-width='2.6'/>"));
+    case Glyph::italic:
+        return line(QStringLiteral("<path d='M10 5h7M7 19h7M14 5l-4 14'/>"));
+    case Glyph::underline:
+        return line(QStringLiteral("<path d='M7 4v7a5 5 0 0 0 10 0V4M5.5 20.5h13'/>"));
+    case Glyph::alignLeft:
+        return line(QStringLiteral("<path d='M4 6h16M4 10h10M4 14h16M4 18h10'/>"));
+    case Glyph::alignCenter:
+        return line(QStringLiteral("<path d='M4 6h16M7 10h10M4 14h16M7 18h10'/>"));
+    case Glyph::alignRight:
+        return line(QStringLiteral("<path d='M4 6h16M10 10h10M4 14h16M10 18h10'/>"));
+    case Glyph::colorReset:
+        return line(QStringLiteral("<path d='M12 3.5s6 6.3 6 10.5a6 6 0 0 1-12 0c0-4.2 6-10.5 6-10.5z'/><path d='M4 4l16 16'/>"));
     }
     return {};
 }

@@ -38,6 +38,28 @@ enum class Glyph {
     more,          // three dots in a column
     grid,          // three squares and a plus
     bookmarkAdd,
+    crop,
+    brush,
+    flip,          // two mirrored triangles about a dashed axis
+    rotateRight,   // a square with a clockwise arrow
+    restart,       // a circular arrow back to the start
+    undo,
+    redo,
+    zoomOut,       // a magnifier with a minus
+    pointer,       // an outlined navigation pointer
+    squiggle,      // a freehand line
+    horizontalRule,
+    arrowRight,
+    square,
+    circle,
+    textField,     // a T in a box
+    bold,
+    italic,
+    underline,
+    alignLeft,
+    alignCenter,
+    alignRight,
+    colorReset,    // a drop struck through
 };
 
 QPixmap pixmap(Glyph glyph, const QColor &color, int size, qreal devicePixelRatio = 2.0);
