@@ -23,7 +23,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
-#include <sys/resource.h>
 
 namespace {
 
@@ -35,11 +34,17 @@ EditTask cropFilterShrink(const QByteArray &bytes)
                     .targetWidth = 1200, .png = false};
 }
 
+// The resident high-water mark of this process; unlike getrusage's maximum it starts afresh
+// at exec, so the parent's memory does not count.
 long peakKilobytes()
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return 0;
 }
 
 // Child mode: read the file, optionally run one job, print the peak resident size in KB.

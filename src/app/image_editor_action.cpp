@@ -44,7 +44,9 @@ QCoro::Task<std::optional<QString>> askPath(QWidget *window, QFileDialog::Accept
 
 QCoro::Task<> editPictureFile(QPointer<QWidget> window)
 {
-    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!QDir(pictures).exists())
+        pictures = QDir::homePath();
     // Each awaited call is started in a statement of its own: GCC 12 destroys temporary
     // arguments inside a co_await expression twice.
     QCoro::Task<std::optional<QString>> opening =

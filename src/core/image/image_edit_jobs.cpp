@@ -99,8 +99,8 @@ double normalisedTurn(double degrees)
 }
 
 // Rotation about the centre onto a canvas the size of the rotated bounding box; the
-// uncovered canvas is transparent (0 in every band).
-VImage rotateOntoBox(const VImage &image, double degrees, const char *interpolator)
+// uncovered canvas takes `background` in every band.
+VImage rotateOntoBox(const VImage &image, double degrees, const char *interpolator, double background = 0)
 {
     const double radians = degrees * M_PI / 180.0;
     const double c = std::cos(radians);
@@ -118,7 +118,7 @@ VImage rotateOntoBox(const VImage &image, double degrees, const char *interpolat
                                            ->set("odx", outWidth / 2.0)
                                            ->set("ody", outHeight / 2.0)
                                            ->set("extend", VIPS_EXTEND_BACKGROUND)
-                                           ->set("background", std::vector<double>{0}));
+                                           ->set("background", std::vector<double>{background}));
 }
 
 VImage withAlpha(const VImage &image)
@@ -263,9 +263,15 @@ QByteArray _rotateFree(const RotateTask &task)
     if (!decoded)
         return task.bytes;
     return guarded([&] {
+        if (!hasAlpha(*decoded)) {
+            // For an opaque picture, interpolating against a white background gives what turning
+            // it onto transparency and laying it on white gives, without the alpha band and the
+            // floating-point pass.
+            return encode(rotateOntoBox(*decoded, task.angle, "bicubic", 255), true);
+        }
         // Premultiplied through the bicubic pass, so the picture's edge blends into the
         // transparent corners without a dark fringe; then laid on white: colour + (255 - alpha).
-        const VImage rotated = rotateOntoBox(withAlpha(*decoded).premultiply(), task.angle, "bicubic");
+        const VImage rotated = rotateOntoBox(decoded->premultiply(), task.angle, "bicubic");
         const VImage onWhite = rotated.extract_band(0, VImage::option()->set("n", 3)) + (255 - rotated[3]);
         return encode(onWhite.rint().cast(VIPS_FORMAT_UCHAR), true);
     });

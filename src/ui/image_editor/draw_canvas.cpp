@@ -51,6 +51,7 @@ DrawCanvas::DrawCanvas(DrawSession &session, DrawPrompts &prompts, QWidget *pare
         updateCursor();
         update();
     });
+    connect(&m_session, &DrawSession::canvasChanged, this, qOverload<>(&QWidget::update));
     updateCursor();
 }
 

@@ -180,7 +180,7 @@ void DrawSession::extendDrawing(QPointF p)
         _drawing->points.append(p);
     else
         _drawing->points[1] = p;
-    touch(false);
+    Q_EMIT canvasChanged();
 }
 
 void DrawSession::finishDrawing(double minLength)
@@ -203,7 +203,8 @@ void DrawSession::moveSelected(QPointF delta)
     if (!selected())
         return;
     _annotations[_selected].translate(delta);
-    touch(true);
+    ++m_revision;
+    Q_EMIT canvasChanged();
 }
 
 void DrawSession::replaceSelectedText(const QString &text)

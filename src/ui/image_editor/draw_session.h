@@ -29,7 +29,9 @@ struct AnnotationStyle
 
 // Draw mode's working state: the elements, the one in progress, the selection, the current
 // tool and style, and the undo history (at most 100 steps). Positions are picture pixels.
-// Every change emits `changed`; `revision` moves whenever the element list itself changes.
+// Every change emits `changed`, except the steps of a drag (a stroke growing, an element
+// moving), which only the canvas shows: they emit `canvasChanged`. `revision` moves whenever
+// the element list itself changes.
 class DrawSession : public QObject
 {
     Q_OBJECT
@@ -88,6 +90,7 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void canvasChanged();
 
 private:
     void _loadStyleFrom(const ImageAnnotation &element);

@@ -12,13 +12,19 @@
 
 namespace {
 
-// Between three and eight lines high, following the text.
+// Between three and eight lines high, following the text; the dialog grows with it.
 void fitLines(QPlainTextEdit *field)
 {
+    field->ensurePolished(); // the style sheet's font decides the line height
     const int lines = std::clamp(field->document()->lineCount(), 3, 8);
     const int lineHeight = field->fontMetrics().lineSpacing();
     const QMargins m = field->contentsMargins();
-    field->setFixedHeight(lines * lineHeight + int(field->document()->documentMargin() * 2) + m.top() + m.bottom() + 20);
+    const int height = lines * lineHeight + int(field->document()->documentMargin() * 2) + m.top() + m.bottom();
+    if (height == field->height())
+        return;
+    field->setFixedHeight(height);
+    if (QWidget *dialog = field->window(); dialog && dialog->isVisible())
+        dialog->adjustSize();
 }
 
 }
@@ -46,9 +52,10 @@ QCoro::Task<std::optional<QString>> ask(QWidget *context, QString initial)
     inputs.actions << ok;
     dialog = new CustomAlertDialog(std::move(inputs), context ? context->window() : nullptr);
     QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
-    field->setFocus();
     field->moveCursor(QTextCursor::End);
     dialog->open();
+    field->setFocus(Qt::OtherFocusReason); // after the frame has taken the focus on showing
+    fitLines(field);
     // Not WA_DeleteOnClose: QCoro resumes the awaiting coroutine through the dialog itself.
     const int result = co_await qCoro(dialog.data(), &QDialog::finished);
     std::optional<QString> text;

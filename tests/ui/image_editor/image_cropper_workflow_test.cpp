@@ -32,14 +32,14 @@ void dragOn(QWidget *widget, QPoint from, QPoint to)
 CustomAlertDialog *openFrame()
 {
     CustomAlertDialog *frame = nullptr;
-    QTest::qWaitFor([&] {
+    const bool found = QTest::qWaitFor([&] {
         for (QWidget *w : QApplication::topLevelWidgets()) {
             if (auto *dialog = qobject_cast<CustomAlertDialog *>(w); dialog && dialog->isVisible())
                 frame = dialog;
         }
         return frame != nullptr;
     });
-    return frame;
+    return found ? frame : nullptr;
 }
 
 }
@@ -206,8 +206,9 @@ TEST(ImageCropperWorkflow, theCallerAwaitsTheEditedBytesOrNothing)
         }
         const std::optional<QByteArray> result = QCoro::waitFor(std::move(editing));
         EXPECT_EQ(result.has_value(), apply);
-        if (apply)
+        if (apply) {
             EXPECT_EQ(QImage::fromData(*result).size(), QSize(320, 240));
+        }
     }
 }
 
