@@ -7,8 +7,8 @@
 // without the canvas's cached layers. Run offscreen or under xvfb-run.
 #include "bench_photo.h"
 #include "ui/image_editor/draw_canvas.h"
-#include "ui/image_editor/draw_prompts.h"
 #include "ui/image_editor/image_cropper_dialog.h"
+#include "ui/widgets/dialog_prompts.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -25,11 +25,11 @@
 
 namespace {
 
-class NoPrompts : public DrawPrompts
+class NoPrompts : public DialogPrompts
 {
 public:
-    QCoro::Task<std::optional<QString>> askText(QWidget *, QString) override { co_return std::nullopt; }
-    QCoro::Task<std::optional<QColor>> pickColor(QWidget *, QColor) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<QString>> askText(QString, QWidget *) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<QColor>> pickColor(QColor, QWidget *) override { co_return std::nullopt; }
 };
 
 // The longest gap between two turns of the event loop while `step` runs to its end.
@@ -111,8 +111,7 @@ int main(int argc, char **argv)
 
     NoPrompts prompts;
     StallMeter meter;
-    auto editor = std::make_unique<ImageCropperDialog>(photo, &prompts);
-    editor->resize(1040, 520);
+    auto editor = std::make_unique<ImageCropperDialog>(photo, prompts);
     meter.measure("open and decode", [&] {
         QSignalSpy loaded(editor.get(), &ImageCropperDialog::baseLoaded);
         editor->show();

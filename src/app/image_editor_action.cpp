@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/image_editor_action.h"
 
-#include "core/foundation/log.h"
 #include "core/l10n/i18n.h"
 #include "ui/image_editor/image_cropper_dialog.h"
 #include "ui/widgets/app_notify.h"
+#include "ui/widgets/user_action.h"
 
 #include <QCoroSignal>
 #include <QFile>
@@ -88,17 +88,7 @@ void installImageEditorAction(QMenu &menu, QWidget &window)
 {
     QAction *action = menu.addAction(I18n::tr(QStringLiteral("Modifica un'immagine…")));
     action->setObjectName(QStringLiteral("editImageAction"));
-    QObject::connect(action, &QAction::triggered, &window, [&window] {
-        [](QPointer<QWidget> target) -> QCoro::Task<> {
-            try {
-                QCoro::Task<> editing = editPictureFile(target);
-                co_await std::move(editing);
-            } catch (const std::exception &error) {
-                Log::dev(QStringLiteral("Errore modifica immagine: ") + QString::fromUtf8(error.what()));
-                AppNotify::error(QString::fromUtf8(error.what()));
-            }
-        }(&window);
-    });
+    QObject::connect(action, &QAction::triggered, &window, [&window] { runUserAction(editPictureFile(&window)); });
 }
 
 }

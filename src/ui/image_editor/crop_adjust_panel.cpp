@@ -4,7 +4,6 @@
 #include "core/image/color_matrix.h"
 #include "core/l10n/i18n.h"
 #include "ui/image_editor/image_editor_controls.h"
-#include "ui/image_editor/image_editor_palette.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/flow_layout.h"
 
@@ -62,7 +61,7 @@ void FilterTile::paintEvent(QPaintEvent *)
     }
     const bool selected = isChecked();
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(selected ? QPen(ImageEditorPalette::accent, 2) : QPen(AppTheme::borderColor(this), 1));
+    painter.setPen(selected ? QPen(AppTheme::accentColor(), 2) : QPen(AppTheme::borderColor(this), 1));
     painter.drawRoundedRect(picture.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
     QFont font = this->font();
     font.setPixelSize(11);

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/image_editor/draw_canvas.h"
 
-#include "core/foundation/log.h"
-#include "ui/image_editor/draw_prompts.h"
-#include "ui/image_editor/image_editor_palette.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/dialog_prompts.h"
+#include "ui/widgets/user_action.h"
 #include "ui/image_editor/image_editor_controls.h"
 
 #include <QKeyEvent>
@@ -39,7 +39,7 @@ QPainterPath strokeSection(const QList<QPointF> &points, qsizetype from, qsizety
 
 }
 
-DrawCanvas::DrawCanvas(DrawSession &session, DrawPrompts &prompts, QWidget *parent)
+DrawCanvas::DrawCanvas(DrawSession &session, DialogPrompts &prompts, QWidget *parent)
     : QWidget(parent), m_session(session), m_prompts(prompts)
 {
     setObjectName(QStringLiteral("drawCanvas"));
@@ -203,7 +203,7 @@ void DrawCanvas::paintEvent(QPaintEvent *)
     }
     if (const ImageAnnotation *selected = m_session.selected())
         AnnotationCanvasPainter::paintSelectionFrame(painter, *selected, m_imageRect, m_image.width(),
-                                                     ImageEditorPalette::accent);
+                                                     AppTheme::accentColor());
 }
 
 void DrawCanvas::mousePressEvent(QMouseEvent *event)
@@ -241,14 +241,7 @@ void DrawCanvas::mouseReleaseEvent(QMouseEvent *event)
         _onPanEnd();
         return;
     }
-    // Errors of the prompt path end in the log; nothing escapes the event handler.
-    [](QCoro::Task<> task) -> QCoro::Task<> {
-        try {
-            co_await std::move(task);
-        } catch (const std::exception &error) {
-            Log::dev(QStringLiteral("Errore disegno: ") + QString::fromUtf8(error.what()));
-        }
-    }(_onTapUp(event->position()));
+    runUserAction(_onTapUp(event->position()));
 }
 
 void DrawCanvas::mouseDoubleClickEvent(QMouseEvent *event)
@@ -286,7 +279,7 @@ QCoro::Task<> DrawCanvas::_onTapUp(QPointF canvasPoint)
             break;
         QPointer<DrawCanvas> alive(this);
         // Started apart from the co_await: GCC 12 destroys a temporary argument there twice.
-        QCoro::Task<std::optional<QString>> asking = m_prompts.askText(this, QString());
+        QCoro::Task<std::optional<QString>> asking = m_prompts.askText(QString(), this);
         const std::optional<QString> text = co_await std::move(asking);
         if (!alive)
             co_return;
@@ -354,13 +347,7 @@ void DrawCanvas::_onDoubleTap(QPointF canvasPoint)
     if (hit < 0 || m_session.annotations()[hit].tool != AnnotationTool::text)
         return;
     m_session._select(hit);
-    [](QCoro::Task<> task) -> QCoro::Task<> {
-        try {
-            co_await std::move(task);
-        } catch (const std::exception &error) {
-            Log::dev(QStringLiteral("Errore disegno: ") + QString::fromUtf8(error.what()));
-        }
-    }(_editSelectedText());
+    runUserAction(_editSelectedText());
 }
 
 QCoro::Task<> DrawCanvas::_editSelectedText()
@@ -369,7 +356,7 @@ QCoro::Task<> DrawCanvas::_editSelectedText()
     if (!selected || selected->tool != AnnotationTool::text)
         co_return;
     QPointer<DrawCanvas> alive(this);
-    QCoro::Task<std::optional<QString>> asking = m_prompts.askText(this, selected->text);
+    QCoro::Task<std::optional<QString>> asking = m_prompts.askText(selected->text, this);
     const std::optional<QString> text = co_await std::move(asking);
     if (!alive)
         co_return;

@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
-class DrawPrompts;
+class DialogPrompts;
 class PictureStatus;
 
 // Draw mode's canvas: the picture fitted (never enlarged, 20 px margin), the elements over it,
@@ -18,7 +18,7 @@ class DrawCanvas : public QWidget
 {
     Q_OBJECT
 public:
-    DrawCanvas(DrawSession &session, DrawPrompts &prompts, QWidget *parent = nullptr);
+    DrawCanvas(DrawSession &session, DialogPrompts &prompts, QWidget *parent = nullptr);
 
     // The decoded base picture and a copy shrunk for the screen; a null image shows the spinner.
     void setPicture(const QImage &image, const QImage &preview);
@@ -60,7 +60,7 @@ private:
     void bakeStroke(bool all);
 
     DrawSession &m_session;
-    DrawPrompts &m_prompts;
+    DialogPrompts &m_prompts;
     QImage m_image;
     QImage m_preview;
     QRectF m_imageRect;

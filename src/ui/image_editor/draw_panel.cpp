@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/image_editor/draw_panel.h"
 
-#include "core/foundation/log.h"
 #include "core/l10n/i18n.h"
-#include "ui/image_editor/draw_prompts.h"
 #include "ui/image_editor/image_editor_controls.h"
-#include "ui/image_editor/image_editor_palette.h"
 #include "ui/theme/app_icons.h"
+#include "ui/widgets/app_buttons.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/dialog_prompts.h"
+#include "ui/widgets/user_action.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -39,7 +39,7 @@ QIcon presetIcon(const QColor &color, bool chosen)
     p.setRenderHint(QPainter::Antialiasing);
     p.setBrush(color);
     const double ring = chosen ? 2.5 : 1;
-    p.setPen(QPen(chosen ? ImageEditorPalette::accent : QColor(Qt::gray), ring));
+    p.setPen(QPen(chosen ? AppTheme::accentColor() : AppTheme::color(AppColors::hint), ring));
     p.drawEllipse(QRectF(ring / 2, ring / 2, 22 - ring, 22 - ring));
     return QIcon(pixmap);
 }
@@ -53,7 +53,7 @@ QIcon swatchIcon(const QColor &color)
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     p.setBrush(color);
-    p.setPen(QPen(QColor(Qt::gray), 1));
+    p.setPen(QPen(AppTheme::color(AppColors::hint), 1));
     p.drawRoundedRect(QRectF(0.5, 0.5, 43, 23), 5, 5);
     return QIcon(pixmap);
 }
@@ -68,13 +68,13 @@ QToolButton *toggleButton(AppIcons::Glyph glyph, const QString &tooltip, const Q
     button->setCursor(Qt::PointingHandCursor);
     QIcon icon;
     icon.addPixmap(AppIcons::pixmap(glyph, ImageEditorControls::mutedTextColor(), 20), QIcon::Normal, QIcon::Off);
-    icon.addPixmap(AppIcons::pixmap(glyph, Qt::white, 20), QIcon::Normal, QIcon::On);
+    icon.addPixmap(AppIcons::pixmap(glyph, AppTheme::onHeaderColor(), 20), QIcon::Normal, QIcon::On);
     button->setIcon(icon);
     button->setIconSize(QSize(20, 20));
     button->setFixedSize(34, 34);
     button->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 8px; padding: 0; }"
                                          "QToolButton:checked { background: %2; border-color: %2; }")
-                              .arg(AppTheme::borderColor().name(), ImageEditorPalette::accent.name()));
+                              .arg(AppTheme::borderColor().name(), AppTheme::accentColor().name()));
     return button;
 }
 
@@ -96,7 +96,8 @@ ColorRow::ColorRow(QWidget *parent)
     column->addLayout(header);
     auto *presets = new QHBoxLayout;
     presets->setSpacing(4);
-    for (const QColor &color : ImageEditorPalette::presets) {
+    for (const QRgb rgba : AppColors::annotationPresets) {
+        const QColor color = QColor::fromRgba(rgba);
         auto *preset = new QToolButton;
         preset->setObjectName(QStringLiteral("preset_") + color.name(QColor::HexRgb).mid(1));
         preset->setIconSize(QSize(22, 22));
@@ -118,13 +119,13 @@ void ColorRow::render(const QString &label, const QColor &current)
         return;
     m_current = current;
     m_swatch->setIcon(swatchIcon(current));
-    for (size_t i = 0; i < ImageEditorPalette::presets.size(); ++i) {
-        const QColor &preset = ImageEditorPalette::presets[i];
+    for (size_t i = 0; i < AppColors::annotationPresets.size(); ++i) {
+        const QColor preset = QColor::fromRgba(AppColors::annotationPresets[i]);
         m_presets[int(i)]->setIcon(presetIcon(preset, preset.rgba() == current.rgba()));
     }
 }
 
-DrawPanel::DrawPanel(DrawSession &session, DrawPrompts &prompts, QWidget *parent)
+DrawPanel::DrawPanel(DrawSession &session, DialogPrompts &prompts, QWidget *parent)
     : QScrollArea(parent), m_session(session), m_prompts(prompts)
 {
     setObjectName(QStringLiteral("drawPanel"));
@@ -272,8 +273,8 @@ DrawPanel::DrawPanel(DrawSession &session, DrawPrompts &prompts, QWidget *parent
     connect(m_textBackgroundColor, &ColorRow::presetClicked, this, setBackground);
     connect(m_textBackgroundColor, &ColorRow::swatchClicked, this,
             [this, setBackground] { pickColor(m_session.style().textBackgroundColor, setBackground); });
-    m_editText = new QPushButton(AppIcons::icon(AppIcons::Glyph::pencil, Qt::white, 18),
-                                 I18n::tr(QStringLiteral("Modifica testo")));
+    m_editText = AppButtons::accent(I18n::tr(QStringLiteral("Modifica testo")),
+                                    AppIcons::icon(AppIcons::Glyph::pencil, AppTheme::onHeaderColor(), 18));
     m_editText->setObjectName(QStringLiteral("editText"));
     m_editText->setCursor(Qt::PointingHandCursor);
     text->addWidget(m_editText);
@@ -320,18 +321,14 @@ void DrawPanel::changeFromSlider(LabeledSlider *slider, double AnnotationStyle::
 
 void DrawPanel::pickColor(QColor current, std::function<void(const QColor &)> apply)
 {
-    [](DrawPanel *panel, QColor current, std::function<void(const QColor &)> apply) -> QCoro::Task<> {
+    runUserAction([](DrawPanel *panel, QColor current, std::function<void(const QColor &)> apply) -> QCoro::Task<> {
         QPointer<DrawPanel> alive(panel);
-        try {
-            QCoro::Task<std::optional<QColor>> picking = panel->m_prompts.pickColor(panel, current);
-            const std::optional<QColor> picked = co_await std::move(picking);
-            // No answer and the transparent "no colour" answer both leave the colour as it is.
-            if (alive && picked && picked->alpha() > 0)
-                apply(*picked);
-        } catch (const std::exception &error) {
-            Log::dev(QStringLiteral("Errore scelta colore: ") + QString::fromUtf8(error.what()));
-        }
-    }(this, current, std::move(apply));
+        QCoro::Task<std::optional<QColor>> picking = panel->m_prompts.pickColor(current, panel);
+        const std::optional<QColor> picked = co_await std::move(picking);
+        // No answer and the transparent "no colour" answer both leave the colour as it is.
+        if (alive && picked && picked->alpha() > 0)
+            apply(*picked);
+    }(this, current, std::move(apply)));
 }
 
 void DrawPanel::render()

@@ -6,7 +6,7 @@
 #include <QScrollArea>
 #include <optional>
 
-class DrawPrompts;
+class DialogPrompts;
 class LabeledSlider;
 class OutputWidthSection;
 class QCheckBox;
@@ -42,7 +42,7 @@ class DrawPanel : public QScrollArea
 {
     Q_OBJECT
 public:
-    DrawPanel(DrawSession &session, DrawPrompts &prompts, QWidget *parent = nullptr);
+    DrawPanel(DrawSession &session, DialogPrompts &prompts, QWidget *parent = nullptr);
     // The base picture's size (null while it is not decoded) and the output width text.
     void setPicture(std::optional<QSize> size, const QString &widthText);
 
@@ -57,7 +57,7 @@ private:
                           double ImageAnnotation::*elementValue);
 
     DrawSession &m_session;
-    DrawPrompts &m_prompts;
+    DialogPrompts &m_prompts;
     std::optional<QSize> m_pictureSize;
 
     QList<QToolButton *> m_tools;

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "ui/image_editor/image_annotation.h"
-#include "ui/image_editor/image_editor_palette.h"
+#include "ui/theme/app_theme.h"
 
 #include <QObject>
 #include <functional>
@@ -11,10 +11,10 @@
 // The style every new element copies; selecting an element loads the part its kind uses.
 struct AnnotationStyle
 {
-    QColor strokeColor = ImageEditorPalette::defaultStroke;
+    QColor strokeColor = QColor::fromRgba(AppColors::annotationStroke);
     double strokeWidth = 6;
     bool filled = false;
-    QColor fillColor = ImageEditorPalette::defaultFill;
+    QColor fillColor = QColor::fromRgba(AppColors::annotationFill);
     QString fontFamily = QStringLiteral("Arial");
     double fontSize = 40;
     bool bold = false;
@@ -22,7 +22,7 @@ struct AnnotationStyle
     bool underline = false;
     AnnotationTextAlign textAlignment = AnnotationTextAlign::left;
     bool textBackground = false;
-    QColor textBackgroundColor = ImageEditorPalette::defaultTextBackground;
+    QColor textBackgroundColor = QColor::fromRgba(AppColors::annotationTextBackground);
 
     bool operator==(const AnnotationStyle &) const = default;
 };

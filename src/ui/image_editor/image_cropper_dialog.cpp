@@ -7,12 +7,13 @@
 #include "ui/image_editor/crop_editor_view.h"
 #include "ui/image_editor/draw_canvas.h"
 #include "ui/image_editor/draw_panel.h"
-#include "ui/image_editor/draw_prompts.h"
-#include "ui/image_editor/text_entry_dialog.h"
+#include "ui/theme/app_icons.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/app_notify.h"
 #include "ui/widgets/busy_spinner.h"
-#include "ui/widgets/color_picker_dialog.h"
+#include "ui/widgets/dialog_prompts.h"
+#include "ui/widgets/user_action.h"
 
-#include <QCoroSignal>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -23,20 +24,6 @@ namespace {
 // The screen copy of the base picture: painting at fit size never touches the full picture.
 constexpr int previewEdge = 2048;
 constexpr int thumbnailWidth = 128;
-
-// Draw mode's questions answered by the editor's own dialogs.
-class DialogPrompts : public DrawPrompts
-{
-public:
-    QCoro::Task<std::optional<QString>> askText(QWidget *context, QString initial) override
-    {
-        return TextEntryDialog::ask(context, std::move(initial));
-    }
-    QCoro::Task<std::optional<QColor>> pickColor(QWidget *context, QColor current) override
-    {
-        return ColorPickerDialog::pick(context, current);
-    }
-};
 
 // Every awaited call below is started in a statement of its own: GCC 12 destroys the temporary
 // arguments of a call inside a co_await expression twice (a QByteArray argument was freed while
@@ -53,20 +40,35 @@ QString errorText(const std::exception &error)
     return QString::fromUtf8(error.what());
 }
 
+// The developer line each workflow writes, and the error toast the user sees.
+void reportFailure(const QString &logPrefix, const std::exception &error)
+{
+    Log::dev(logPrefix + errorText(error));
+    AppNotify::error(I18n::tr(QStringLiteral("Operazione non riuscita: {error}"),
+                              {{QStringLiteral("error"), errorText(error)}}));
 }
 
-ImageCropperDialog::ImageCropperDialog(QByteArray bytes, DrawPrompts *prompts, QWidget *parent)
-    : QWidget(parent), imageBytes(std::move(bytes)), m_prompts(prompts)
+CustomAlertDialog::Inputs frameInputs()
+{
+    CustomAlertDialog::Inputs inputs;
+    inputs.icon = AppIcons::icon(AppIcons::Glyph::pencil, AppTheme::onHeaderColor());
+    inputs.title = I18n::tr(QStringLiteral("Modifica immagine"));
+    inputs.contentPadding = QMargins(0, 0, 0, 0);
+    inputs.maxWidth = 1040;
+    return inputs;
+}
+
+}
+
+ImageCropperDialog::ImageCropperDialog(QByteArray bytes, DialogPrompts &prompts, QWidget *parent)
+    : CustomAlertDialog(frameInputs(), parent), imageBytes(std::move(bytes)), m_prompts(prompts)
 {
     setObjectName(QStringLiteral("imageCropperDialog"));
-    if (!m_prompts) {
-        m_ownPrompts = std::make_unique<DialogPrompts>();
-        m_prompts = m_ownPrompts.get();
-    }
     m_state._baseBytes = imageBytes;
-    m_modeSwitch = buildModeSwitch();
-    m_footerTools = buildFooterTools();
-    buildBody();
+    setTitleTrailing(buildModeSwitch());
+    setContent(buildBody());
+    setActionsLeading(buildFooterTools());
+    addAction(m_apply);
     connect(&m_session, &DrawSession::changed, this, &ImageCropperDialog::render);
     render();
     runDetached(_loadBase(true));
@@ -74,21 +76,26 @@ ImageCropperDialog::ImageCropperDialog(QByteArray bytes, DrawPrompts *prompts, Q
 
 ImageCropperDialog::~ImageCropperDialog() = default;
 
-void ImageCropperDialog::markClosed()
+void ImageCropperDialog::done(int result)
 {
+    // Whatever closed it, a job that ends later finds the editor closed and drops its result.
     m_closed = true;
+    CustomAlertDialog::done(result);
+}
+
+void ImageCropperDialog::closeWith(std::optional<QByteArray> result)
+{
+    m_result = std::move(result);
+    if (m_result)
+        accept();
+    else
+        reject();
 }
 
 void ImageCropperDialog::runDetached(QCoro::Task<> task)
 {
-    // The workflows catch their own errors; this is the last guard of an event handler.
-    [](QCoro::Task<> inner) -> QCoro::Task<> {
-        try {
-            co_await std::move(inner);
-        } catch (const std::exception &error) {
-            Log::dev(QStringLiteral("Errore modifica immagine: ") + errorText(error));
-        }
-    }(std::move(task));
+    // The workflows report their own errors; this is the last guard of an event handler.
+    runUserAction(std::move(task));
 }
 
 ColorMatrix::Values ImageCropperDialog::_currentMatrix() const
@@ -225,7 +232,7 @@ QCoro::Task<> ImageCropperDialog::_switchMode(bool drawMode)
         if (drawMode)
             m_canvas->setFocus(Qt::OtherFocusReason);
     } catch (const std::exception &error) {
-        Log::dev(QStringLiteral("Errore cambio modalità immagine: ") + errorText(error));
+        reportFailure(QStringLiteral("Errore cambio modalità immagine: "), error);
     }
     if (self && isOpen())
         setBusy(false);
@@ -267,7 +274,7 @@ QCoro::Task<> ImageCropperDialog::_applyFreeRotation(double value)
             co_return;
         m_state._appliedRotation = value;
     } catch (const std::exception &error) {
-        Log::dev(QStringLiteral("Errore rotazione libera: ") + errorText(error));
+        reportFailure(QStringLiteral("Errore rotazione libera: "), error);
         if (self)
             m_state._freeRotation = m_state._appliedRotation;
     }
@@ -297,20 +304,16 @@ QCoro::Task<> ImageCropperDialog::_applyEdits()
             QCoro::Task<QByteArray> encoding = ImageEditJobs::performEdits(_cropTask(false, width));
             result = co_await std::move(encoding);
         } else {
-            m_closed = true;
-            Q_EMIT finished(std::nullopt);
+            closeWith(std::nullopt);
             co_return;
         }
         if (!self || !isOpen())
             co_return;
-        m_closed = true;
-        Q_EMIT finished(result);
+        closeWith(result);
     } catch (const std::exception &error) {
-        Log::dev(QStringLiteral("Errore modifica immagine: ") + errorText(error));
-        if (self && isOpen()) {
-            m_closed = true;
-            Q_EMIT finished(std::nullopt);
-        }
+        reportFailure(QStringLiteral("Errore modifica immagine: "), error);
+        if (self && isOpen())
+            closeWith(std::nullopt);
     }
     if (self && isOpen())
         setBusy(false);

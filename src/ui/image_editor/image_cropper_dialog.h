@@ -3,12 +3,10 @@
 
 #include "core/image/image_edit_jobs.h"
 #include "ui/image_editor/draw_session.h"
+#include "ui/widgets/custom_alert_dialog.h"
 
 #include <QByteArray>
-#include <QCoroTask>
 #include <QImage>
-#include <QWidget>
-#include <memory>
 #include <optional>
 
 class BusySpinner;
@@ -16,7 +14,7 @@ class CropAdjustPanel;
 class CropEditorView;
 class DrawCanvas;
 class DrawPanel;
-class DrawPrompts;
+class DialogPrompts;
 class QLabel;
 class QPushButton;
 class QSlider;
@@ -50,10 +48,9 @@ struct ImageCropperState
 // contrast, filters) and "Disegna e scrivi" (drawings and texts). Pending edits are only
 // previewed; they are baked into a new PNG base picture by a background job when the mode
 // changes or a free rotation is applied, and "Applica modifiche" ends with JPEG bytes.
-//
-// The widget is the editor's body; `edit` frames it as a modal dialog. Its header switch,
-// footer tools and apply button are handed to the frame.
-class ImageCropperDialog : public QWidget
+// A closed editor (by "Applica modifiche", the close button or Escape) drops the result of
+// any job still running.
+class ImageCropperDialog : public CustomAlertDialog
 {
     Q_OBJECT
 public:
@@ -61,24 +58,19 @@ public:
     // the edited JPEG bytes (quality 90), or nothing when it was closed without applying.
     static QCoro::Task<std::optional<QByteArray>> edit(QByteArray imageBytes, QWidget *context);
 
-    // `prompts` answers the text and colour questions of draw mode; the editor's own dialogs
-    // when none is given.
-    explicit ImageCropperDialog(QByteArray imageBytes, DrawPrompts *prompts = nullptr, QWidget *parent = nullptr);
+    // `prompts` answers the text and colour questions of draw mode.
+    explicit ImageCropperDialog(QByteArray imageBytes, DialogPrompts &prompts, QWidget *parent = nullptr);
     ~ImageCropperDialog() override;
 
     const QByteArray imageBytes;
 
-    QWidget *modeSwitch() const { return m_modeSwitch; }
-    QWidget *footerTools() const { return m_footerTools; }
+    // What "Applica modifiche" handed back; nothing before, or when it failed.
+    const std::optional<QByteArray> &result() const { return m_result; }
     QPushButton *applyButton() const { return m_apply; }
     const ImageCropperState &state() const { return m_state; }
     DrawSession &drawSession() { return m_session; }
     CropEditorView *cropEditor() const { return m_cropEditor; }
     DrawCanvas *drawCanvas() const { return m_canvas; }
-
-    // Marks the editor closed (its frame went away without a result): running jobs are dropped.
-    void markClosed();
-    QSize sizeHint() const override;
 
     ColorMatrix::Values _currentMatrix() const;
     EditTask _cropTask(bool png, std::optional<int> targetWidth = std::nullopt) const;
@@ -91,9 +83,9 @@ public:
     void _setZoom(double value);
     void _flipVertical();
 
+    void done(int result) override;
+
 Q_SIGNALS:
-    // "Applica modifiche" ended: the result, or nothing when it failed.
-    void finished(std::optional<QByteArray> result);
     // A base picture was decoded (or failed to); tests and callers wait on it.
     void baseLoaded();
 
@@ -111,21 +103,20 @@ private:
 
     QWidget *buildModeSwitch();
     QWidget *buildFooterTools();
-    void buildBody();
+    QWidget *buildBody();
     void runDetached(QCoro::Task<> task);
+    void closeWith(std::optional<QByteArray> result);
 
     ImageCropperState m_state;
     DrawSession m_session;
-    std::unique_ptr<DrawPrompts> m_ownPrompts;
-    DrawPrompts *m_prompts;
+    DialogPrompts &m_prompts;
+    std::optional<QByteArray> m_result;
     QImage m_preview;
     bool m_closed = false;
     bool m_unreadable = false;
 
-    QWidget *m_modeSwitch = nullptr;
     QPushButton *m_cropSegment = nullptr;
     QPushButton *m_drawSegment = nullptr;
-    QWidget *m_footerTools = nullptr;
     QWidget *m_cropTools = nullptr;
     QWidget *m_drawTools = nullptr;
     QToolButton *m_flipH = nullptr;

@@ -7,18 +7,15 @@
 #include "ui/image_editor/crop_editor_view.h"
 #include "ui/image_editor/draw_canvas.h"
 #include "ui/image_editor/draw_panel.h"
-#include "ui/image_editor/image_editor_palette.h"
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/app_buttons.h"
 #include "ui/widgets/busy_spinner.h"
-#include "ui/widgets/custom_alert_dialog.h"
+#include "ui/widgets/dialog_prompts.h"
 
-#include <QButtonGroup>
-#include <QCoroSignal>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -34,7 +31,7 @@ QToolButton *footerButton(AppIcons::Glyph glyph, const QString &tooltip, const Q
     button->setObjectName(name);
     button->setToolTip(tooltip);
     button->setCursor(Qt::PointingHandCursor);
-    const QColor ink = AppTheme::isDark() ? QColor(Qt::white) : QColor(Qt::black);
+    const QColor ink = AppTheme::color(AppColors::strongText);
     QIcon icon;
     icon.addPixmap(AppIcons::pixmap(glyph, ink, 22), QIcon::Normal);
     QColor faded = ink;
@@ -50,31 +47,40 @@ QString degrees(double value)
     return QString::number(std::lround(value)) + QStringLiteral("°");
 }
 
+// The body asks for the editor's working size; the frame caps it on a short screen.
+class EditorBody : public QWidget
+{
+public:
+    QSize sizeHint() const override { return {1040, 520}; }
+};
+
 }
 
 QWidget *ImageCropperDialog::buildModeSwitch()
 {
-    auto *frame = new QFrame(this);
+    auto *frame = new QFrame;
     frame->setObjectName(QStringLiteral("modeSwitch"));
-    frame->hide(); // shown where the frame places it
     auto *row = new QHBoxLayout(frame);
     row->setContentsMargins(3, 3, 3, 3);
     row->setSpacing(0);
+    const QColor onHeader = AppTheme::onHeaderColor();
+    const QColor header = AppTheme::dialogHeaderColor();
     frame->setStyleSheet(QStringLiteral(
-        "#modeSwitch { background: rgba(255,255,255,38); border-radius: 10px; }"
-        "#modeSwitch QPushButton { background: transparent; color: white; border: none; border-radius: 8px;"
+        "#modeSwitch { background: %1; border-radius: 10px; }"
+        "#modeSwitch QPushButton { background: transparent; color: %2; border: none; border-radius: 8px;"
         " padding: 6px 12px; font-weight: 600; }"
-        "#modeSwitch QPushButton:checked { background: white; color: %1; }"
-        "#modeSwitch QPushButton:disabled { color: rgba(255,255,255,120); }")
-                             .arg(AppTheme::dialogHeaderColor().name()));
+        "#modeSwitch QPushButton:checked { background: %2; color: %3; }"
+        "#modeSwitch QPushButton:disabled { color: %4; }")
+                             .arg(AppTheme::css(AppTheme::color(AppColors::onHeaderTrack)), AppTheme::css(onHeader),
+                                  AppTheme::css(header), AppTheme::css(AppTheme::color(AppColors::onHeaderDisabled))));
     auto segment = [&](AppIcons::Glyph glyph, const QString &text, const QString &name, bool draw) {
         auto *button = new QPushButton(text);
         button->setObjectName(name);
         button->setCheckable(true);
         button->setCursor(Qt::PointingHandCursor);
         QIcon icon;
-        icon.addPixmap(AppIcons::pixmap(glyph, Qt::white, 18), QIcon::Normal, QIcon::Off);
-        icon.addPixmap(AppIcons::pixmap(glyph, AppTheme::dialogHeaderColor(), 18), QIcon::Normal, QIcon::On);
+        icon.addPixmap(AppIcons::pixmap(glyph, onHeader, 18), QIcon::Normal, QIcon::Off);
+        icon.addPixmap(AppIcons::pixmap(glyph, header, 18), QIcon::Normal, QIcon::On);
         button->setIcon(icon);
         row->addWidget(button);
         // Exactly one segment is on: a refused switch is shown back by render().
@@ -93,9 +99,8 @@ QWidget *ImageCropperDialog::buildModeSwitch()
 
 QWidget *ImageCropperDialog::buildFooterTools()
 {
-    auto *tools = new QWidget(this);
+    auto *tools = new QWidget;
     tools->setObjectName(QStringLiteral("editorTools"));
-    tools->hide();
     auto *row = new QHBoxLayout(tools);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
@@ -169,35 +174,31 @@ QWidget *ImageCropperDialog::buildFooterTools()
     row->addWidget(m_reset);
     connect(m_reset, &QToolButton::clicked, this, [this] { runDetached(_resetAll()); });
 
-    m_apply = new QPushButton(I18n::tr(QStringLiteral("Applica modifiche")), this);
+    m_apply = AppButtons::accent(I18n::tr(QStringLiteral("Applica modifiche")),
+                                 AppIcons::icon(AppIcons::Glyph::check, AppTheme::onHeaderColor(), 18));
     m_apply->setObjectName(QStringLiteral("applyEdits"));
-    m_apply->hide();
-    m_apply->setCursor(Qt::PointingHandCursor);
-    m_apply->setIcon(AppIcons::icon(AppIcons::Glyph::check, Qt::white, 18));
-    m_apply->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; padding: 10px 20px 10px 16px; }"
-                                          "QPushButton:disabled { background: %1; color: rgba(255,255,255,170); }")
-                               .arg(ImageEditorPalette::accent.name()));
-    // The only busy indicator: a small white spinner in place of the check while a job runs.
+    // The only busy indicator: a small spinner in place of the check while a job runs.
     m_applySpinner = new BusySpinner(m_apply);
     m_applySpinner->setFixedSize(18, 18);
-    QPalette white = m_applySpinner->palette();
-    white.setColor(QPalette::Highlight, Qt::white);
-    white.setColor(QPalette::Mid, QColor(255, 255, 255, 70));
-    m_applySpinner->setPalette(white);
+    QPalette onAccent = m_applySpinner->palette();
+    onAccent.setColor(QPalette::Highlight, AppTheme::onHeaderColor());
+    onAccent.setColor(QPalette::Mid, AppTheme::color(AppColors::onHeaderTrack));
+    m_applySpinner->setPalette(onAccent);
     m_applySpinner->move(16, 0);
     m_applySpinner->hide();
     connect(m_apply, &QPushButton::clicked, this, [this] { runDetached(_applyEdits()); });
     return tools;
 }
 
-void ImageCropperDialog::buildBody()
+QWidget *ImageCropperDialog::buildBody()
 {
-    auto *row = new QHBoxLayout(this);
+    auto *body = new EditorBody;
+    auto *row = new QHBoxLayout(body);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     m_work = new QStackedWidget;
     m_cropEditor = new CropEditorView;
-    m_canvas = new DrawCanvas(m_session, *m_prompts);
+    m_canvas = new DrawCanvas(m_session, m_prompts);
     m_work->addWidget(m_cropEditor);
     m_work->addWidget(m_canvas);
     row->addWidget(m_work, 1);
@@ -209,11 +210,11 @@ void ImageCropperDialog::buildBody()
     m_panels = new QStackedWidget;
     m_panels->setFixedWidth(280);
     m_cropPanel = new CropAdjustPanel;
-    m_drawPanel = new DrawPanel(m_session, *m_prompts);
+    m_drawPanel = new DrawPanel(m_session, m_prompts);
     m_panels->addWidget(m_cropPanel);
     m_panels->addWidget(m_drawPanel);
     row->addWidget(m_panels);
-    setMinimumSize(1040, 360);
+    body->setMinimumSize(1040, 360);
 
     connect(m_cropEditor, &CropEditorView::editActionChanged, this, &ImageCropperDialog::_onEditActionChanged);
     connect(m_cropEditor, &CropEditorView::pointerDownChanged, this, &ImageCropperDialog::_setPointerDown);
@@ -237,11 +238,7 @@ void ImageCropperDialog::buildBody()
     connect(m_cropPanel, &CropAdjustPanel::widthTextChanged, this, setWidth);
     connect(m_drawPanel, &DrawPanel::widthTextChanged, this, setWidth);
     connect(m_drawPanel, &DrawPanel::editTextRequested, this, [this] { runDetached(m_canvas->_editSelectedText()); });
-}
-
-QSize ImageCropperDialog::sizeHint() const
-{
-    return {1040, 520};
+    return body;
 }
 
 void ImageCropperDialog::renderCropPanel()
@@ -274,7 +271,7 @@ void ImageCropperDialog::render()
     m_delete->setEnabled(m_session.selected() != nullptr);
     m_applySpinner->setVisible(busy);
     m_applySpinner->move(16, (m_apply->height() - m_applySpinner->height()) / 2);
-    m_apply->setIcon(busy ? QIcon() : AppIcons::icon(AppIcons::Glyph::check, Qt::white, 18));
+    m_apply->setIcon(busy ? QIcon() : AppIcons::icon(AppIcons::Glyph::check, AppTheme::onHeaderColor(), 18));
     if (!m_freeRotation->isSliderDown()) {
         const QSignalBlocker blocker(m_freeRotation);
         m_freeRotation->setValue(int(std::lround(m_state._freeRotation)));
@@ -291,33 +288,10 @@ void ImageCropperDialog::render()
 
 QCoro::Task<std::optional<QByteArray>> ImageCropperDialog::edit(QByteArray imageBytes, QWidget *context)
 {
-    auto *editor = new ImageCropperDialog(std::move(imageBytes));
-    CustomAlertDialog::Inputs inputs;
-    inputs.icon = AppIcons::icon(AppIcons::Glyph::pencil, Qt::white);
-    inputs.title = I18n::tr(QStringLiteral("Modifica immagine"));
-    inputs.titleFontSize = 18;
-    inputs.titleTrailing = editor->modeSwitch();
-    inputs.content = editor;
-    inputs.contentPadding = QMargins(0, 0, 0, 0);
-    inputs.maxWidth = 1040;
-    inputs.actionsLeading = editor->footerTools();
-    inputs.actions << editor->applyButton();
-    editor->modeSwitch()->show();
-    editor->footerTools()->show();
-    editor->applyButton()->show();
-    QPointer<ImageCropperDialog> body(editor);
-    QPointer<CustomAlertDialog> frame = new CustomAlertDialog(std::move(inputs), context ? context->window() : nullptr);
-    std::optional<QByteArray> result;
-    QObject::connect(editor, &ImageCropperDialog::finished, frame, [&result, frame](std::optional<QByteArray> bytes) {
-        result = std::move(bytes);
-        frame->accept();
-    });
-    frame->open();
-    co_await qCoro(frame.data(), &QDialog::finished);
-    // Closed by its button or Escape while a job may still run: the job's result is dropped.
-    if (body)
-        body->markClosed();
-    if (frame)
-        frame->deleteLater();
-    co_return result;
+    DialogHandle dialog(
+        new ImageCropperDialog(std::move(imageBytes), DialogPrompts::standard(), context ? context->window() : nullptr));
+    const int code = co_await dialog->run();
+    if (!dialog.get() || code != QDialog::Accepted)
+        co_return std::nullopt;
+    co_return dialog->result();
 }

@@ -30,9 +30,7 @@ QLabel *sectionTitle(const QString &text)
 
 QColor mutedTextColor()
 {
-    QColor color = AppTheme::current().isDark() ? QColor(Qt::white) : QColor(Qt::black);
-    color.setAlphaF(AppTheme::current().isDark() ? 0.6 : 0.54);
-    return color;
+    return AppTheme::color(AppColors::editorHint);
 }
 
 QLabel *hint(const QString &text)

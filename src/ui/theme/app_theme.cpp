@@ -23,9 +23,7 @@ QColor argb(Argb v)
 
 QString css(const QColor &c)
 {
-    if (c.alpha() == 255)
-        return c.name(QColor::HexRgb);
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+    return AppTheme::css(c);
 }
 
 QColor withAlpha(QColor c, double opacity)
@@ -209,6 +207,13 @@ ThemeData AppTheme::themeFor(AppThemeMode mode, bool systemDark)
         break;
     }
     return systemDark ? darkTheme() : lightTheme();
+}
+
+QString AppTheme::css(const QColor &c)
+{
+    if (c.alpha() == 255)
+        return c.name(QColor::HexRgb);
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
 }
 
 bool AppTheme::isMidnight(const ThemeData &theme)

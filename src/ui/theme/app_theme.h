@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QPalette>
 #include <QString>
+#include <array>
 #include <optional>
 
 #include "core/providers/theme_notifier.h"
@@ -107,6 +108,28 @@ inline constexpr QRgb softShadow = 0x1E000000; // under a raised segment
 // Flags without a picture: a neutral tile with the country code.
 inline constexpr QRgb flagTile = 0xFFCBD5E1;
 inline constexpr QRgb flagTileText = 0xFF334155;
+// A segmented switch or badge laid on a dialog header: its track, and its disabled label.
+inline constexpr QRgb onHeaderTrack = 0x26FFFFFF;
+inline constexpr QRgb onHeaderDisabled = 0x78FFFFFF;
+// Hints of the image editor's side panels: black at 54 % on light, white at 60 % on dark.
+inline constexpr ThemedColor editorHint{0x8A000000, 0x99FFFFFF, 0x99FFFFFF};
+// What the image editor's new drawings start with, and the presets of its colour rows.
+inline constexpr QRgb annotationStroke = 0xFFEF4444;
+inline constexpr QRgb annotationFill = 0xFFFDE68A;
+inline constexpr QRgb annotationTextBackground = 0xFFFFFFFF;
+inline constexpr std::array<QRgb, 8> annotationPresets{0xFF000000, 0xFFFFFFFF, 0xFFEF4444, 0xFFF59E0B,
+                                                       0xFFFACC15, 0xFF22C55E, 0xFF3B82F6, 0xFF8B5CF6};
+// The colour picker's base colours, in the order it shows them (the last is near-white).
+inline constexpr std::array<QRgb, 20> pickerBases{
+    0xFFF44336, 0xFFE91E63, 0xFF9C27B0, 0xFF673AB7, 0xFF3F51B5, 0xFF2196F3, 0xFF03A9F4,
+    0xFF00BCD4, 0xFF009688, 0xFF4CAF50, 0xFF8BC34A, 0xFFCDDC39, 0xFFFFEB3B, 0xFFFFC107,
+    0xFFFF9800, 0xFFFF5722, 0xFF795548, 0xFF607D8B, 0xFF000000, 0xFFFEFEFE};
+// On a picked colour: the mark on a light swatch (black at 87 %), the badge text on a light
+// colour, the hairline round the palest swatches, the ring of the chosen base.
+inline constexpr QRgb onLightSwatch = 0xDE000000;
+inline constexpr QRgb onLightBadge = 0xFF0F172A;
+inline constexpr QRgb paleSwatchOutline = 0x1F000000;
+inline constexpr QRgb chosenSwatchRing = 0xC8000000;
 // The kinds of toast.
 inline constexpr QRgb toastSuccess = 0xFF059669;
 inline constexpr QRgb toastError = 0xFFDC2626;
@@ -169,6 +192,8 @@ public:
     static QColor sidebarBackgroundColor(const QWidget *c = nullptr) { return sidebarBackgroundColor(of(c)); }
     static QColor onHeaderColor() { return color(AppColors::onHeader); }
     static QColor accentColor() { return color(AppColors::accent); }
+    // A colour as style-sheet text: #rrggbb, or rgba(...) when it is see-through.
+    static QString css(const QColor &c);
 
     // A soft drop shadow for a raised surface (cards, dialogs, toasts), by elevation level.
     static void applyElevation(QWidget *widget, int level);

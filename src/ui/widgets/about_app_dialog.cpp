@@ -75,11 +75,7 @@ QWidget *aboutBody()
     rights->setAlignment(Qt::AlignCenter);
     rights->setWordWrap(true);
     const QColor finePrint = AppTheme::color(AppColors::finePrint);
-    rights->setStyleSheet(QStringLiteral("font-size: 12px; color: rgba(%1,%2,%3,%4);")
-                              .arg(finePrint.red())
-                              .arg(finePrint.green())
-                              .arg(finePrint.blue())
-                              .arg(finePrint.alpha()));
+    rights->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(AppTheme::css(finePrint)));
     column->addWidget(rights);
     return body;
 }

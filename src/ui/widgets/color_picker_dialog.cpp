@@ -5,10 +5,10 @@
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/custom_alert_dialog.h"
+#include "ui/widgets/app_buttons.h"
 #include "ui/widgets/flow_layout.h"
 
 #include <QAbstractButton>
-#include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -78,10 +78,10 @@ QString hexText(const QColor &c)
     return QStringLiteral("#%1").arg(c.rgb() & 0xFFFFFF, 6, 16, QLatin1Char('0')).toUpper();
 }
 
-// Near-black text on light colours, white on dark ones.
+// Near-black marks on light colours, white on dark ones.
 QColor contrastOn(const QColor &c)
 {
-    return ColorPickerDialog::luminance(c) > 0.55 ? QColor(0, 0, 0, 222) : QColor(Qt::white);
+    return ColorPickerDialog::luminance(c) > 0.55 ? AppTheme::color(AppColors::onLightSwatch) : AppTheme::onHeaderColor();
 }
 
 class Swatch : public QAbstractButton
@@ -111,11 +111,11 @@ protected:
         AppTheme::paintShadow(p, box, 6, m_selected ? 0.5 : 0.2);
         p.setBrush(m_color);
         if (m_base && m_selected) {
-            p.setPen(QPen(QColor(0, 0, 0, 200), 3));
+            p.setPen(QPen(AppTheme::color(AppColors::chosenSwatchRing), 3));
         } else if (!m_base && m_selected) {
             p.setPen(QPen(contrastOn(m_color), 2.5));
         } else if (ColorPickerDialog::luminance(m_color) > 0.92) {
-            p.setPen(QPen(QColor(0, 0, 0, 31), 1)); // the palest shades stay visible on a white card
+            p.setPen(QPen(AppTheme::color(AppColors::paleSwatchOutline), 1)); // the palest stay visible on a white card
         } else {
             p.setPen(Qt::NoPen);
         }
@@ -134,20 +134,15 @@ private:
 
 }
 
-namespace ColorPickerDialog {
-
-const QList<QColor> &baseColors()
+QList<QColor> ColorPickerDialog::baseColors()
 {
-    static const QList<QColor> colors = {
-        QColor(0xFFF44336), QColor(0xFFE91E63), QColor(0xFF9C27B0), QColor(0xFF673AB7), QColor(0xFF3F51B5),
-        QColor(0xFF2196F3), QColor(0xFF03A9F4), QColor(0xFF00BCD4), QColor(0xFF009688), QColor(0xFF4CAF50),
-        QColor(0xFF8BC34A), QColor(0xFFCDDC39), QColor(0xFFFFEB3B), QColor(0xFFFFC107), QColor(0xFFFF9800),
-        QColor(0xFFFF5722), QColor(0xFF795548), QColor(0xFF607D8B), QColor(0xFF000000), QColor(0xFFFEFEFE),
-    };
+    QList<QColor> colors;
+    for (QRgb base : AppColors::pickerBases)
+        colors << QColor::fromRgba(base);
     return colors;
 }
 
-QList<QColor> _generateShades(const QColor &base)
+QList<QColor> ColorPickerDialog::_generateShades(const QColor &base)
 {
     const Hsl hsl = toHsl(base);
     QList<QColor> shades;
@@ -160,22 +155,20 @@ QList<QColor> _generateShades(const QColor &base)
     return shades;
 }
 
-QColor _matchInitialBaseColor(const QColor &selected)
+QColor ColorPickerDialog::_matchInitialBaseColor(const QColor &selected)
 {
-    const QList<QColor> &bases = baseColors();
+    const QList<QColor> bases = baseColors();
     for (const QColor &base : bases) {
-        for (const QColor &shade : _generateShades(base)) {
-            if (shade.rgba() == selected.rgba())
-                return base;
-        }
+        if (_generateShades(base).contains(selected))
+            return base;
     }
     const Hsl hsl = toHsl(selected);
     if (hsl.saturation < 0.08) {
         if (hsl.lightness < 0.2)
-            return bases[18];
+            return bases[18]; // black
         if (hsl.lightness > 0.8)
-            return bases[19];
-        return bases[17];
+            return bases[19]; // near-white
+        return bases[17];     // blue grey
     }
     QColor best = bases[5];
     double bestDistance = 360;
@@ -186,7 +179,7 @@ QColor _matchInitialBaseColor(const QColor &selected)
         double distance = std::abs(baseHsl.hue - hsl.hue);
         if (distance > 180)
             distance = 360 - distance;
-        if (distance < bestDistance) {
+        if (distance < bestDistance) { // strictly: the earlier base wins a tie
             bestDistance = distance;
             best = base;
         }
@@ -194,7 +187,7 @@ QColor _matchInitialBaseColor(const QColor &selected)
     return best;
 }
 
-double luminance(const QColor &c)
+double ColorPickerDialog::luminance(const QColor &c)
 {
     auto linear = [](int channel) {
         const double v = channel / 255.0;
@@ -203,32 +196,48 @@ double luminance(const QColor &c)
     return 0.2126 * linear(c.red()) + 0.7152 * linear(c.green()) + 0.0722 * linear(c.blue());
 }
 
-QCoro::Task<std::optional<QColor>> pick(QWidget *context, std::optional<QColor> initialColor)
+namespace {
+
+CustomAlertDialog::Inputs frameInputs()
 {
-    std::optional<QColor> selected;
-    QColor selectedBase = baseColors()[5];
+    CustomAlertDialog::Inputs inputs;
+    inputs.icon = AppIcons::icon(AppIcons::Glyph::palette, AppTheme::onHeaderColor());
+    inputs.title = I18n::tr(QStringLiteral("Scegli Tonalità"));
+    inputs.maxWidth = 500;
+    inputs.contentPadding = QMargins(16, 16, 16, 16);
+    return inputs;
+}
+
+}
+
+ColorPickerDialog::ColorPickerDialog(std::optional<QColor> initialColor, QWidget *parent)
+    : CustomAlertDialog(frameInputs(), parent), m_selectedBase(baseColors()[5])
+{
+    setObjectName(QStringLiteral("colorPickerDialog"));
     if (initialColor && initialColor->alpha() > 0) {
-        QColor opaque = *initialColor;
+        QColor opaque = *initialColor; // a half-transparent colour is shown and matched opaque
         opaque.setAlpha(255);
-        selected = opaque;
-        selectedBase = _matchInitialBaseColor(opaque);
+        m_selected = opaque;
+        m_selectedBase = _matchInitialBaseColor(opaque);
     }
 
-    auto *badge = new QLabel;
-    badge->setObjectName(QStringLiteral("colorBadge"));
-    if (selected) {
-        badge->setText(hexText(*selected));
-        badge->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 6px; padding: 3px 8px;"
-                                            " font-family: monospace; }")
-                                 .arg(selected->name(), luminance(*selected) > 0.55 ? QStringLiteral("#0F172A")
-                                                                                     : QStringLiteral("white")));
+    m_badge = setTitleTrailing(new QLabel);
+    m_badge->setObjectName(QStringLiteral("colorBadge"));
+    if (m_selected) {
+        const QColor text = luminance(*m_selected) > 0.55 ? AppTheme::color(AppColors::onLightBadge)
+                                                          : AppTheme::onHeaderColor();
+        m_badge->setText(hexText(*m_selected));
+        m_badge->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 6px; padding: 3px 8px;"
+                                              " font-family: monospace; }")
+                                   .arg(m_selected->name(), text.name()));
     } else {
-        badge->setText(I18n::tr(QStringLiteral("Nessuno")));
-        badge->setStyleSheet(QStringLiteral("QLabel { background: rgba(255,255,255,46); color: white; border-radius: 6px;"
-                                            " padding: 3px 8px; }"));
+        m_badge->setText(I18n::tr(QStringLiteral("Nessuno")));
+        m_badge->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 6px; padding: 3px 8px; }")
+                                   .arg(AppTheme::css(AppTheme::color(AppColors::onHeaderTrack)),
+                                        AppTheme::onHeaderColor().name()));
     }
 
-    auto *body = new QWidget;
+    auto *body = setContent(new QWidget);
     body->setFixedHeight(390);
     auto *row = new QHBoxLayout(body);
     row->setContentsMargins(0, 0, 0, 0);
@@ -237,80 +246,67 @@ QCoro::Task<std::optional<QColor>> pick(QWidget *context, std::optional<QColor> 
     baseScroll->setFrameShape(QFrame::NoFrame);
     baseScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     baseScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *baseColumnHolder = new QWidget;
-    auto *baseColumn = new QVBoxLayout(baseColumnHolder);
+    auto *baseHolder = new QWidget;
+    auto *baseColumn = new QVBoxLayout(baseHolder);
     baseColumn->setContentsMargins(4, 4, 4, 4);
     baseColumn->setSpacing(4);
-    baseScroll->setWidget(baseColumnHolder);
-    baseScroll->setFixedWidth(40 + 8 + 16);
-    row->addWidget(baseScroll);
-    auto *shadeScroll = new QScrollArea;
-    shadeScroll->setObjectName(QStringLiteral("shades"));
-    shadeScroll->setFrameShape(QFrame::NoFrame);
-    shadeScroll->setWidgetResizable(true);
-    shadeScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    row->addWidget(shadeScroll, 1);
-
-    CustomAlertDialog::Inputs inputs;
-    inputs.icon = AppIcons::icon(AppIcons::Glyph::palette, Qt::white);
-    inputs.title = I18n::tr(QStringLiteral("Scegli Tonalità"));
-    inputs.titleTrailing = badge;
-    inputs.content = body;
-    inputs.maxWidth = 500;
-    inputs.contentPadding = QMargins(16, 16, 16, 16);
-    auto *reset = new QPushButton(AppIcons::icon(AppIcons::Glyph::colorReset, AppTheme::isDark() ? Qt::white : Qt::black, 18),
-                                  I18n::tr(QStringLiteral("Azzera colore")));
-    reset->setObjectName(QStringLiteral("resetColor"));
-    reset->setProperty("variant", QStringLiteral("text"));
-    reset->setCursor(Qt::PointingHandCursor);
-    inputs.actionsLeading = reset;
-    QPointer<CustomAlertDialog> dialog;
-    std::optional<QColor> answer;
-    inputs.actions << CustomAlertDialog::cancelButton([&dialog] { if (dialog) dialog->reject(); }, context,
-                                                      I18n::tr(QStringLiteral("Chiudi")));
-    dialog = new CustomAlertDialog(std::move(inputs), context ? context->window() : nullptr);
-    QObject::connect(reset, &QPushButton::clicked, dialog, [&answer, &dialog] {
-        answer = QColor(Qt::transparent);
-        dialog->accept();
-    });
-
-    // The shades of one base; rebuilt whenever another base is chosen.
-    auto showShades = [&, shadeScroll](const QColor &base) {
-        auto *grid = new QWidget;
-        grid->setObjectName(QStringLiteral("shadeGrid"));
-        auto *flow = new FlowLayout(grid, 8);
-        for (const QColor &shade : _generateShades(base)) {
-            auto *swatch = new Swatch(shade, selected && selected->rgba() == shade.rgba(), false);
-            flow->addWidget(swatch);
-            QObject::connect(swatch, &QAbstractButton::clicked, dialog, [&answer, &dialog, shade] {
-                answer = shade;
-                dialog->accept();
-            });
-        }
-        delete shadeScroll->takeWidget();
-        shadeScroll->setWidget(grid);
-    };
-    QList<Swatch *> baseSwatches;
     for (const QColor &base : baseColors()) {
-        auto *swatch = new Swatch(base, base.rgba() == selectedBase.rgba(), true);
+        auto *swatch = new Swatch(base, base == m_selectedBase, true);
         swatch->setObjectName(QStringLiteral("base_") + hexText(base).mid(1));
         baseColumn->addWidget(swatch);
-        baseSwatches << swatch;
-    }
-    for (Swatch *swatch : std::as_const(baseSwatches)) {
-        QObject::connect(swatch, &QAbstractButton::clicked, dialog, [&baseSwatches, &showShades, swatch] {
-            for (Swatch *other : std::as_const(baseSwatches))
-                other->setSelected(other == swatch);
+        m_bases << swatch;
+        connect(swatch, &QAbstractButton::clicked, this, [this, swatch] {
+            for (QAbstractButton *other : std::as_const(m_bases))
+                static_cast<Swatch *>(other)->setSelected(other == swatch);
             showShades(swatch->color());
         });
     }
-    showShades(selectedBase);
+    baseScroll->setWidget(baseHolder);
+    baseScroll->setFixedWidth(40 + 8 + 16);
+    row->addWidget(baseScroll);
+    m_shadeArea = new QScrollArea;
+    m_shadeArea->setObjectName(QStringLiteral("shades"));
+    m_shadeArea->setFrameShape(QFrame::NoFrame);
+    m_shadeArea->setWidgetResizable(true);
+    m_shadeArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    row->addWidget(m_shadeArea, 1);
 
-    dialog->open();
-    co_await qCoro(dialog.data(), &QDialog::finished);
-    if (dialog)
-        dialog->deleteLater();
-    co_return answer;
+    m_reset = setActionsLeading(AppButtons::text(I18n::tr(QStringLiteral("Azzera colore")),
+                                                 AppIcons::icon(AppIcons::Glyph::colorReset, AppTheme::accentColor(), 18)));
+    m_reset->setObjectName(QStringLiteral("resetColor"));
+    connect(m_reset, &QPushButton::clicked, this, [this] { choose(Qt::transparent); });
+    addAction(CustomAlertDialog::cancelButton([this] { reject(); }, this, I18n::tr(QStringLiteral("Chiudi"))));
+    showShades(m_selectedBase);
 }
 
+void ColorPickerDialog::showShades(const QColor &base)
+{
+    m_selectedBase = base;
+    auto *grid = new QWidget;
+    grid->setObjectName(QStringLiteral("shadeGrid"));
+    auto *flow = new FlowLayout(grid, 8);
+    m_shades.clear();
+    for (const QColor &shade : _generateShades(base)) {
+        auto *swatch = new Swatch(shade, m_selected && *m_selected == shade, false);
+        flow->addWidget(swatch);
+        m_shades << swatch;
+        connect(swatch, &QAbstractButton::clicked, this, [this, shade] { choose(shade); });
+    }
+    delete m_shadeArea->takeWidget();
+    m_shadeArea->setWidget(grid);
+}
+
+void ColorPickerDialog::choose(const QColor &answer)
+{
+    m_answer = answer;
+    accept();
+}
+
+QCoro::Task<std::optional<QColor>> ColorPickerDialog::pick(std::optional<QColor> initialColor, QWidget *parent)
+{
+    DialogHandle dialog(new ColorPickerDialog(initialColor, parent ? parent->window() : nullptr));
+    const int result = co_await dialog->run();
+    if (!dialog.get() || result != QDialog::Accepted)
+        co_return std::nullopt;
+    co_return dialog->answer();
 }

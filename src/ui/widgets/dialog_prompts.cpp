@@ -3,6 +3,8 @@
 
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_buttons.h"
+#include "ui/widgets/color_picker_dialog.h"
+#include "ui/widgets/text_entry_dialog.h"
 
 #include <QPushButton>
 
@@ -25,6 +27,20 @@ QCoro::Task<bool> DialogPrompts::preview(MessagePreviewDialog::Inputs message, Q
     message.actions.last().button->setObjectName(QStringLiteral("previewConfirmButton"));
     DialogHandle dialog(new MessagePreviewDialog(std::move(message), window));
     co_return co_await dialog->run() == QDialog::Accepted;
+}
+
+// Each dialog is started in a statement of its own: GCC 12 destroys a temporary argument of a
+// call inside a co_await expression twice.
+QCoro::Task<std::optional<QString>> DialogPrompts::askText(QString initial, QWidget *parent)
+{
+    QCoro::Task<std::optional<QString>> asking = TextEntryDialog::ask(std::move(initial), parent);
+    co_return co_await std::move(asking);
+}
+
+QCoro::Task<std::optional<QColor>> DialogPrompts::pickColor(QColor current, QWidget *parent)
+{
+    QCoro::Task<std::optional<QColor>> picking = ColorPickerDialog::pick(current, parent);
+    co_return co_await std::move(picking);
 }
 
 DialogPrompts &DialogPrompts::standard()

@@ -23,6 +23,11 @@ public:
     // A message shown as it will arrive, with "Annulla" and a confirming accent button labelled
     // `confirmLabel`; true when that button closed the preview. `message.actions` is not used.
     virtual QCoro::Task<bool> preview(MessagePreviewDialog::Inputs message, QString confirmLabel, QWidget *parent);
+    // A text of several lines ("Scrivi il testo"), as typed; nothing when cancelled.
+    virtual QCoro::Task<std::optional<QString>> askText(QString initial, QWidget *parent);
+    // A colour from the colour picker: opaque, transparent for "Azzera colore", or nothing
+    // when the picker was closed without a choice.
+    virtual QCoro::Task<std::optional<QColor>> pickColor(QColor current, QWidget *parent);
 
     static DialogPrompts &standard();
 };

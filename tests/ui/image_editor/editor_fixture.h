@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "ui/image_editor/draw_prompts.h"
 #include "ui/image_editor/image_cropper_dialog.h"
+#include "ui/widgets/dialog_prompts.h"
 
 #include <QBuffer>
 #include <QCoroTask>
@@ -12,19 +12,19 @@
 #include <memory>
 
 // Answers draw mode's questions from queued replies and records what was asked.
-class FakePrompts : public DrawPrompts
+class FakePrompts : public DialogPrompts
 {
 public:
     QList<std::optional<QString>> texts;
     QStringList askedWith;
     std::optional<QColor> color;
 
-    QCoro::Task<std::optional<QString>> askText(QWidget *, QString initial) override
+    QCoro::Task<std::optional<QString>> askText(QString initial, QWidget *) override
     {
         askedWith << initial;
         co_return texts.isEmpty() ? std::nullopt : texts.takeFirst();
     }
-    QCoro::Task<std::optional<QColor>> pickColor(QWidget *, QColor) override { co_return color; }
+    QCoro::Task<std::optional<QColor>> pickColor(QColor, QWidget *) override { co_return color; }
 };
 
 inline QByteArray encodedPicture(const QImage &image, const char *format = "PNG")
@@ -47,10 +47,9 @@ inline QByteArray solidPicture(QSize size, QRgb colour = qRgb(100, 150, 200))
 struct EditorFixture
 {
     explicit EditorFixture(QByteArray bytes)
-        : dialog(std::make_unique<ImageCropperDialog>(std::move(bytes), &prompts))
+        : dialog(std::make_unique<ImageCropperDialog>(std::move(bytes), prompts))
     {
         QSignalSpy loaded(dialog.get(), &ImageCropperDialog::baseLoaded);
-        dialog->resize(1040, 520);
         dialog->show();
         EXPECT_TRUE(loaded.wait(20000));
     }
@@ -68,14 +67,12 @@ struct EditorFixture
         return QTest::qWaitFor([this] { return !dialog->state()._busy; }, 20000);
     }
 
-    // Presses "Applica modifiche" and returns what the editor handed back.
+    // Presses "Applica modifiche" and returns what the editor handed back; it closes either way.
     std::optional<QByteArray> apply() const
     {
-        QSignalSpy finished(dialog.get(), &ImageCropperDialog::finished);
         QCoro::waitFor(dialog->_applyEdits());
-        if (finished.isEmpty())
-            return std::nullopt;
-        return finished.first().first().value<std::optional<QByteArray>>();
+        EXPECT_FALSE(dialog->isVisible());
+        return dialog->result();
     }
 
     FakePrompts prompts;

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include "support/open_dialog.h"
 #include "core/image/image_edit_jobs.h"
 #include "editor_fixture.h"
 #include "ui/image_editor/crop_editor_view.h"
 #include "ui/image_editor/draw_canvas.h"
-#include "ui/widgets/custom_alert_dialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -29,18 +29,6 @@ void dragOn(QWidget *widget, QPoint from, QPoint to)
     QTest::mouseRelease(widget, Qt::LeftButton, {}, to);
 }
 
-CustomAlertDialog *openFrame()
-{
-    CustomAlertDialog *frame = nullptr;
-    const bool found = QTest::qWaitFor([&] {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (auto *dialog = qobject_cast<CustomAlertDialog *>(w); dialog && dialog->isVisible())
-                frame = dialog;
-        }
-        return frame != nullptr;
-    });
-    return found ? frame : nullptr;
-}
 
 }
 
@@ -192,18 +180,13 @@ TEST(ImageCropperWorkflow, theCallerAwaitsTheEditedBytesOrNothing)
         parent.resize(1280, 800);
         parent.show();
         QCoro::Task<std::optional<QByteArray>> editing = ImageCropperDialog::edit(solidPicture({320, 240}), &parent);
-        CustomAlertDialog *frame = openFrame();
-        ASSERT_NE(frame, nullptr);
-        auto *body = frame->findChild<ImageCropperDialog *>();
-        ASSERT_NE(body, nullptr);
-        QSignalSpy loaded(body, &ImageCropperDialog::baseLoaded);
+        ImageCropperDialog *editor = waitForOpenDialog<ImageCropperDialog>();
+        ASSERT_NE(editor, nullptr);
+        QSignalSpy loaded(editor, &ImageCropperDialog::baseLoaded);
         ASSERT_TRUE(loaded.wait(20000));
-        if (apply) {
-            body->applyButton()->click();
-        } else {
-            body->applyButton()->click(); // a job starts ...
-            frame->reject();               // ... and the user closes the dialog while it runs
-        }
+        editor->applyButton()->click(); // a job starts ...
+        if (!apply)
+            editor->reject(); // ... and the user closes the dialog while it runs
         const std::optional<QByteArray> result = QCoro::waitFor(std::move(editing));
         EXPECT_EQ(result.has_value(), apply);
         if (apply) {

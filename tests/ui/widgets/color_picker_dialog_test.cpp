@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include "support/open_dialog.h"
 #include "ui/widgets/color_picker_dialog.h"
-#include "ui/widgets/custom_alert_dialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -17,18 +17,6 @@ QString hex(const QColor &c)
     return QStringLiteral("%1").arg(c.rgba(), 8, 16, QLatin1Char('0')).toUpper();
 }
 
-CustomAlertDialog *openPicker()
-{
-    CustomAlertDialog *frame = nullptr;
-    const bool found = QTest::qWaitFor([&] {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (auto *dialog = qobject_cast<CustomAlertDialog *>(w); dialog && dialog->isVisible())
-                frame = dialog;
-        }
-        return frame != nullptr;
-    });
-    return found ? frame : nullptr;
-}
 
 }
 
@@ -73,21 +61,18 @@ TEST(ColorPickerDialog, answersWithAShadeTheResetColourOrNothing)
 {
     enum class Action { shade, reset, close };
     for (const Action action : {Action::shade, Action::reset, Action::close}) {
-        QCoro::Task<std::optional<QColor>> picking = ColorPickerDialog::pick(nullptr, QColor(0x80808080));
-        CustomAlertDialog *frame = openPicker();
-        ASSERT_NE(frame, nullptr);
-        EXPECT_EQ(frame->findChild<QLabel *>(QStringLiteral("colorBadge"))->text(), QStringLiteral("#808080"))
-            << "a half-transparent colour is shown opaque";
-        QWidget *grid = frame->findChild<QWidget *>(QStringLiteral("shadeGrid"));
-        ASSERT_NE(grid, nullptr);
-        const QList<QAbstractButton *> shades = grid->findChildren<QAbstractButton *>();
+        QCoro::Task<std::optional<QColor>> picking = ColorPickerDialog::pick(QColor(0x80808080), nullptr);
+        ColorPickerDialog *picker = waitForOpenDialog<ColorPickerDialog>();
+        ASSERT_NE(picker, nullptr);
+        EXPECT_EQ(picker->badge()->text(), QStringLiteral("#808080")) << "a half-transparent colour is shown opaque";
+        const QList<QAbstractButton *> &shades = picker->shadeButtons();
         ASSERT_EQ(shades.size(), 100);
         if (action == Action::shade)
             shades[10]->click();
         else if (action == Action::reset)
-            frame->findChild<QPushButton *>(QStringLiteral("resetColor"))->click();
+            picker->resetButton()->click();
         else
-            frame->reject();
+            picker->reject();
         const std::optional<QColor> answer = QCoro::waitFor(std::move(picking));
         if (action == Action::shade) {
             ASSERT_TRUE(answer.has_value());
@@ -103,10 +88,10 @@ TEST(ColorPickerDialog, answersWithAShadeTheResetColourOrNothing)
 
 TEST(ColorPickerDialog, withoutAColourTheBadgeSaysNone)
 {
-    QCoro::Task<std::optional<QColor>> picking = ColorPickerDialog::pick(nullptr, QColor(Qt::transparent));
-    CustomAlertDialog *frame = openPicker();
-    ASSERT_NE(frame, nullptr);
-    EXPECT_EQ(frame->findChild<QLabel *>(QStringLiteral("colorBadge"))->text(), QStringLiteral("Nessuno"));
-    frame->reject();
+    QCoro::Task<std::optional<QColor>> picking = ColorPickerDialog::pick(QColor(Qt::transparent), nullptr);
+    ColorPickerDialog *picker = waitForOpenDialog<ColorPickerDialog>();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->badge()->text(), QStringLiteral("Nessuno"));
+    picker->reject();
     EXPECT_FALSE(QCoro::waitFor(std::move(picking)).has_value());
 }
