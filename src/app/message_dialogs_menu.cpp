@@ -57,6 +57,7 @@ void installMessageDialogsMenu(QMainWindow &window, ProviderScope &scope)
                      [&window, &scope] { runUserAction(chooseTemplate(scope, &window)); });
     QObject::connect(menu->addAction(I18n::tr(QStringLiteral("Apri Messaggio"))), &QAction::triggered, &window,
                      [&window, &scope] { runUserAction(openMessage(scope, &window)); });
+    installImageEditorAction(*menu, window);
 }
 
 }
