@@ -3,6 +3,7 @@
 
 #include "core/l10n/i18n.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/app_buttons.h"
 #include "ui/widgets/busy_spinner.h"
 
 #include <QHBoxLayout>
@@ -148,10 +149,9 @@ OutputWidthSection::OutputWidthSection(bool withChoices, QWidget *parent)
         return;
     auto *choices = new QHBoxLayout;
     for (int width : {600, 800, 1200}) {
-        auto *chip = new QPushButton(QString::number(width) + QStringLiteral(" px"));
+        auto *chip = AppButtons::chip(QString::number(width) + QStringLiteral(" px"));
         chip->setObjectName(QStringLiteral("widthChip%1").arg(width));
-        chip->setProperty("chip", true);
-        chip->setCursor(Qt::PointingHandCursor);
+        chip->setCheckable(false); // it writes the field; the field shows the choice
         connect(chip, &QPushButton::clicked, this, [this, width] {
             m_field->setText(QString::number(width));
             Q_EMIT widthTextChanged(m_field->text());
