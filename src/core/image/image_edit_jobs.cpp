@@ -57,7 +57,9 @@ VImage toRgb8(VImage image)
 
 // The whole picture decoded into memory (truncated or corrupt data fails here, not halfway
 // through a later step), turned upright by its EXIF orientation as the screen shows it.
-std::optional<VImage> decode(const QByteArray &bytes, QString *error = nullptr)
+// The size is read from the header first: a small file can announce a picture far larger
+// than memory, and it is refused before anything is allocated for it.
+std::optional<VImage> decode(const QByteArray &bytes, QString *error = nullptr, bool *tooLarge = nullptr)
 {
     startVips();
     try {
@@ -65,6 +67,13 @@ std::optional<VImage> decode(const QByteArray &bytes, QString *error = nullptr)
                                                VImage::option()
                                                    ->set("access", VIPS_ACCESS_SEQUENTIAL)
                                                    ->set("fail_on", VIPS_FAIL_ON_TRUNCATED));
+        if (qint64(image.width()) * image.height() > ImageEditJobs::maxPixels) {
+            if (error)
+                *error = QStringLiteral("%1 x %2 px").arg(image.width()).arg(image.height());
+            if (tooLarge)
+                *tooLarge = true;
+            return std::nullopt;
+        }
         image = toRgb8(image).copy_memory();
         return image.autorot();
     } catch (const VError &e) {
@@ -292,7 +301,7 @@ QCoro::Task<QByteArray> rotateFree(RotateTask task)
 DecodedPicture decodeForDisplay(const QByteArray &bytes, int previewEdge, int thumbnailWidth)
 {
     DecodedPicture result;
-    const std::optional<VImage> decoded = decode(bytes, &result.error);
+    const std::optional<VImage> decoded = decode(bytes, &result.error, &result.tooLarge);
     if (!decoded)
         return result;
     try {

@@ -39,13 +39,15 @@ struct RotateTask
 };
 
 // A picture decoded for the screen: the whole picture, a copy no larger than the preview
-// edge (for painting at fit size) and a small thumbnail. `error` is set when it failed.
+// edge (for painting at fit size) and a small thumbnail. `error` is set when it failed;
+// `tooLarge` when it was refused for its size.
 struct DecodedPicture
 {
     QImage image;
     QImage preview;
     QImage thumbnail;
     QString error;
+    bool tooLarge = false;
 };
 
 // An edit job that failed after its input decoded (a crop outside the picture, an encoder
@@ -68,6 +70,10 @@ private:
 // runs off the event loop; libvips does the decoding, resampling and encoding (bicubic
 // rotation and shrink in bounded memory, which QImage cannot do).
 namespace ImageEditJobs {
+
+// The largest picture the jobs take (width x height): beyond it a picture counts as one that
+// does not decode. Cameras reach about 100 megapixels; a decoded picture is 3 or 4 bytes a pixel.
+inline constexpr qint64 maxPixels = 150'000'000;
 
 // Crop, mirrors, quarter turn, colour matrix, shrink (never enlarge), then PNG or JPEG.
 // Bytes that do not decode come back unchanged.

@@ -156,8 +156,13 @@ QCoro::Task<> ImageCropperDialog::_loadBase(bool initDefaults)
     if (!picture.error.isEmpty()) {
         Log::dev(QStringLiteral("Errore lettura immagine: ") + picture.error);
         m_unreadable = true;
-        m_cropEditor->setPictureError(unreadablePictureText());
-        m_canvas->setPictureError(unreadablePictureText());
+        const QString text = picture.tooLarge
+                                 ? I18n::tr(QStringLiteral("Immagine troppo grande: al massimo {megapixels} megapixel."),
+                                            {{QStringLiteral("megapixels"),
+                                              QString::number(ImageEditJobs::maxPixels / 1'000'000)}})
+                                 : unreadablePictureText();
+        m_cropEditor->setPictureError(text);
+        m_canvas->setPictureError(text);
         Q_EMIT baseLoaded();
         co_return;
     }

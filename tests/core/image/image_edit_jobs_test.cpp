@@ -279,21 +279,43 @@ TEST(ImageEditJobs, exifOrientationIsAppliedOnceLikeTheScreenShowsIt)
     EXPECT_GT(qRed(shown.image.pixel(20, 5)), 200);
 }
 
+// A JPEG whose frame header announces another size (the height and width of the SOF0 segment).
+QByteArray withAnnouncedSize(QByteArray jpeg, int width, int height)
+{
+    const qsizetype frame = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
+    EXPECT_GT(frame, 0);
+    const qsizetype at = frame + 5; // marker, segment length, sample precision
+    jpeg[at] = char(height >> 8);
+    jpeg[at + 1] = char(height & 0xFF);
+    jpeg[at + 2] = char(width >> 8);
+    jpeg[at + 3] = char(width & 0xFF);
+    return jpeg;
+}
+
 TEST(ImageEditJobs, undecodableBytesComeBackUnchangedAndAreReportedForDisplay)
 {
     const QByteArray jpeg = encoded(coordinatePicture(300, 200), "JPEG", 90);
-    const std::pair<const char *, QByteArray> rows[] = {
-        {"not a picture", QByteArray("this is not a picture at all")},
-        {"truncated JPEG", jpeg.left(jpeg.size() / 2)},
-        {"empty", QByteArray()},
+    struct Row
+    {
+        const char *name;
+        QByteArray bytes;
+        bool tooLarge;
     };
-    for (const auto &[name, bytes] : rows) {
-        SCOPED_TRACE(name);
-        EXPECT_EQ(ImageEditJobs::_performEdits(EditTask{.bytes = bytes, .flipH = true, .targetWidth = 10}), bytes);
-        EXPECT_EQ(ImageEditJobs::_rotateFree(RotateTask{.bytes = bytes, .angle = 30}), bytes);
-        const DecodedPicture shown = ImageEditJobs::decodeForDisplay(bytes, 2048, 128);
+    const Row rows[] = {
+        {"not a picture", QByteArray("this is not a picture at all"), false},
+        {"truncated JPEG", jpeg.left(jpeg.size() / 2), false},
+        {"empty", QByteArray(), false},
+        // 400 megapixels announced by a 10 KB file: refused before memory is taken for it.
+        {"announces 20000 x 20000", withAnnouncedSize(jpeg, 20000, 20000), true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ImageEditJobs::_performEdits(EditTask{.bytes = row.bytes, .flipH = true, .targetWidth = 10}), row.bytes);
+        EXPECT_EQ(ImageEditJobs::_rotateFree(RotateTask{.bytes = row.bytes, .angle = 30}), row.bytes);
+        const DecodedPicture shown = ImageEditJobs::decodeForDisplay(row.bytes, 2048, 128);
         EXPECT_TRUE(shown.image.isNull());
         EXPECT_FALSE(shown.error.isEmpty());
+        EXPECT_EQ(shown.tooLarge, row.tooLarge);
     }
 }
 

@@ -195,12 +195,23 @@ TEST(ImageCropperWorkflow, theCallerAwaitsTheEditedBytesOrNothing)
     }
 }
 
+// A picture that does not decode, or announces more pixels than the editor takes, is named as
+// such in the editor and handed back unchanged.
 TEST(ImageCropperWorkflow, anUnreadablePictureSaysSoAndComesBackUnchanged)
 {
-    const QByteArray garbage("definitely not a picture");
-    EditorFixture editor(garbage);
-    auto *message = editor.child<QLabel>("cropEditorError");
-    EXPECT_TRUE(message->isVisible());
-    EXPECT_FALSE(message->text().isEmpty());
-    EXPECT_EQ(editor.apply(), garbage);
+    QByteArray huge = encodedPicture(QImage(QSize(64, 48), QImage::Format_RGB32), "JPEG");
+    const qsizetype size = huge.indexOf(QByteArray("\xFF\xC0", 2)) + 5; // the frame's height and width
+    huge.replace(size, 4, QByteArray("\x4E\x20\x4E\x20", 4));      // 20000 x 20000
+    const std::pair<QByteArray, QString> rows[] = {
+        {QByteArray("definitely not a picture"), QStringLiteral("danneggiato")},
+        {huge, QStringLiteral("150 megapixel")},
+    };
+    for (const auto &[bytes, saying] : rows) {
+        SCOPED_TRACE(saying.toStdString());
+        EditorFixture editor(bytes);
+        auto *message = editor.child<QLabel>("cropEditorError");
+        EXPECT_TRUE(message->isVisible());
+        EXPECT_TRUE(message->text().contains(saying)) << message->text().toStdString();
+        EXPECT_EQ(editor.apply(), bytes);
+    }
 }
