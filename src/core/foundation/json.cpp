@@ -2,10 +2,9 @@
 #include "core/foundation/json.h"
 
 #include "core/foundation/app_exception.h"
+#include "core/foundation/atomic_file.h"
 
 #include <QFile>
-#include <QSaveFile>
-
 
 namespace Json {
 
@@ -43,13 +42,7 @@ std::optional<OrderedJson> readFile(const QString &path)
 
 void writeFile(const QString &path, const OrderedJson &value, int indent)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        throw AppException(file.errorString());
-    }
-    file.write(dump(value, indent));
-    if (!file.commit())
-        throw AppException(file.errorString());
+    AtomicFile::write(path, dump(value, indent));
 }
 
 QString stringOr(const OrderedJson &object, const char *key, const QString &fallback)

@@ -3,22 +3,15 @@
 #include "core/database/daos/contact_dao.h"
 
 #include "core/database/daos/contact_sql.h"
+#include "core/foundation/event_loop.h"
 #include "core/l10n/i18n.h"
 
 #include <QRegularExpression>
-#include <chrono>
-#include <qcoro/qcorotimer.h>
 #include <stdexcept>
 
 namespace {
 
 using namespace ContactSql;
-
-// Lets the event loop run between two chunks of a long operation.
-QCoro::Task<> yieldToEventLoop()
-{
-    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-}
 
 // Statement and ids of a chunked change. The coroutines below only loop and yield; the SQL
 // work lives in plain functions.

@@ -1,0 +1,287 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/daos/dao_fixture.h"
+#include "core/import_export/deduplication_service.h"
+#include "import_test_support.h"
+
+#include <QTimer>
+#include <sqlite3.h>
+
+namespace {
+
+// What one import run ended with.
+struct RunOutcome
+{
+    int stored = -1;
+    std::optional<int> interruptedWith; // stored count carried by a database failure
+    QList<std::pair<int, int>> progress;  // handled, total
+};
+
+class DeduplicationTest : public DaoTest
+{
+protected:
+    RunOutcome import(const ImportColumnMap &map, const ImportRows &rows, std::optional<qint64> folder,
+                      DeduplicationStrategy strategy,
+                      std::function<void(int handled)> onProgress = {})
+    {
+        RunOutcome outcome;
+        auto run = [&]() -> QCoro::Task<> {
+            DeduplicationService service(helper());
+            try {
+                outcome.stored = co_await service.importContactsBatch(
+                    map, rows, folder, [this] { return cancelled; }, [this] { return paused; },
+                    [&](int handled, int total, const QString &) {
+                        outcome.progress.append({handled, total});
+                        if (onProgress)
+                            onProgress(handled);
+                    },
+                    strategy);
+            } catch (const ImportInterruptedException &error) {
+                outcome.interruptedWith = error.storedCount();
+            }
+        };
+        QCoro::waitFor(run());
+        return outcome;
+    }
+
+    // Every contact of the folder with this address, folded as the importer folds it.
+    DbRows contactsWithAddress(qint64 folder, const QString &email)
+    {
+        return conn().rawQuery(QStringLiteral("SELECT * FROM CO01_CONTATTI WHERE CO01_ID_CARTELLA_CA01 = ? AND "
+                                              "LOWER(TRIM(CO01_EMAIL)) = ? ORDER BY CO01_ID"),
+                               {qlonglong(folder), email});
+    }
+
+    static ImportRows numberedRows(int count, const QString &pattern = QStringLiteral("c%1@example.org"))
+    {
+        ImportRows rows;
+        for (int i = 0; i < count; ++i)
+            rows.append({pattern.arg(i)});
+        return rows;
+    }
+
+    bool cancelled = false;
+    bool paused = false;
+};
+
+const ImportColumnMap emailNamePhone{{0, "EMAIL"}, {1, "NOME"}, {2, "TELEFONO"}};
+
+// A folder holding anna; bruno lives in another folder; the file repeats anna (capitals and
+// spaces), names bruno, and gives carla twice.
+const ImportRows mixedFile = {
+    {"  ANNA@X.IT ", "Annina", "06 1"},
+    {"bruno@x.it", "Bruno", "06 2"},
+    {"carla@x.it", "Carla", ""},
+    {"Carla@x.it", "Carlotta", "06 3"},
+    {"", "Nessuno", "06 4"},
+};
+
+struct StrategyCase
+{
+    const char *name;
+    DeduplicationStrategy strategy;
+    int stored;
+    int annaRows;
+    const char *annaName;
+    const char *annaPhone;
+    int carlaRows;
+    const char *carlaName; // of the first carla row
+    const char *carlaPhone;
+};
+
+void PrintTo(const StrategyCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class Strategies : public DeduplicationTest, public ::testing::WithParamInterface<StrategyCase>
+{
+};
+
+TEST_P(Strategies, handleDuplicatesAgainstTheFolderAndInsideTheFile)
+{
+    const StrategyCase &c = GetParam();
+    const qint64 target = addFolder(QStringLiteral("Clienti"));
+    const qint64 other = addFolder(QStringLiteral("Altri"));
+    const qint64 anna = addContact({.email = QStringLiteral("anna@x.it"), .folder = id(target), .selected = true, .name = QStringLiteral("Anna")});
+    conn().execute(QStringLiteral("UPDATE CO01_CONTATTI SET CO01_DATA_CONSENSO = '2020-01-01', CO01_CONSENSO_GDPR = 1 WHERE CO01_ID = ?"),
+                   {qlonglong(anna)});
+    addContact({.email = QStringLiteral("bruno@x.it"), .folder = id(other)});
+
+    const RunOutcome outcome = import(emailNamePhone, mixedFile, target, c.strategy);
+
+    EXPECT_EQ(outcome.stored, c.stored);
+    const DbRows annaRows = contactsWithAddress(target, QStringLiteral("anna@x.it"));
+    ASSERT_EQ(annaRows.size(), c.annaRows);
+    EXPECT_EQ(annaRows.first().value("CO01_NOME").toString(), QString::fromLatin1(c.annaName));
+    EXPECT_EQ(annaRows.first().value("CO01_TELEFONO").toString(), QString::fromLatin1(c.annaPhone));
+    // Whatever the strategy, the stored contact keeps its address, selection and consent date.
+    EXPECT_EQ(annaRows.first().value("CO01_EMAIL").toString(), "anna@x.it");
+    EXPECT_EQ(annaRows.first().value("CO01_SELEZIONATO").toInt(), 1);
+    EXPECT_EQ(annaRows.first().value("CO01_DATA_CONSENSO").toString(), "2020-01-01");
+    // bruno lives in another folder: never a duplicate.
+    EXPECT_EQ(contactsWithAddress(target, QStringLiteral("bruno@x.it")).size(), 1);
+    const DbRows carlaRows = contactsWithAddress(target, QStringLiteral("carla@x.it"));
+    ASSERT_EQ(carlaRows.size(), c.carlaRows);
+    EXPECT_EQ(carlaRows.first().value("CO01_NOME").toString(), QString::fromLatin1(c.carlaName));
+    EXPECT_EQ(carlaRows.first().value("CO01_TELEFONO").toString(), QString::fromLatin1(c.carlaPhone));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CO01_CONTATTI WHERE CO01_NOME = 'Nessuno'")), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachStrategy, Strategies,
+    ::testing::Values(
+        // The second carla row is skipped: the first entered the lookup.
+        StrategyCase{"skip", DeduplicationStrategy::skip, 2, 1, "Anna", "", 1, "Carla", ""},
+        // Empty fields are filled; carla's second row completes the contact its first row added.
+        StrategyCase{"merge", DeduplicationStrategy::merge, 4, 1, "Anna", "06 1", 1, "Carla", "06 3"},
+        StrategyCase{"overwrite", DeduplicationStrategy::overwrite, 4, 1, "Annina", "06 1", 1, "Carlotta", "06 3"},
+        StrategyCase{"importAll", DeduplicationStrategy::importAll, 4, 2, "Anna", "", 2, "Carla", ""}),
+    [](const ::testing::TestParamInfo<StrategyCase> &info) { return std::string(info.param.name); });
+
+TEST_F(DeduplicationTest, overwriteEmptiesUnmappedFieldsAndResetsUnmappedFlags)
+{
+    const qint64 folder = addFolder(QStringLiteral("Clienti"));
+    const qint64 anna = addContact({.email = QStringLiteral("Anna@X.it"), .folder = id(folder), .name = QStringLiteral("Anna"), .optIn = false});
+    conn().execute(QStringLiteral("UPDATE CO01_CONTATTI SET CO01_TELEFONO = '06 9', CO01_CONSENSO_GDPR = 1, "
+                                  "CO01_ID_CARTELLA_PREV = 5 WHERE CO01_ID = ?"),
+                   {qlonglong(anna)});
+    EXPECT_EQ(import({{0, "EMAIL"}}, {{"anna@x.it"}}, folder, DeduplicationStrategy::overwrite).stored, 1);
+    const DbRow row = *conn().rawQueryFirst(QStringLiteral("SELECT * FROM CO01_CONTATTI WHERE CO01_ID = ?"), {qlonglong(anna)});
+    EXPECT_TRUE(row.value("CO01_TELEFONO").isNull());
+    EXPECT_TRUE(row.value("CO01_NOME").isNull());
+    EXPECT_EQ(row.value("CO01_EMAIL").toString(), "Anna@X.it");
+    EXPECT_EQ(row.value("CO01_OPT_IN").toInt(), 1);
+    EXPECT_EQ(row.value("CO01_CONSENSO_GDPR").toInt(), 0);
+    EXPECT_TRUE(row.value("CO01_ID_CARTELLA_PREV").isNull());
+    EXPECT_FALSE(row.value("CO01_GUID").toString().isEmpty());
+}
+
+TEST_F(DeduplicationTest, flagsAreSetOnlyByOneAndTheRightMostColumnWins)
+{
+    const qint64 folder = addFolder(QStringLiteral("Clienti"));
+    const ImportColumnMap map{{0, "EMAIL"}, {1, "OPT_IN"}, {2, "CONSENSO_GDPR"}, {3, "NOME"}, {4, "NOME"}};
+    const ImportRows rows = {
+        {"blank@x.it", "", "1", "Primo", ""},      // blank opt-in: not subscribed; the empty last name column wins
+        {"words@x.it", "si", "1.0", "Primo"},      // row too short for column 4: column 3 gives the name
+        {"short@x.it"},                            // unmapped cells: opt-in defaults to 1
+    };
+    EXPECT_EQ(import(map, rows, folder, DeduplicationStrategy::importAll).stored, 3);
+    auto row = [&](const char *email) {
+        return *conn().rawQueryFirst(QStringLiteral("SELECT * FROM CO01_CONTATTI WHERE CO01_EMAIL = ?"), {QString::fromLatin1(email)});
+    };
+    EXPECT_EQ(row("blank@x.it").value("CO01_OPT_IN").toInt(), 0);
+    EXPECT_EQ(row("blank@x.it").value("CO01_CONSENSO_GDPR").toInt(), 1);
+    EXPECT_EQ(row("blank@x.it").value("CO01_NOME").toString(), "");
+    EXPECT_EQ(row("words@x.it").value("CO01_OPT_IN").toInt(), 0);
+    EXPECT_EQ(row("words@x.it").value("CO01_CONSENSO_GDPR").toInt(), 0);
+    EXPECT_EQ(row("words@x.it").value("CO01_NOME").toString(), "Primo");
+    EXPECT_EQ(row("short@x.it").value("CO01_OPT_IN").toInt(), 1);
+    EXPECT_EQ(row("short@x.it").value("CO01_CONSENSO_GDPR").toInt(), 0);
+}
+
+int onCommit(void *commits)
+{
+    ++*static_cast<int *>(commits);
+    return 0;
+}
+
+TEST_F(DeduplicationTest, commitsEveryFifteenHundredWritesAndAtTheEnd)
+{
+    const qint64 folder = addFolder(QStringLiteral("Clienti"));
+    for (const auto &[rows, commits] : {std::pair{1500, 1}, std::pair{1501, 2}}) {
+        int seen = 0;
+        sqlite3_commit_hook(conn().handle().getHandle(), &onCommit, &seen);
+        const RunOutcome outcome = import({{0, "EMAIL"}}, numberedRows(rows, QStringLiteral("r%1_") + QString::number(rows) + "@x.it"),
+                                          folder, DeduplicationStrategy::skip);
+        sqlite3_commit_hook(conn().handle().getHandle(), nullptr, nullptr);
+        EXPECT_EQ(outcome.stored, rows);
+        EXPECT_EQ(seen, commits) << rows << " rows";
+    }
+}
+
+TEST_F(DeduplicationTest, aRowRepeatingAnAddressOfAnEarlierBatchUpdatesThatContact)
+{
+    const qint64 folder = addFolder(QStringLiteral("Clienti"));
+    ImportRows rows;
+    for (int i = 0; i < 1600; ++i)
+        rows.append({QStringLiteral("c%1@x.it").arg(i), QStringLiteral("Nome %1").arg(i), QString()});
+    rows.append({QStringLiteral("C0@X.IT"), QStringLiteral("Altro"), QStringLiteral("06 5")});
+    EXPECT_EQ(import(emailNamePhone, rows, folder, DeduplicationStrategy::merge).stored, 1601);
+    const DbRows stored = contactsWithAddress(folder, QStringLiteral("c0@x.it"));
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored.first().value("CO01_NOME").toString(), "Nome 0");
+    EXPECT_EQ(stored.first().value("CO01_TELEFONO").toString(), "06 5");
+}
+
+TEST_F(DeduplicationTest, reportsProgressEveryTwoHundredRowsAndAtTheLast)
+{
+    const qint64 folder = addFolder(QStringLiteral("Clienti"));
+    const RunOutcome outcome = import({{0, "EMAIL"}}, numberedRows(450), folder, DeduplicationStrategy::skip);
+    EXPECT_EQ(outcome.progress, (QList<std::pair<int, int>>{{1, 450}, {201, 450}, {401, 450}, {450, 450}}));
+}
+
+TEST_F(DeduplicationTest, cancelDropsTheOpenBatchAndCountsOnlyWhatWasStored)
+{
+    const qint64 folder = addFolder(QStringLiteral("Clienti"));
+    const RunOutcome outcome = import({{0, "EMAIL"}}, numberedRows(2000), folder, DeduplicationStrategy::skip,
+                                      [this](int handled) { cancelled = handled > DeduplicationService::batchSize; });
+    EXPECT_EQ(outcome.stored, DeduplicationService::batchSize);
+    EXPECT_EQ(contactsIn(id(folder)), DeduplicationService::batchSize);
+}
+
+TEST_F(DeduplicationTest, pausedRunWaitsThenEndsOnCancelWithoutWriting)
+{
+    const qint64 folder = addFolder(QStringLiteral("Clienti"));
+    int lastHandled = -1;
+    RunOutcome outcome;
+    // Pause after the first progress call; while paused nothing moves; cancel ends the run.
+    QTimer cancelLater;
+    cancelLater.setSingleShot(true);
+    QObject::connect(&cancelLater, &QTimer::timeout, [&] { cancelled = true; });
+    outcome = import({{0, "EMAIL"}}, numberedRows(450), folder, DeduplicationStrategy::skip, [&](int handled) {
+        paused = true;
+        lastHandled = handled;
+        cancelLater.start(150);
+    });
+    EXPECT_EQ(lastHandled, 1);
+    EXPECT_EQ(outcome.progress.size(), 1);
+    EXPECT_EQ(outcome.stored, 0);
+    EXPECT_EQ(contactsIn(id(folder)), 0);
+}
+
+TEST_F(DeduplicationTest, resumedRunImportsEveryRow)
+{
+    const qint64 folder = addFolder(QStringLiteral("Clienti"));
+    QTimer resume;
+    resume.setSingleShot(true);
+    QObject::connect(&resume, &QTimer::timeout, [&] { paused = false; });
+    const RunOutcome outcome = import({{0, "EMAIL"}}, numberedRows(450), folder, DeduplicationStrategy::skip, [&](int handled) {
+        if (handled == 201) {
+            paused = true;
+            resume.start(120);
+        }
+    });
+    EXPECT_EQ(outcome.stored, 450);
+    EXPECT_EQ(contactsIn(id(folder)), 450);
+}
+
+TEST_F(DeduplicationTest, aDatabaseFailureEndsTheRunKeepingTheCommittedBatches)
+{
+    const qint64 folder = addFolder(QStringLiteral("Clienti"));
+    conn().execute(QStringLiteral("CREATE TEMP TRIGGER fail_insert BEFORE INSERT ON CO01_CONTATTI "
+                                  "WHEN NEW.CO01_EMAIL = 'c1600@example.org' BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    const RunOutcome outcome = import({{0, "EMAIL"}}, numberedRows(2000), folder, DeduplicationStrategy::merge);
+    EXPECT_EQ(outcome.interruptedWith, DeduplicationService::batchSize);
+    EXPECT_EQ(contactsIn(id(folder)), DeduplicationService::batchSize);
+}
+
+TEST_F(DeduplicationTest, contactsWithoutFolderAreTheirOwnScope)
+{
+    const qint64 folder = addFolder(QStringLiteral("Clienti"));
+    addContact({.email = QStringLiteral("anna@x.it"), .folder = id(folder)});
+    addContact({.email = QStringLiteral("bruno@x.it")});
+    EXPECT_EQ(import({{0, "EMAIL"}}, {{"anna@x.it"}, {"bruno@x.it"}}, std::nullopt, DeduplicationStrategy::skip).stored, 1);
+    EXPECT_EQ(contactsIn(QVariant()), 2);
+}
+
+}
