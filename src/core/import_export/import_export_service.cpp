@@ -20,9 +20,7 @@ ReadKind readKindOf(const QString &path)
     const QFileInfo info(path);
     if (!info.isFile())
         throw FileNotFoundException(I18n::tr(QStringLiteral("File non trovato: {path}"), {{QStringLiteral("path"), path}}));
-    const QString name = info.fileName();
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString ext = dot < 0 ? QString() : name.mid(dot).toLower();
+    const QString ext = ImportExportService::fileExtension(path);
     if (ext == QLatin1String(".xlsx") || ext == QLatin1String(".xls"))
         return ReadKind::workbook;
     if (ext == QLatin1String(".csv") || ext == QLatin1String(".txt"))
@@ -58,6 +56,13 @@ Writer writerFor(const QString &format)
         I18n::tr(QStringLiteral("Formato di esportazione non supportato: {format}"), {{QStringLiteral("format"), format}}));
 }
 
+}
+
+QString ImportExportService::fileExtension(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : name.mid(dot).toLower();
 }
 
 ImportRows ImportExportService::readRawRowsNow(const QString &path, const std::optional<QString> &separator)

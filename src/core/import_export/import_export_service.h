@@ -14,6 +14,9 @@
 class ImportExportService
 {
 public:
+    // The file name's last dot and what follows, in lower case (".csv"); empty without a dot.
+    static QString fileExtension(const QString &path);
+
     // .xlsx and .xls go to the workbook reader (a legacy binary .xls is refused with its own
     // message), .csv and .txt to the delimited-text reader with `separator` (none: detect).
     // Throws FileNotFoundException, UnsupportedFormatException, or the reader's AppException.
