@@ -23,7 +23,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
-#include <sys/resource.h>
 
 namespace {
 
@@ -35,11 +34,18 @@ double seconds(const QElapsedTimer &timer)
     return timer.nsecsElapsed() / 1e9;
 }
 
-long peakResidentKb()
+// The peak resident size of this process image (VmHWM): unlike getrusage's maximum it does
+// not carry over the parent's peak through fork and exec.
+double peakResidentMb()
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return -1;
 }
 
 // The longest time the event loop went without running a 1 ms timer, while it runs.
@@ -123,12 +129,12 @@ QCoro::Task<ImportFigures> importFile(DbHelper &helper, QString csv, qint64 fold
 
 int readXlsxChild(const QString &path)
 {
-    const long before = peakResidentKb();
+    const double before = peakResidentMb();
     QElapsedTimer timer;
     timer.start();
     const ImportRows rows = XlsxReader::read(path);
-    std::printf("xlsx read: %lld rows in %.3f s, peak resident %.1f MB (%.1f MB before the read)\n",
-                qlonglong(rows.size()), seconds(timer), peakResidentKb() / 1024.0, before / 1024.0);
+    std::printf("xlsx read: %lld rows x %d columns in %.3f s, peak resident %.1f MB (%.1f MB before the read)\n",
+                qlonglong(rows.size()), ImportCells::columnCount(rows), seconds(timer), peakResidentMb(), before);
     return 0;
 }
 
@@ -176,6 +182,7 @@ int main(int argc, char **argv)
         const ImportFigures figures = QCoro::waitFor(importFile(helper, csv, folder, strategy));
         std::printf("%-10s %10.3f %10.3f %7.2f %12.1f %8d\n", strategyName(strategy), figures.seconds, baseline,
                     figures.seconds / baseline, figures.longestStallMs, figures.stored);
+        std::fflush(stdout);
         helper.close();
     }
 
@@ -191,6 +198,7 @@ int main(int argc, char **argv)
         ImportExportService::exportToFileNow(contacts, file, QString::fromLatin1(format));
         std::printf("  %-5s %8.3f s  %8.1f MB\n", format, seconds(timer), QFile(file).size() / 1048576.0);
     }
+    std::fflush(stdout);
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedChannels);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--read-xlsx"), dir.filePath(QStringLiteral("export.xlsx"))});

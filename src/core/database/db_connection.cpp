@@ -153,6 +153,9 @@ DbConnection::DbConnection(const QString &path)
     : m_path(path), m_db(utf8(path), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE)
 {
     m_db.exec("PRAGMA foreign_keys = ON");
+    // The contact import writes its batches through a connection of its own on a worker
+    // thread; a statement meeting its lock waits instead of failing at once.
+    m_db.setBusyTimeout(busyTimeoutMs);
 }
 
 DbRows DbConnection::rawQuery(const QString &sql, const QVariantList &args)

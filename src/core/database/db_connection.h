@@ -53,6 +53,8 @@ class DbConnection
 public:
     // Most ids bound in one statement by the *ForIds helpers.
     static constexpr int maxIdsPerStatement = 900;
+    // How long a statement waits for another connection's lock before it fails.
+    static constexpr int busyTimeoutMs = 5000;
 
     // Opens (creating when needed) the file for reading and writing.
     explicit DbConnection(const QString &path);

@@ -3,6 +3,7 @@
 
 #include "core/database/daos/contact_dao.h"
 #include "core/foundation/event_loop.h"
+#include "core/foundation/off_thread.h"
 
 #include <QHash>
 #include <SQLiteCpp/Statement.h>
@@ -201,6 +202,67 @@ int bindContact(SQLite::Statement &statement, const ContactModel &c, int at)
     return at;
 }
 
+// One statement of a batch: the insert of a new contact or the update of a stored one.
+struct Op
+{
+    enum Kind { insert, update } kind;
+    ContactModel contact;
+    QString key; // its lookup entry; empty for importAll
+};
+
+// Writes batches through a connection of its own, on a worker thread: a commit waits for the
+// disk (several syncs) and would otherwise hold the event loop for as long.
+class BatchWriter
+{
+public:
+    explicit BatchWriter(QString path) : m_path(std::move(path)) {}
+
+    // All statements in one transaction; the new ids of the inserts (0 for updates).
+    std::vector<qint64> write(const std::vector<Op> &ops)
+    {
+        if (!m_db)
+            m_db = std::make_unique<DbConnection>(m_path);
+        static const QString columns = columnList();
+        static const std::string insertSql = QStringLiteral("INSERT INTO CO01_CONTATTI (CO01_GUID, %1) VALUES (?, %2)")
+                                                 .arg(columns, DbConnection::placeholders(int(columns.count(QLatin1Char(','))) + 1))
+                                                 .toStdString();
+        static const std::string updateSql = QStringLiteral("UPDATE CO01_CONTATTI SET %1 = ? WHERE CO01_ID = ?")
+                                                 .arg(QString(columns).replace(QStringLiteral(", "), QStringLiteral(" = ?, ")))
+                                                 .toStdString();
+        DbTransaction transaction(*m_db);
+        SQLite::Statement insert(m_db->handle(), insertSql);
+        SQLite::Statement update(m_db->handle(), updateSql);
+        std::vector<qint64> ids(ops.size(), 0);
+        for (std::size_t i = 0; i < ops.size(); ++i) {
+            const Op &op = ops[i];
+            if (op.kind == Op::insert) {
+                insert.bind(1, RowValues::newGuid().toStdString());
+                bindContact(insert, op.contact, 2);
+                insert.exec();
+                insert.reset();
+                ids[i] = m_db->handle().getLastInsertRowid();
+            } else {
+                update.bind(bindContact(update, op.contact, 1), static_cast<int64_t>(*op.contact.id));
+                update.exec();
+                update.reset();
+            }
+        }
+        transaction.commit();
+        return ids;
+    }
+
+private:
+    QString m_path;
+    std::unique_ptr<DbConnection> m_db;
+};
+
+// A batch on its way to the writer and back.
+struct Batch
+{
+    std::vector<Op> ops;
+    std::vector<qint64> ids;
+};
+
 // Everything one import run keeps between rows: the addresses of the folder, the statements of
 // the open batch and the counts. The lookup holds only ids: a folder of 50,000 contacts plus
 // 100,000 imported rows would otherwise keep every contact in memory; the few rows that merge
@@ -209,7 +271,7 @@ class ImportRun
 {
 public:
     // Addresses of the folder read per query while the lookup loads, between turns of the loop.
-    static constexpr int lookupChunk = 10000;
+    static constexpr int lookupChunk = 5000;
 
     ImportRun(DbHelper &helper, const ImportColumnMap &map, std::optional<qint64> folderId,
               DeduplicationStrategy strategy)
@@ -292,57 +354,39 @@ public:
     // on it are dropped before every turn.
     void releaseStatements() { m_readById.reset(); }
 
-    // Runs the open batch in one transaction; the inserted contacts get their ids in the lookup
-    // so later rows with the same address update them.
-    void commit()
+    // The open batch, handed to the writer; committed() takes it back with the new ids.
+    std::function<Batch()> takeBatch()
     {
-        DbConnection &db = m_helper.database();
-        static const QString columns = columnList();
-        static const std::string insertSql = QStringLiteral("INSERT INTO CO01_CONTATTI (CO01_GUID, %1) VALUES (?, %2)")
-                                                 .arg(columns, DbConnection::placeholders(int(columns.count(QLatin1Char(','))) + 1))
-                                                 .toStdString();
-        static const std::string updateSql = QStringLiteral("UPDATE CO01_CONTATTI SET %1 = ? WHERE CO01_ID = ?")
-                                                 .arg(QString(columns).replace(QStringLiteral(", "), QStringLiteral(" = ?, ")))
-                                                 .toStdString();
-        DbTransaction transaction(db);
-        SQLite::Statement insert(db.handle(), insertSql);
-        SQLite::Statement update(db.handle(), updateSql);
-        std::vector<qint64> newIds(m_ops.size(), 0);
-        for (std::size_t i = 0; i < m_ops.size(); ++i) {
-            const Op &op = m_ops[i];
-            if (op.kind == Op::insert) {
-                insert.bind(1, RowValues::newGuid().toStdString());
-                bindContact(insert, op.contact, 2);
-                insert.exec();
-                insert.reset();
-                newIds[i] = db.handle().getLastInsertRowid();
-            } else {
-                update.bind(bindContact(update, op.contact, 1), static_cast<int64_t>(*op.contact.id));
-                update.exec();
-                update.reset();
-            }
+        releaseStatements();
+        if (!m_writer) {
+            const std::optional<QString> path = m_helper.getDatabasePath();
+            if (!path)
+                throw AppException(QStringLiteral("no database path"));
+            m_writer = std::make_shared<BatchWriter>(*path);
         }
-        transaction.commit();
-        for (std::size_t i = 0; i < m_ops.size(); ++i) {
-            if (m_ops[i].key.isEmpty())
+        return [writer = m_writer, ops = std::exchange(m_ops, {})]() mutable {
+            std::vector<qint64> ids = writer->write(ops);
+            return Batch{std::move(ops), std::move(ids)};
+        };
+    }
+
+    // The inserted contacts get their ids in the lookup, so later rows with the same address
+    // update them.
+    void committed(const Batch &batch)
+    {
+        for (std::size_t i = 0; i < batch.ops.size(); ++i) {
+            if (batch.ops[i].key.isEmpty())
                 continue;
-            Known &known = m_lookup[m_ops[i].key];
+            Known &known = m_lookup[batch.ops[i].key];
             known.pendingOp = -1;
-            if (m_ops[i].kind == Op::insert)
-                known.id = newIds[i];
+            if (batch.ops[i].kind == Op::insert)
+                known.id = batch.ids[i];
         }
         m_stored += m_pendingRows;
         m_pendingRows = 0;
-        m_ops.clear();
     }
 
 private:
-    struct Op
-    {
-        enum Kind { insert, update } kind;
-        ContactModel contact;
-        QString key; // its lookup entry; empty for importAll
-    };
     struct Known
     {
         qint64 id = 0;      // 0 while its insert waits in the open batch
@@ -377,10 +421,19 @@ private:
     QHash<QString, Known> m_lookup;
     std::vector<Op> m_ops;
     std::unique_ptr<SQLite::Statement> m_readById;
+    std::shared_ptr<BatchWriter> m_writer;
     qint64 m_lastLoadedId = 0;
     int m_pendingRows = 0; // rows whose writes wait in the open batch
     int m_stored = 0;
 };
+
+// Commits the run's open batch off the event loop and takes the result back.
+QCoro::Task<> commit(ImportRun &run)
+{
+    std::function<Batch()> write = run.takeBatch();
+    const Batch batch = co_await awaitOffThread(std::move(write));
+    run.committed(batch);
+}
 
 }
 
@@ -449,7 +502,7 @@ QCoro::Task<int> DeduplicationService::importContactsBatch(ImportColumnMap colum
         try {
             run.handle(rows.at(j), *email);
             if (run.batchFull())
-                run.commit();
+                co_await commit(run);
         } catch (const std::exception &error) {
             throw interrupted(error);
         }
@@ -461,7 +514,7 @@ QCoro::Task<int> DeduplicationService::importContactsBatch(ImportColumnMap colum
     }
     if (run.hasPending() && !isCancelled()) {
         try {
-            run.commit();
+            co_await commit(run);
         } catch (const std::exception &error) {
             throw interrupted(error);
         }

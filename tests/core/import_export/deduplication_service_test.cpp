@@ -4,7 +4,6 @@
 #include "import_test_support.h"
 
 #include <QTimer>
-#include <sqlite3.h>
 
 namespace {
 
@@ -179,23 +178,17 @@ TEST_F(DeduplicationTest, flagsAreSetOnlyByOneAndTheRightMostColumnWins)
     EXPECT_EQ(row("short@x.it").value("CO01_CONSENSO_GDPR").toInt(), 0);
 }
 
-int onCommit(void *commits)
+TEST_F(DeduplicationTest, aFullBatchIsStoredAtOnceAndTheRestOnlyAtTheEnd)
 {
-    ++*static_cast<int *>(commits);
-    return 0;
-}
-
-TEST_F(DeduplicationTest, commitsEveryFifteenHundredWritesAndAtTheEnd)
-{
-    const qint64 folder = addFolder(QStringLiteral("Clienti"));
-    for (const auto &[rows, commits] : {std::pair{1500, 1}, std::pair{1501, 2}}) {
-        int seen = 0;
-        sqlite3_commit_hook(conn().handle().getHandle(), &onCommit, &seen);
-        const RunOutcome outcome = import({{0, "EMAIL"}}, numberedRows(rows, QStringLiteral("r%1_") + QString::number(rows) + "@x.it"),
-                                          folder, DeduplicationStrategy::skip);
-        sqlite3_commit_hook(conn().handle().getHandle(), nullptr, nullptr);
-        EXPECT_EQ(outcome.stored, rows);
-        EXPECT_EQ(seen, commits) << rows << " rows";
+    // Cancelling at the last row's progress call keeps what the batches committed so far: 1,500
+    // rows are one full batch, stored inside the loop; a 1,501st row waits for the end.
+    for (const int rows : {1500, 1501}) {
+        const qint64 folder = addFolder(QStringLiteral("Cartella %1").arg(rows));
+        cancelled = false;
+        const RunOutcome outcome = import({{0, "EMAIL"}}, numberedRows(rows), folder, DeduplicationStrategy::skip,
+                                          [&](int handled) { cancelled = handled == rows; });
+        EXPECT_EQ(outcome.stored, DeduplicationService::batchSize) << rows << " rows";
+        EXPECT_EQ(contactsIn(id(folder)), DeduplicationService::batchSize) << rows << " rows";
     }
 }
 
@@ -268,7 +261,8 @@ TEST_F(DeduplicationTest, resumedRunImportsEveryRow)
 TEST_F(DeduplicationTest, aDatabaseFailureEndsTheRunKeepingTheCommittedBatches)
 {
     const qint64 folder = addFolder(QStringLiteral("Clienti"));
-    conn().execute(QStringLiteral("CREATE TEMP TRIGGER fail_insert BEFORE INSERT ON CO01_CONTATTI "
+    // A trigger of the file, not of this connection: the batches are written through another.
+    conn().execute(QStringLiteral("CREATE TRIGGER fail_insert BEFORE INSERT ON CO01_CONTATTI "
                                   "WHEN NEW.CO01_EMAIL = 'c1600@example.org' BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
     const RunOutcome outcome = import({{0, "EMAIL"}}, numberedRows(2000), folder, DeduplicationStrategy::merge);
     EXPECT_EQ(outcome.interruptedWith, DeduplicationService::batchSize);

@@ -163,7 +163,8 @@ TEST_F(ImportWizardModelTest, aDatabaseFailureIsShownWithTheRowsAlreadyStored)
     for (int i = 0; i < 1600; ++i)
         csv += QStringLiteral("c%1@x.it\n").arg(i).toUtf8();
     const auto model = fileModel(writeFile(QStringLiteral("grande.csv"), csv), folder);
-    conn().execute(QStringLiteral("CREATE TEMP TRIGGER fail_insert BEFORE INSERT ON CO01_CONTATTI "
+    // A trigger of the file, not of this connection: the batches are written through another.
+    conn().execute(QStringLiteral("CREATE TRIGGER fail_insert BEFORE INSERT ON CO01_CONTATTI "
                                   "WHEN NEW.CO01_EMAIL = 'c1550@x.it' BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"));
     const ImportWizardModel::RunResult result = run(*model);
     EXPECT_EQ(result.outcome, ImportWizardModel::Outcome::failed);
