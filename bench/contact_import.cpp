@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Contact import and export on large files, beside sqlite3's own CSV import of the same file.
 //
-// usage: bench_contact_import PERF_DIR [ROWS]
+// usage: bench_contact_import PERF_DIR [ROWS] [STRATEGY]
 //   PERF_DIR holds make_contacts_csv.py and sqlite_import_baseline.sh.
 // For each duplicate strategy: read + map + import ROWS (default 100,000) rows into a folder
 // already holding 50,000 contacts (1,000 of them share an address with the file), the longest
@@ -116,6 +116,7 @@ QCoro::Task<ImportFigures> importFile(DbHelper &helper, QString csv, qint64 fold
     QElapsedTimer timer;
     timer.start();
     const ImportRows rows = co_await ImportExportService().readRawRows(csv);
+    std::fprintf(stderr, "read %.0f ms\n", seconds(timer) * 1000);
     const ImportColumnMap mapping = ImportMapping::initialMapping(rows, true);
     DeduplicationService service(helper);
     DeduplicationService::Test never = [] { return false; };
@@ -154,14 +155,16 @@ const char *strategyName(DeduplicationStrategy strategy)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // lines show as they come, also into a file
     if (argc == 3 && QByteArray(argv[1]) == "--read-xlsx")
         return readXlsxChild(QString::fromLocal8Bit(argv[2]));
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s PERF_DIR [ROWS]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s PERF_DIR [ROWS] [STRATEGY]\n", argv[0]);
         return 2;
     }
     const QString perf = QString::fromLocal8Bit(argv[1]);
     const int rows = argc > 2 ? QByteArray(argv[2]).toInt() : 100000;
+    const QByteArray only = argc > 3 ? QByteArray(argv[3]) : QByteArray(); // one strategy, for profiling
     QTemporaryDir dir;
     const QString csv = dir.filePath(QStringLiteral("contatti.csv"));
     if (QProcess::execute(QStringLiteral("python3"), {perf + QStringLiteral("/make_contacts_csv.py"), QString::number(rows), csv}) != 0)
@@ -174,6 +177,8 @@ int main(int argc, char **argv)
     std::printf("%-10s %10s %10s %7s %12s %8s\n", "strategy", "corvane s", "sqlite3 s", "ratio", "stall ms", "stored");
     for (const DeduplicationStrategy strategy : {DeduplicationStrategy::skip, DeduplicationStrategy::merge,
                                                  DeduplicationStrategy::overwrite, DeduplicationStrategy::importAll}) {
+        if (!only.isEmpty() && only != strategyName(strategy))
+            continue;
         const QString path = dir.filePath(QStringLiteral("%1.db").arg(QString::fromLatin1(strategyName(strategy))));
         DbHelper helper([path] { return std::optional<QString>(path); });
         helper.database().execute(QStringLiteral("DELETE FROM CO01_CONTATTI"));
@@ -186,6 +191,8 @@ int main(int argc, char **argv)
         helper.close();
     }
 
+    if (!only.isEmpty())
+        return 0;
     // Export of every contact of the last database, then the xlsx read back in a child process.
     const QString path = dir.filePath(QStringLiteral("importAll.db"));
     DbHelper helper([path] { return std::optional<QString>(path); });

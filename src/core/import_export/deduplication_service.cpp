@@ -6,9 +6,15 @@
 #include "core/foundation/off_thread.h"
 
 #include <QHash>
-#include <SQLiteCpp/Statement.h>
+#include <QRandomGenerator>
+#include <SQLiteCpp/Exception.h>
+#include <array>
 #include <qcoro/qcorotimer.h>
+#include <sqlite3.h>
 #include <vector>
+
+// A large import spends its time allocating, not computing: the path of a row allocates a
+// handful of times (its packed values and its lookup key), never once per field.
 
 namespace {
 
@@ -61,8 +67,12 @@ const std::vector<TextField> &textFields()
     return fields;
 }
 
-// The columns of the contact's row form in one fixed order, for the prepared statements:
-// folder, previous folder, the text fields, address, the four flags.
+// The text fields, then the address.
+constexpr int packedTexts = 30;
+constexpr int emailText = packedTexts - 1;
+
+// The columns of the statements in one fixed order: folder, previous folder, the text fields,
+// address, the four flags.
 QString columnList()
 {
     QStringList columns{QStringLiteral("CO01_ID_CARTELLA_CA01"), QStringLiteral("CO01_ID_CARTELLA_PREV")};
@@ -72,6 +82,80 @@ QString columnList()
             << QStringLiteral("CO01_CONSENSO_TRACKING") << QStringLiteral("CO01_SELEZIONATO");
     return columns.join(QStringLiteral(", "));
 }
+
+// A contact as the batch writer binds it: its texts share one buffer.
+struct PackedContact
+{
+    QString text;
+    std::array<qint32, packedTexts> start{};
+    std::array<qint32, packedTexts> length{}; // -1: null
+    std::optional<qint64> id;
+    std::optional<qint64> folderId;
+    std::optional<qint64> previousFolderId;
+    bool optIn = true;
+    bool gdpr = false;
+    bool tracking = false;
+    bool selected = false;
+
+    bool isNull(int index) const { return length[index] < 0; }
+    QStringView view(int index) const
+    {
+        return isNull(index) ? QStringView() : QStringView(text).sliced(start[index], length[index]);
+    }
+
+    // Fills the texts from views, in one allocation.
+    void setTexts(const std::array<std::optional<QStringView>, packedTexts> &texts)
+    {
+        qsizetype total = 0;
+        for (const std::optional<QStringView> &value : texts)
+            total += value ? value->size() : 0;
+        text.reserve(total);
+        for (int i = 0; i < packedTexts; ++i) {
+            start[i] = qint32(text.size());
+            length[i] = texts[i] ? qint32(texts[i]->size()) : -1;
+            if (texts[i])
+                text.append(*texts[i]);
+        }
+    }
+
+    static PackedContact from(const ContactModel &c)
+    {
+        PackedContact packed;
+        std::array<std::optional<QStringView>, packedTexts> texts;
+        for (std::size_t i = 0; i < textFields().size(); ++i) {
+            if (const std::optional<QString> &value = c.*textFields()[i].member)
+                texts[i] = QStringView(*value);
+        }
+        texts[emailText] = QStringView(c.email);
+        packed.setTexts(texts);
+        packed.id = c.id;
+        packed.folderId = c.idCartella;
+        packed.previousFolderId = c.idCartellaPrev;
+        packed.optIn = c.optIn;
+        packed.gdpr = c.consensoGdpr;
+        packed.tracking = c.consensoTracking;
+        packed.selected = c.selezionato;
+        return packed;
+    }
+
+    ContactModel contact() const
+    {
+        ContactModel c;
+        for (std::size_t i = 0; i < textFields().size(); ++i) {
+            if (!isNull(int(i)))
+                c.*textFields()[i].member = view(int(i)).toString();
+        }
+        c.email = view(emailText).toString();
+        c.id = id;
+        c.idCartella = folderId;
+        c.idCartellaPrev = previousFolderId;
+        c.optIn = optIn;
+        c.consensoGdpr = gdpr;
+        c.consensoTracking = tracking;
+        c.selezionato = selected;
+        return c;
+    }
+};
 
 // Where each key of a field is found: per key, the columns mapped to it, right-most first.
 using FieldSource = QList<QList<int>>;
@@ -92,121 +176,199 @@ FieldSource sourceOf(const ImportColumnMap &columnMap, const QStringList &keys)
 
 // The first key with a value, trimmed. A key's value is its right-most mapped column that the
 // row reaches, even when that cell is empty; a cell without value leaves the key without one.
-std::optional<QString> extractField(const ImportRow &row, const FieldSource &source)
+std::optional<QStringView> extractField(const ImportRow &row, const FieldSource &source)
 {
     for (const QList<int> &columns : source) {
         for (const int column : columns) {
             if (column >= row.size())
                 continue;
-            const QString &cell = row.at(column);
-            if (cell.isNull())
+            if (row.isNull(column))
                 break;
-            const QString trimmed = cell.trimmed();
-            return trimmed.isNull() ? QStringLiteral("") : trimmed;
+            return row.view(column).trimmed();
         }
     }
     return std::nullopt;
 }
 
-struct RowReader
+class RowReader
 {
-    std::vector<FieldSource> text; // parallel to textFields()
-    FieldSource email;
-    FieldSource optIn;
-    FieldSource gdpr;
-    FieldSource tracking;
-
+public:
     explicit RowReader(const ImportColumnMap &map)
-        : email(sourceOf(map, keysFor(QStringLiteral("EMAIL"), {QStringLiteral("MAIL")})))
-        , optIn(sourceOf(map, keysFor(QStringLiteral("OPT_IN"))))
-        , gdpr(sourceOf(map, keysFor(QStringLiteral("CONSENSO_GDPR"), {QStringLiteral("GDPR")})))
-        , tracking(sourceOf(map, keysFor(QStringLiteral("CONSENSO_TRACKING"), {QStringLiteral("TRACKING"), QStringLiteral("TRACK")})))
+        : m_email(sourceOf(map, keysFor(QStringLiteral("EMAIL"), {QStringLiteral("MAIL")})))
+        , m_optIn(sourceOf(map, keysFor(QStringLiteral("OPT_IN"))))
+        , m_gdpr(sourceOf(map, keysFor(QStringLiteral("CONSENSO_GDPR"), {QStringLiteral("GDPR")})))
+        , m_tracking(sourceOf(map, keysFor(QStringLiteral("CONSENSO_TRACKING"), {QStringLiteral("TRACKING"), QStringLiteral("TRACK")})))
     {
         for (const TextField &field : textFields())
-            text.push_back(sourceOf(map, field.keys));
+            m_text.push_back(sourceOf(map, field.keys));
     }
 
+    // The row's address as read, or nothing when it has none.
+    std::optional<QStringView> email(const ImportRow &row) const
+    {
+        std::optional<QStringView> email = extractField(row, m_email);
+        if (!email || email->isEmpty())
+            return std::nullopt;
+        return email;
+    }
+
+    PackedContact contact(const ImportRow &row, QStringView email, std::optional<qint64> folderId) const
+    {
+        PackedContact packed;
+        std::array<std::optional<QStringView>, packedTexts> texts;
+        for (std::size_t i = 0; i < m_text.size(); ++i)
+            texts[i] = extractField(row, m_text[i]);
+        texts[emailText] = email;
+        packed.setTexts(texts);
+        packed.folderId = folderId;
+        packed.optIn = flag(row, m_optIn, u"1");
+        packed.gdpr = flag(row, m_gdpr, u"0");
+        packed.tracking = flag(row, m_tracking, u"0");
+        return packed;
+    }
+
+private:
     // A flag is set only by the text "1"; a missing value counts as `fallback`.
-    static bool flag(const ImportRow &row, const FieldSource &source, const char *fallback)
+    static bool flag(const ImportRow &row, const FieldSource &source, QStringView fallback)
     {
-        return extractField(row, source).value_or(QString::fromLatin1(fallback)) == QLatin1String("1");
+        return extractField(row, source).value_or(fallback) == u"1";
     }
 
-    ContactModel contact(const ImportRow &row, const QString &email, std::optional<qint64> folderId) const
-    {
-        ContactModel c;
-        c.idCartella = folderId;
-        for (std::size_t i = 0; i < text.size(); ++i)
-            c.*textFields()[i].member = extractField(row, text[i]);
-        c.email = email;
-        c.optIn = flag(row, optIn, "1");
-        c.consensoGdpr = flag(row, gdpr, "0");
-        c.consensoTracking = flag(row, tracking, "0");
-        return c;
-    }
+    std::vector<FieldSource> m_text; // parallel to textFields()
+    FieldSource m_email;
+    FieldSource m_optIn;
+    FieldSource m_gdpr;
+    FieldSource m_tracking;
 };
 
-std::optional<QString> columnText(const SQLite::Column &column)
+// A prepared statement on the raw interface: texts are bound and read where they lie (UTF-16,
+// no copy), which the wrapper library cannot do. What is bound must stay alive until the
+// statement ran.
+class RawStatement
 {
-    if (column.isNull())
-        return std::nullopt;
-    return QString::fromUtf8(column.getText(), column.getBytes());
-}
+public:
+    RawStatement(sqlite3 *db, const std::string &sql) : m_db(db)
+    {
+        if (sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &m_statement, nullptr) != SQLITE_OK)
+            throw SQLite::Exception(db);
+    }
+    ~RawStatement() { sqlite3_finalize(m_statement); }
+    RawStatement(const RawStatement &) = delete;
+    RawStatement &operator=(const RawStatement &) = delete;
 
-// A stored contact, read by position: id, then the columns of columnList().
-ContactModel readContact(SQLite::Statement &query)
-{
-    ContactModel c;
-    c.id = query.getColumn(0).getInt64();
-    if (!query.getColumn(1).isNull())
-        c.idCartella = query.getColumn(1).getInt64();
-    if (!query.getColumn(2).isNull())
-        c.idCartellaPrev = query.getColumn(2).getInt64();
-    int at = 3;
-    for (const TextField &field : textFields())
-        c.*field.member = columnText(query.getColumn(at++));
-    c.email = columnText(query.getColumn(at++)).value_or(QString());
-    c.optIn = query.getColumn(at++).getInt64() == 1;
-    c.consensoGdpr = query.getColumn(at++).getInt64() == 1;
-    c.consensoTracking = query.getColumn(at++).getInt64() == 1;
-    c.selezionato = query.getColumn(at++).getInt64() == 1;
-    return c;
-}
+    void text(int index, QStringView value)
+    {
+        sqlite3_bind_text16(m_statement, index, value.utf16(), int(value.size() * sizeof(char16_t)), SQLITE_STATIC);
+    }
+    void id(int index, const std::optional<qint64> &value)
+    {
+        if (value)
+            sqlite3_bind_int64(m_statement, index, *value);
+        else
+            sqlite3_bind_null(m_statement, index);
+    }
 
-void bindText(SQLite::Statement &statement, int index, const std::optional<QString> &text)
-{
-    if (text)
-        statement.bind(index, text->toStdString());
-    else
-        statement.bind(index);
-}
+    // Binds the columns of columnList() from index `at` on; returns the next free index.
+    int contact(const PackedContact &c, int at)
+    {
+        id(at++, c.folderId);
+        id(at++, c.previousFolderId);
+        for (int i = 0; i < packedTexts; ++i) {
+            if (c.isNull(i))
+                sqlite3_bind_null(m_statement, at++);
+            else
+                text(at++, c.view(i));
+        }
+        for (const bool value : {c.optIn, c.gdpr, c.tracking, c.selected})
+            sqlite3_bind_int(m_statement, at++, value ? 1 : 0);
+        return at;
+    }
 
-void bindId(SQLite::Statement &statement, int index, const std::optional<qint64> &id)
-{
-    if (id)
-        statement.bind(index, static_cast<int64_t>(*id));
-    else
-        statement.bind(index);
-}
+    // A statement that writes: runs it to its end.
+    void run()
+    {
+        const int result = sqlite3_step(m_statement);
+        sqlite3_reset(m_statement);
+        if (result != SQLITE_DONE)
+            throw SQLite::Exception(m_db, result);
+    }
+    // A query: the next row, false after the last.
+    bool next()
+    {
+        const int result = sqlite3_step(m_statement);
+        if (result == SQLITE_ROW)
+            return true;
+        if (result != SQLITE_DONE)
+            throw SQLite::Exception(m_db, result);
+        return false;
+    }
 
-// Binds the columns of columnList() from index `at` on; returns the next free index.
-int bindContact(SQLite::Statement &statement, const ContactModel &c, int at)
+    bool isNull(int column) const { return sqlite3_column_type(m_statement, column) == SQLITE_NULL; }
+    qint64 integer(int column) const { return sqlite3_column_int64(m_statement, column); }
+    std::optional<qint64> optionalId(int column) const
+    {
+        return isNull(column) ? std::nullopt : std::optional<qint64>(integer(column));
+    }
+    // Valid until the next step.
+    std::optional<QStringView> text(int column) const
+    {
+        if (isNull(column))
+            return std::nullopt;
+        const auto *chars = static_cast<const char16_t *>(sqlite3_column_text16(m_statement, column));
+        return QStringView(chars, sqlite3_column_bytes16(m_statement, column) / qsizetype(sizeof(char16_t)));
+    }
+
+    // A stored contact, read by position: id, then the columns of columnList().
+    PackedContact storedContact() const
+    {
+        PackedContact c;
+        c.id = integer(0);
+        c.folderId = optionalId(1);
+        c.previousFolderId = optionalId(2);
+        std::array<std::optional<QStringView>, packedTexts> texts;
+        // Each column's UTF-16 form stays valid until another column of the row is fetched in
+        // another form; every column here is fetched as UTF-16 only.
+        for (int i = 0; i < packedTexts; ++i)
+            texts[i] = text(3 + i);
+        if (!texts[emailText])
+            texts[emailText] = QStringView(u"");
+        c.setTexts(texts);
+        const int flags = 3 + packedTexts;
+        c.optIn = integer(flags) == 1;
+        c.gdpr = integer(flags + 1) == 1;
+        c.tracking = integer(flags + 2) == 1;
+        c.selected = integer(flags + 3) == 1;
+        return c;
+    }
+
+private:
+    sqlite3 *m_db;
+    sqlite3_stmt *m_statement = nullptr;
+};
+
+// A fresh random version-4 UUID in lower case, from 16 random bytes.
+void formatGuid(const quint8 *bytes, char16_t *out)
 {
-    bindId(statement, at++, c.idCartella);
-    bindId(statement, at++, c.idCartellaPrev);
-    for (const TextField &field : textFields())
-        bindText(statement, at++, c.*field.member);
-    statement.bind(at++, c.email.toStdString());
-    for (const bool flag : {c.optIn, c.consensoGdpr, c.consensoTracking, c.selezionato})
-        statement.bind(at++, flag ? 1 : 0);
-    return at;
+    static const char16_t hex[] = u"0123456789abcdef";
+    int at = 0;
+    for (int i = 0; i < 16; ++i) {
+        quint8 byte = bytes[i];
+        if (i == 6)
+            byte = (byte & 0x0F) | 0x40; // version 4
+        if (i == 8)
+            byte = (byte & 0x3F) | 0x80; // RFC 4122 variant
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            out[at++] = u'-';
+        out[at++] = hex[byte >> 4];
+        out[at++] = hex[byte & 0xF];
+    }
 }
 
 // One statement of a batch: the insert of a new contact or the update of a stored one.
 struct Op
 {
     enum Kind { insert, update } kind;
-    ContactModel contact;
+    PackedContact contact;
     QString key; // its lookup entry; empty for importAll
 };
 
@@ -220,8 +382,12 @@ public:
     // All statements in one transaction; the new ids of the inserts (0 for updates).
     std::vector<qint64> write(const std::vector<Op> &ops)
     {
-        if (!m_db)
+        if (!m_db) {
             m_db = std::make_unique<DbConnection>(m_path);
+            // Emptying the journal instead of deleting it spares a sync of the folder on every
+            // commit; it is as safe, and the other connection keeps its own mode.
+            m_db->execute(QStringLiteral("PRAGMA journal_mode = TRUNCATE"));
+        }
         static const QString columns = columnList();
         static const std::string insertSql = QStringLiteral("INSERT INTO CO01_CONTATTI (CO01_GUID, %1) VALUES (?, %2)")
                                                  .arg(columns, DbConnection::placeholders(int(columns.count(QLatin1Char(','))) + 1))
@@ -229,22 +395,25 @@ public:
         static const std::string updateSql = QStringLiteral("UPDATE CO01_CONTATTI SET %1 = ? WHERE CO01_ID = ?")
                                                  .arg(QString(columns).replace(QStringLiteral(", "), QStringLiteral(" = ?, ")))
                                                  .toStdString();
+        // The GUIDs' randomness comes from the system, drawn once for the whole batch.
+        std::vector<quint32> random(ops.size() * 4);
+        QRandomGenerator::system()->fillRange(random.data(), qsizetype(random.size()));
         DbTransaction transaction(*m_db);
-        SQLite::Statement insert(m_db->handle(), insertSql);
-        SQLite::Statement update(m_db->handle(), updateSql);
+        RawStatement insert(m_db->handle().getHandle(), insertSql);
+        RawStatement update(m_db->handle().getHandle(), updateSql);
         std::vector<qint64> ids(ops.size(), 0);
+        char16_t guid[36];
         for (std::size_t i = 0; i < ops.size(); ++i) {
             const Op &op = ops[i];
             if (op.kind == Op::insert) {
-                insert.bind(1, RowValues::newGuid().toStdString());
-                bindContact(insert, op.contact, 2);
-                insert.exec();
-                insert.reset();
+                formatGuid(reinterpret_cast<const quint8 *>(random.data() + 4 * i), guid);
+                insert.text(1, QStringView(guid, 36));
+                insert.contact(op.contact, 2);
+                insert.run();
                 ids[i] = m_db->handle().getLastInsertRowid();
             } else {
-                update.bind(bindContact(update, op.contact, 1), static_cast<int64_t>(*op.contact.id));
-                update.exec();
-                update.reset();
+                update.id(update.contact(op.contact, 1), op.contact.id);
+                update.run();
             }
         }
         transaction.commit();
@@ -263,108 +432,123 @@ struct Batch
     std::vector<qint64> ids;
 };
 
-// Everything one import run keeps between rows: the addresses of the folder, the statements of
-// the open batch and the counts. The lookup holds only ids: a folder of 50,000 contacts plus
-// 100,000 imported rows would otherwise keep every contact in memory; the few rows that merge
-// or overwrite read their contact when they need it.
+// Everything one import run keeps between rows: the contacts of the folder by address, the
+// statements of the open batch, the batch the writer is committing, and the counts.
 class ImportRun
 {
 public:
-    // Addresses of the folder read per query while the lookup loads, between turns of the loop.
+    // Folder contacts read per query while the lookup loads, between turns of the loop.
     static constexpr int lookupChunk = 5000;
+
+    enum class Handled { done, needsCommittedBatch };
 
     ImportRun(DbHelper &helper, const ImportColumnMap &map, std::optional<qint64> folderId,
               DeduplicationStrategy strategy)
         : m_helper(helper), m_reader(map), m_folderId(folderId), m_strategy(strategy)
     {
+        m_ops.reserve(DeduplicationService::batchSize);
     }
 
-    // Reads the next chunk of the folder's addresses into the lookup; false once all are read.
+    // Merging and overwriting need the stored values of a duplicate; skipping only its address.
+    bool keepsValues() const
+    {
+        return m_strategy == DeduplicationStrategy::merge || m_strategy == DeduplicationStrategy::overwrite;
+    }
+
+    // Reads the next chunk of the folder's contacts into the lookup; false once all are read.
     bool loadLookupChunk()
     {
+        static const QString full = QStringLiteral("SELECT CO01_ID, ") + columnList() + QStringLiteral(" FROM CO01_CONTATTI WHERE ");
+        static const QString brief = QStringLiteral("SELECT CO01_ID, CO01_EMAIL FROM CO01_CONTATTI WHERE ");
         const QString condition = m_folderId ? QStringLiteral("CO01_ID_CARTELLA_CA01 = ?") : QStringLiteral("CO01_ID_CARTELLA_CA01 IS NULL");
-        SQLite::Statement query(m_helper.database().handle(),
-                                (QStringLiteral("SELECT CO01_ID, CO01_EMAIL FROM CO01_CONTATTI WHERE ") + condition
-                                 + QStringLiteral(" AND CO01_ID > ? ORDER BY CO01_ID LIMIT ?"))
-                                    .toStdString());
+        RawStatement query(m_helper.database().handle().getHandle(),
+                           ((keepsValues() ? full : brief) + condition + QStringLiteral(" AND CO01_ID > ? ORDER BY CO01_ID LIMIT ?"))
+                               .toStdString());
         int at = 1;
         if (m_folderId)
-            query.bind(at++, static_cast<int64_t>(*m_folderId));
-        query.bind(at++, static_cast<int64_t>(m_lastLoadedId));
-        query.bind(at, lookupChunk);
+            query.id(at++, m_folderId);
+        query.id(at++, m_lastLoadedId);
+        query.id(at, lookupChunk);
         int read = 0;
-        while (query.executeStep()) {
-            m_lastLoadedId = query.getColumn(0).getInt64();
+        while (query.next()) {
             ++read;
-            const QString key = ContactDao::emailKey(columnText(query.getColumn(1)).value_or(QString()));
+            m_lastLoadedId = query.integer(0);
+            Known known;
+            if (keepsValues())
+                known.contact = query.storedContact();
+            else
+                known.contact.id = m_lastLoadedId;
+            const QString key = ContactDao::emailKey(
+                (keepsValues() ? known.contact.view(emailText) : query.text(1).value_or(QStringView())).toString());
             if (!key.isEmpty())
-                m_lookup.insert(key, {m_lastLoadedId, -1});
+                m_lookup.insert(key, std::move(known));
         }
         return read == lookupChunk;
     }
 
-    // The address of a row as read, or nothing when it has none.
-    std::optional<QString> emailOf(const ImportRow &row) const
-    {
-        std::optional<QString> email = extractField(row, m_reader.email);
-        if (!email || email->isEmpty())
-            return std::nullopt;
-        return email;
-    }
+    std::optional<QStringView> emailOf(const ImportRow &row) const { return m_reader.email(row); }
 
-    void handle(const ImportRow &row, const QString &email)
+    Handled handle(const ImportRow &row, QStringView email)
     {
-        ContactModel incoming = m_reader.contact(row, email, m_folderId);
         if (m_strategy == DeduplicationStrategy::importAll) {
-            queue({Op::insert, std::move(incoming), {}});
-            return;
+            queue({Op::insert, m_reader.contact(row, email, m_folderId), {}});
+            return Handled::done;
         }
-        const QString key = ContactDao::emailKey(email);
-        auto known = m_lookup.find(key);
-        std::optional<ContactModel> existing;
-        if (known != m_lookup.end() && m_strategy != DeduplicationStrategy::skip)
-            existing = known->pendingOp >= 0 ? m_ops[known->pendingOp].contact : storedContact(known->id);
-        if (known == m_lookup.end() || (m_strategy != DeduplicationStrategy::skip && !existing)) {
-            // New, or its contact was deleted while the import ran.
-            m_lookup.insert(key, {0, int(m_ops.size())});
-            queue({Op::insert, std::move(incoming), key});
-            return;
+        const QString key = ContactDao::emailKey(email.toString());
+        const auto known = m_lookup.find(key);
+        if (known == m_lookup.end()) {
+            Op op{Op::insert, m_reader.contact(row, email, m_folderId), key};
+            m_lookup.insert(key, {keepsValues() ? op.contact : PackedContact(), int(m_ops.size()), false});
+            queue(std::move(op));
+            return Handled::done;
         }
         if (m_strategy == DeduplicationStrategy::skip)
-            return;
-        ContactModel updated = m_strategy == DeduplicationStrategy::merge
-                                   ? DeduplicationService::mergeContact(*existing, incoming)
-                                   : DeduplicationService::overwriteContact(*existing, incoming, m_folderId);
+            return Handled::done;
+        // Its insert is with the writer: the update needs the id the commit gives it.
+        if (known->inFlight)
+            return Handled::needsCommittedBatch;
+        const ContactModel existing = known->contact.contact();
+        const ContactModel incoming = m_reader.contact(row, email, m_folderId).contact();
+        known->contact = PackedContact::from(m_strategy == DeduplicationStrategy::merge
+                                                 ? DeduplicationService::mergeContact(existing, incoming)
+                                                 : DeduplicationService::overwriteContact(existing, incoming, m_folderId));
         ++m_pendingRows;
         // A statement of the open batch already writes this contact (its insert, or an earlier
         // update): that statement writes the newest values instead.
         if (known->pendingOp >= 0) {
-            m_ops[known->pendingOp].contact = std::move(updated);
-            return;
+            m_ops[known->pendingOp].contact = known->contact;
+            return Handled::done;
         }
         known->pendingOp = int(m_ops.size());
-        m_ops.push_back({Op::update, std::move(updated), key});
+        m_ops.push_back({Op::update, known->contact, key});
+        return Handled::done;
     }
 
     bool batchFull() const { return m_ops.size() >= std::size_t(DeduplicationService::batchSize); }
     bool hasPending() const { return !m_ops.empty(); }
     int storedCount() const { return m_stored; }
 
-    // The connection may be closed or reopened while the event loop runs: statements prepared
-    // on it are dropped before every turn.
-    void releaseStatements() { m_readById.reset(); }
-
     // The open batch, handed to the writer; committed() takes it back with the new ids.
     std::function<Batch()> takeBatch()
     {
-        releaseStatements();
         if (!m_writer) {
             const std::optional<QString> path = m_helper.getDatabasePath();
             if (!path)
                 throw AppException(QStringLiteral("no database path"));
             m_writer = std::make_shared<BatchWriter>(*path);
         }
-        return [writer = m_writer, ops = std::exchange(m_ops, {})]() mutable {
+        for (const Op &op : m_ops) {
+            if (!op.key.isEmpty()) {
+                Known &known = m_lookup[op.key];
+                known.pendingOp = -1;
+                known.inFlight = true;
+            }
+        }
+        m_rowsInFlight = m_pendingRows;
+        m_pendingRows = 0;
+        std::vector<Op> ops = std::exchange(m_ops, {});
+        m_ops.reserve(DeduplicationService::batchSize);
+        return [writer = m_writer, ops = std::move(ops)]() mutable {
             std::vector<qint64> ids = writer->write(ops);
             return Batch{std::move(ops), std::move(ids)};
         };
@@ -378,19 +562,20 @@ public:
             if (batch.ops[i].key.isEmpty())
                 continue;
             Known &known = m_lookup[batch.ops[i].key];
-            known.pendingOp = -1;
+            known.inFlight = false;
             if (batch.ops[i].kind == Op::insert)
-                known.id = batch.ids[i];
+                known.contact.id = batch.ids[i];
         }
-        m_stored += m_pendingRows;
-        m_pendingRows = 0;
+        m_stored += m_rowsInFlight;
+        m_rowsInFlight = 0;
     }
 
 private:
     struct Known
     {
-        qint64 id = 0;      // 0 while its insert waits in the open batch
-        int pendingOp = -1; // the statement of the open batch that writes it, or -1
+        PackedContact contact; // its id, and its values when the strategy needs them
+        int pendingOp = -1;    // the statement of the open batch that writes it, or -1
+        bool inFlight = false; // written by the batch the writer is committing
     };
 
     void queue(Op op)
@@ -399,41 +584,47 @@ private:
         ++m_pendingRows;
     }
 
-    std::optional<ContactModel> storedContact(qint64 id)
-    {
-        if (!m_readById) {
-            static const std::string sql = QStringLiteral("SELECT CO01_ID, %1 FROM CO01_CONTATTI WHERE CO01_ID = ?")
-                                               .arg(columnList())
-                                               .toStdString();
-            m_readById = std::make_unique<SQLite::Statement>(m_helper.database().handle(), sql);
-        }
-        m_readById->reset();
-        m_readById->bind(1, static_cast<int64_t>(id));
-        if (!m_readById->executeStep())
-            return std::nullopt;
-        return readContact(*m_readById);
-    }
-
     DbHelper &m_helper;
     RowReader m_reader;
     std::optional<qint64> m_folderId;
     DeduplicationStrategy m_strategy;
     QHash<QString, Known> m_lookup;
     std::vector<Op> m_ops;
-    std::unique_ptr<SQLite::Statement> m_readById;
     std::shared_ptr<BatchWriter> m_writer;
     qint64 m_lastLoadedId = 0;
-    int m_pendingRows = 0; // rows whose writes wait in the open batch
+    int m_pendingRows = 0;  // rows whose writes wait in the open batch
+    int m_rowsInFlight = 0; // rows of the batch the writer is committing
     int m_stored = 0;
 };
 
-// Commits the run's open batch off the event loop and takes the result back.
-QCoro::Task<> commit(ImportRun &run)
+// The writer commits one batch while the rows of the next are read: at most one batch is in
+// flight, and it is taken back before the next one is handed over.
+class Pipeline
 {
-    std::function<Batch()> write = run.takeBatch();
-    const Batch batch = co_await awaitOffThread(std::move(write));
-    run.committed(batch);
-}
+public:
+    explicit Pipeline(ImportRun &run) : m_run(run) {}
+
+    QCoro::Task<> settle()
+    {
+        if (!m_inFlight)
+            co_return;
+        QCoro::Task<Batch> inFlight = std::move(*m_inFlight);
+        m_inFlight.reset();
+        const Batch batch = co_await std::move(inFlight);
+        m_run.committed(batch);
+    }
+
+    QCoro::Task<> send()
+    {
+        co_await settle();
+        std::function<Batch()> write = m_run.takeBatch();
+        m_inFlight.emplace(awaitOffThread(std::move(write)));
+    }
+
+private:
+    ImportRun &m_run;
+    std::optional<QCoro::Task<Batch>> m_inFlight;
+};
 
 }
 
@@ -472,6 +663,7 @@ QCoro::Task<int> DeduplicationService::importContactsBatch(ImportColumnMap colum
                                                            DeduplicationStrategy strategy)
 {
     ImportRun run(m_helper, columnMap, folderId, strategy); // the service itself may go away
+    Pipeline writer(run);
     const int total = int(rows.size());
     // Any database failure ends the run; what the committed batches hold stays stored.
     auto interrupted = [&run](const std::exception &error) {
@@ -482,42 +674,34 @@ QCoro::Task<int> DeduplicationService::importContactsBatch(ImportColumnMap colum
             while (run.loadLookupChunk())
                 co_await yieldToEventLoop();
         }
+        for (int j = 0; j < total; ++j) {
+            if (isCancelled())
+                break;
+            while (isPaused() && !isCancelled())
+                co_await QCoro::sleepFor(pausePollInterval);
+            if (isCancelled())
+                break;
+            const ImportRow &row = rows.at(j);
+            const std::optional<QStringView> email = run.emailOf(row);
+            if (!email)
+                continue;
+            while (run.handle(row, *email) == ImportRun::Handled::needsCommittedBatch)
+                co_await writer.settle();
+            if (run.batchFull())
+                co_await writer.send();
+            if (j % progressInterval == 0 || j == total - 1) {
+                reportProgress(j + 1, total, email->toString());
+                co_await yieldToEventLoop();
+            }
+        }
+        // The batch with the writer was handed over before any cancel: it is stored either way.
+        co_await writer.settle();
+        if (run.hasPending() && !isCancelled()) {
+            co_await writer.send();
+            co_await writer.settle();
+        }
     } catch (const std::exception &error) {
         throw interrupted(error);
-    }
-    for (int j = 0; j < total; ++j) {
-        if (isCancelled())
-            co_return run.storedCount();
-        while (isPaused()) {
-            if (isCancelled())
-                co_return run.storedCount();
-            run.releaseStatements();
-            co_await QCoro::sleepFor(pausePollInterval);
-        }
-        if (isCancelled())
-            co_return run.storedCount();
-        const std::optional<QString> email = run.emailOf(rows.at(j));
-        if (!email)
-            continue;
-        try {
-            run.handle(rows.at(j), *email);
-            if (run.batchFull())
-                co_await commit(run);
-        } catch (const std::exception &error) {
-            throw interrupted(error);
-        }
-        if (j % progressInterval == 0 || j == total - 1) {
-            reportProgress(j + 1, total, *email);
-            run.releaseStatements();
-            co_await yieldToEventLoop();
-        }
-    }
-    if (run.hasPending() && !isCancelled()) {
-        try {
-            co_await commit(run);
-        } catch (const std::exception &error) {
-            throw interrupted(error);
-        }
     }
     co_return run.storedCount();
 }

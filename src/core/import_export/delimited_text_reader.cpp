@@ -1,21 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/import_export/delimited_text_reader.h"
 
-#include <QStringDecoder>
-
-QString DelimitedTextReader::decode(const QByteArray &bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError())
-        return QString::fromLatin1(bytes);
-    return text;
-}
-
-QString DelimitedTextReader::detectSeparator(const QString &text)
+QString DelimitedTextReader::detectSeparator(QStringView text)
 {
     const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'));
-    const QStringView firstLine = QStringView(text).left(lineEnd < 0 ? text.size() : lineEnd);
+    const QStringView firstLine = text.first(lineEnd < 0 ? text.size() : lineEnd);
     const qsizetype commas = firstLine.count(QLatin1Char(','));
     const qsizetype semicolons = firstLine.count(QLatin1Char(';'));
     const qsizetype tabs = firstLine.count(QLatin1Char('\t'));
@@ -26,22 +15,14 @@ QString DelimitedTextReader::detectSeparator(const QString &text)
     return QStringLiteral(",");
 }
 
-QString DelimitedTextReader::detectLineEnd(const QString &text)
-{
-    if (text.contains(QLatin1String("\r\n")))
-        return QStringLiteral("\r\n");
-    if (text.contains(QLatin1Char('\r')))
-        return QStringLiteral("\r");
-    return QStringLiteral("\n");
-}
-
 namespace {
 
-// One pass over the text; `at` always points at the start of a field.
+// One pass over the decoded text. Cells go into their row's shared buffer straight from the
+// text; only a quoted cell with doubled quotes is built apart.
 class Parser
 {
 public:
-    Parser(const QString &text, const QString &separator, const QString &lineEnd)
+    Parser(QStringView text, const QString &separator, QStringView lineEnd)
         : m_text(text), m_separator(separator), m_lineEnd(lineEnd)
     {
     }
@@ -50,20 +31,29 @@ public:
     {
         ImportRows rows;
         ImportRow row;
+        qsizetype cells = 0, characters = 0; // the previous row's, to size the next one at once
         const qsizetype size = m_text.size();
+        qsizetype lineStart = 0;
         while (m_at < size) {
-            row.append(m_text[m_at] == QLatin1Char('"') ? quoted() : bare());
+            if (m_text[m_at] == QLatin1Char('"'))
+                quoted(row);
+            else
+                row.append(bare());
             if (at(m_separator)) {
                 m_at += m_separator.size();
                 // A separator at the very end still opens one last, empty field.
                 if (m_at == size)
-                    row.append(QStringLiteral(""));
+                    row.append(QStringView());
                 continue;
             }
             if (at(m_lineEnd))
                 m_at += m_lineEnd.size();
+            cells = row.size();
+            characters = m_at - lineStart;
+            lineStart = m_at;
             rows.append(std::move(row));
             row = {};
+            row.reserve(cells, characters);
         }
         if (!row.isEmpty())
             rows.append(std::move(row));
@@ -71,9 +61,9 @@ public:
     }
 
 private:
-    bool at(const QString &token) const { return QStringView(m_text).sliced(m_at).startsWith(token); }
+    bool at(QStringView token) const { return m_text.sliced(m_at).startsWith(token); }
 
-    QString bare()
+    QStringView bare()
     {
         const qsizetype start = m_at;
         const QChar separatorHead = m_separator[0];
@@ -87,7 +77,7 @@ private:
     }
 
     // Text after the closing quote, up to the next separator or line end, is kept as it is.
-    QString quoted()
+    void quoted(ImportRow &row)
     {
         QString field;
         ++m_at;
@@ -95,11 +85,12 @@ private:
         while (m_at < size) {
             const qsizetype quote = m_text.indexOf(QLatin1Char('"'), m_at);
             if (quote < 0) {
-                field += QStringView(m_text).sliced(m_at);
+                field += m_text.sliced(m_at);
                 m_at = size;
-                return field;
+                row.append(field);
+                return;
             }
-            field += QStringView(m_text).sliced(m_at, quote - m_at);
+            field += m_text.sliced(m_at, quote - m_at);
             m_at = quote + 1;
             if (m_at < size && m_text[m_at] == QLatin1Char('"')) {
                 field += QLatin1Char('"');
@@ -108,15 +99,26 @@ private:
             }
             break;
         }
-        return field + bare();
+        field += bare();
+        row.append(field);
     }
 
-    const QString &m_text;
+    QStringView m_text;
     const QString &m_separator;
-    const QString &m_lineEnd;
+    QStringView m_lineEnd;
     qsizetype m_at = 0;
 };
 
+}
+
+QString DelimitedTextReader::decode(const QByteArray &bytes)
+{
+    if (!QByteArrayView(bytes).isValidUtf8())
+        return QString::fromLatin1(bytes);
+    QString text = QString::fromUtf8(bytes);
+    if (text.startsWith(QChar::ByteOrderMark))
+        text.remove(0, 1);
+    return text;
 }
 
 ImportRows DelimitedTextReader::parse(const QString &text, const std::optional<QString> &separator)
@@ -124,5 +126,8 @@ ImportRows DelimitedTextReader::parse(const QString &text, const std::optional<Q
     if (text.isEmpty())
         return {};
     const QString chosen = separator && !separator->isEmpty() ? *separator : detectSeparator(text);
-    return Parser(text, chosen, detectLineEnd(text)).run();
+    const QStringView lineEnd = text.contains(QLatin1String("\r\n")) ? QStringView(u"\r\n")
+                                : text.contains(QLatin1Char('\r'))   ? QStringView(u"\r")
+                                                                     : QStringView(u"\n");
+    return Parser(text, chosen, lineEnd).run();
 }

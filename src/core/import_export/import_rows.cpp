@@ -4,6 +4,73 @@
 #include <QLocale>
 #include <cmath>
 
+ImportRow::ImportRow(std::initializer_list<QString> cells) : ImportRow(QList<QString>(cells)) {}
+
+ImportRow::ImportRow(const QList<QString> &cells)
+{
+    qsizetype characters = 0;
+    for (const QString &cell : cells)
+        characters += cell.size();
+    reserve(cells.size(), characters);
+    for (const QString &cell : cells) {
+        if (cell.isNull())
+            appendNull();
+        else
+            append(cell);
+    }
+}
+
+QStringView ImportRow::view(qsizetype index) const
+{
+    const qsizetype start = startOf(index);
+    return QStringView(m_text).sliced(start, (m_ends.at(index) >> 1) - start);
+}
+
+QString ImportRow::at(qsizetype index) const
+{
+    if (isNull(index))
+        return {};
+    const QStringView cell = view(index);
+    return cell.isEmpty() ? QStringLiteral("") : cell.toString();
+}
+
+QList<QString> ImportRow::toList() const
+{
+    QList<QString> cells;
+    cells.reserve(size());
+    for (qsizetype i = 0; i < size(); ++i)
+        cells.append(at(i));
+    return cells;
+}
+
+void ImportRow::reserve(qsizetype cells, qsizetype characters)
+{
+    m_ends.reserve(cells);
+    m_text.reserve(characters);
+}
+
+void ImportRow::append(QStringView cell)
+{
+    m_text.append(cell);
+    m_ends.append(qint32(m_text.size() << 1));
+}
+
+void ImportRow::appendNull()
+{
+    m_ends.append(qint32(m_text.size() << 1) | 1);
+}
+
+bool ImportRow::operator==(const ImportRow &other) const
+{
+    if (size() != other.size())
+        return false;
+    for (qsizetype i = 0; i < size(); ++i) {
+        if (isNull(i) != other.isNull(i) || view(i) != other.view(i))
+            return false;
+    }
+    return true;
+}
+
 const QList<ImportTargetField> &ImportRowKeys::targets()
 {
     static const QList<ImportTargetField> fields = [] {
@@ -60,18 +127,18 @@ QString ImportCells::numberText(double number)
     return text;
 }
 
-ImportRows ImportCells::recordsAsRows(const QList<OrderedFields> &records, const ImportRow &keys)
+ImportRows ImportCells::recordsAsRows(const QList<OrderedFields> &records, const QList<QString> &keys)
 {
     ImportRows rows;
     rows.reserve(records.size());
     for (const OrderedFields &record : records) {
-        ImportRow row(keys.size(), QStringLiteral(""));
+        QList<QString> cells(keys.size(), QStringLiteral(""));
         for (const auto &[key, value] : record) {
             const qsizetype at = keys.indexOf(key);
             if (at >= 0)
-                row[at] = textOf(value);
+                cells[at] = textOf(value);
         }
-        rows.append(row);
+        rows.append(ImportRow(cells));
     }
     return rows;
 }
@@ -80,10 +147,10 @@ ImportRows ImportCells::fromRecords(const QList<OrderedFields> &records)
 {
     if (records.isEmpty())
         return {};
-    ImportRow keys;
+    QList<QString> keys;
     for (const auto &field : records.first())
         keys.append(field.first);
-    return ImportRows{keys} + recordsAsRows(records, keys);
+    return ImportRows{ImportRow(keys)} + recordsAsRows(records, keys);
 }
 
 int ImportCells::columnCount(const ImportRows &rows)

@@ -8,10 +8,42 @@
 #include <QString>
 #include <QVariant>
 
-// The one shape every import source is brought to. A cell is its text; a null QString is a
-// cell without a value (a connector's null, or a column the row does not reach), which the
-// importer treats differently from the empty text a blank cell holds.
-using ImportRow = QList<QString>;
+// One row of the shape every import source is brought to: a list of cells, each a text or a
+// cell without a value (a connector's null), which the importer treats differently from the
+// empty text of a blank cell. The cells share one buffer: a file of 100,000 rows then costs two
+// allocations a row instead of one a cell, which is most of the time a large import takes.
+class ImportRow
+{
+public:
+    ImportRow() = default;
+    // A null QString gives a cell without a value.
+    ImportRow(std::initializer_list<QString> cells);
+    explicit ImportRow(const QList<QString> &cells);
+
+    qsizetype size() const { return m_ends.size(); }
+    bool isEmpty() const { return m_ends.isEmpty(); }
+    bool isNull(qsizetype index) const { return m_ends.at(index) & 1; }
+    // Empty for a cell without a value.
+    QStringView view(qsizetype index) const;
+    // Null for a cell without a value.
+    QString at(qsizetype index) const;
+    // at(), or null past the row's end.
+    QString value(qsizetype index) const { return index < size() ? at(index) : QString(); }
+    QList<QString> toList() const;
+
+    void reserve(qsizetype cells, qsizetype characters);
+    void append(QStringView cell);
+    void appendNull();
+
+    bool operator==(const ImportRow &other) const;
+
+private:
+    qsizetype startOf(qsizetype index) const { return index == 0 ? 0 : m_ends.at(index - 1) >> 1; }
+
+    QString m_text;
+    QList<qint32> m_ends; // end of each cell in m_text, shifted left; the low bit marks no value
+};
+
 using ImportRows = QList<ImportRow>;
 
 // The contact fields an imported column can be mapped onto. The key is the CO01_ column name
@@ -44,7 +76,7 @@ QString numberText(double number);
 ImportRows fromRecords(const QList<OrderedFields> &records);
 
 // Rows holding the first record's keys, for every later page of the same service.
-ImportRows recordsAsRows(const QList<OrderedFields> &records, const ImportRow &keys);
+ImportRows recordsAsRows(const QList<OrderedFields> &records, const QList<QString> &keys);
 
 // The number of columns of the longest row.
 int columnCount(const ImportRows &rows);

@@ -267,7 +267,7 @@ namespace {
 
 struct PageTarget
 {
-    ImportRow keys; // row 0 of the preview: the first page's keys
+    QList<QString> keys; // row 0 of the preview: the first page's keys
     ImportColumnMap mapping;
     std::optional<qint64> folderId;
     DeduplicationStrategy strategy;
@@ -304,7 +304,7 @@ QCoro::Task<ImportWizardModel::RunResult> ImportWizardModel::importService(Servi
     const std::shared_ptr<RunFlags> flags = m_flags;
     const std::shared_ptr<ImportSource> keepAlive = m_source; // the fetch runs on after a cancel
     const ImportWizardState start = state();
-    const PageTarget target{start.rows.isEmpty() ? ImportRow{} : start.rows.first(), start.mapping,
+    const PageTarget target{start.rows.isEmpty() ? QList<QString>() : start.rows.first().toList(), start.mapping,
                             start.targetFolderId, start.strategy};
     const auto run = std::make_shared<PageRun>();
     DbHelper *helper = &m_helper;

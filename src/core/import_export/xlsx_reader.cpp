@@ -363,16 +363,24 @@ ImportRows readSheet(const Package &zip, const QString &name, const Workbook &bo
             while (rows.size() <= rowIndex)
                 rows.append(ImportRow{});
             ImportRow &row = rows[rowIndex];
-            while (row.size() <= column)
-                row.append(QStringLiteral(""));
-            row[column] = cellText(cell, book);
+            const QString text = cellText(cell, book);
+            if (column >= row.size()) {
+                while (row.size() < column)
+                    row.append(QStringView());
+                row.append(text);
+            } else {
+                // A cell written out of column order: rare enough to rebuild the row.
+                QList<QString> cells = row.toList();
+                cells[column] = text;
+                row = ImportRow(cells);
+            }
             width = std::max(width, column + 1);
         }
     }
     part.checkWellFormed();
     for (ImportRow &row : rows) {
         while (row.size() < width)
-            row.append(QStringLiteral(""));
+            row.append(QStringView());
     }
     return rows;
 }
