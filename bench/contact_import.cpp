@@ -106,6 +106,7 @@ qint64 fillFolder(DbHelper &helper, const QStringList &fileAddresses)
 struct ImportFigures
 {
     double seconds = 0;
+    double readSeconds = 0; // of `seconds`: the file read into rows
     double longestStallMs = 0;
     int stored = 0;
 };
@@ -116,13 +117,13 @@ QCoro::Task<ImportFigures> importFile(DbHelper &helper, QString csv, qint64 fold
     QElapsedTimer timer;
     timer.start();
     const ImportRows rows = co_await ImportExportService().readRawRows(csv);
-    std::fprintf(stderr, "read %.0f ms\n", seconds(timer) * 1000);
+    const double read = seconds(timer);
     const ImportColumnMap mapping = ImportMapping::initialMapping(rows, true);
     DeduplicationService service(helper);
     DeduplicationService::Test never = [] { return false; };
     DeduplicationService::ProgressCallback progress = [](int, int, const QString &) {};
     const int stored = co_await service.importContactsBatch(mapping, rows.mid(1), folder, never, never, progress, strategy);
-    ImportFigures figures{seconds(timer), 0, stored};
+    ImportFigures figures{seconds(timer), read, 0, stored};
     co_await yieldToEventLoop();
     figures.longestStallMs = probe.longestMs();
     co_return figures;
@@ -174,7 +175,8 @@ int main(int argc, char **argv)
         fileAddresses.append(row.at(2).trimmed());
 
     std::printf("import of %d rows into a folder of %d contacts (%d shared addresses)\n", rows, folderContacts, sharedWithFile);
-    std::printf("%-10s %10s %10s %7s %12s %8s\n", "strategy", "corvane s", "sqlite3 s", "ratio", "stall ms", "stored");
+    std::printf("%-10s %10s %8s %10s %7s %12s %8s\n", "strategy", "corvane s", "read s", "sqlite3 s", "ratio", "stall ms",
+                "stored");
     for (const DeduplicationStrategy strategy : {DeduplicationStrategy::skip, DeduplicationStrategy::merge,
                                                  DeduplicationStrategy::overwrite, DeduplicationStrategy::importAll}) {
         if (!only.isEmpty() && only != strategyName(strategy))
@@ -185,8 +187,8 @@ int main(int argc, char **argv)
         const qint64 folder = fillFolder(helper, fileAddresses);
         const double baseline = baselineSeconds(perf + QStringLiteral("/sqlite_import_baseline.sh"), csv);
         const ImportFigures figures = QCoro::waitFor(importFile(helper, csv, folder, strategy));
-        std::printf("%-10s %10.3f %10.3f %7.2f %12.1f %8d\n", strategyName(strategy), figures.seconds, baseline,
-                    figures.seconds / baseline, figures.longestStallMs, figures.stored);
+        std::printf("%-10s %10.3f %8.3f %10.3f %7.2f %12.1f %8d\n", strategyName(strategy), figures.seconds,
+                    figures.readSeconds, baseline, figures.seconds / baseline, figures.longestStallMs, figures.stored);
         std::fflush(stdout);
         helper.close();
     }
