@@ -149,6 +149,33 @@ QString shape(Glyph glyph)
         return line(QStringLiteral("<path d='M4 6h16M10 10h10M4 14h16M10 18h10'/>"));
     case Glyph::colorReset:
         return line(QStringLiteral("<path d='M12 3.5s6 6.3 6 10.5a6 6 0 0 1-12 0c0-4.2 6-10.5 6-10.5z'/><path d='M4 4l16 16'/>"));
+    case Glyph::arrowUpward:
+        return QStringLiteral("<path d='M12 20V5M5.5 11.5L12 5l6.5 6.5' fill='none' stroke='%1' stroke-width='2.2' "
+                              "stroke-linecap='round' stroke-linejoin='round'/>");
+    case Glyph::arrowDownward:
+        return QStringLiteral("<path d='M12 4v15M5.5 12.5L12 19l6.5-6.5' fill='none' stroke='%1' stroke-width='2.2' "
+                              "stroke-linecap='round' stroke-linejoin='round'/>");
+    case Glyph::cloudDownload:
+        return QStringLiteral("<g fill='none' stroke='%1' stroke-width='1.9' stroke-linecap='round' stroke-linejoin='round'>"
+                              "<path d='M7 18H6.5a4.5 4.5 0 0 1-.6-9 6 6 0 0 1 11.6 1.5h.5a3.75 3.75 0 0 1 0 7.5H17'/>"
+                              "<path d='M12 11v9M9 17l3 3 3-3'/></g>");
+    case Glyph::pause:
+        return QStringLiteral("<rect x='6' y='5' width='4' height='14' rx='1' fill='%1'/>"
+                              "<rect x='14' y='5' width='4' height='14' rx='1' fill='%1'/>");
+    case Glyph::play:
+        return QStringLiteral("<path d='M8 5.5v13a1 1 0 0 0 1.5.9l10-6.5a1 1 0 0 0 0-1.7l-10-6.5A1 1 0 0 0 8 5.5z' fill='%1'/>");
+    case Glyph::refresh:
+        return QStringLiteral("<g fill='none' stroke='%1' stroke-width='2' stroke-linecap='round' stroke-linejoin='round'>"
+                              "<path d='M19.5 12a7.5 7.5 0 1 1-2.2-5.3'/><path d='M19.5 4.5v4.5H15'/></g>");
+    case Glyph::folder:
+        return QStringLiteral("<path d='M3 6.5A1.5 1.5 0 0 1 4.5 5h4.6l2 2.2h8.4A1.5 1.5 0 0 1 21 8.7v9.8a1.5 1.5 0 0 1-1.5 1.5h-15A1.5 1.5 0 0 1 3 18.5z' "
+                              "fill='%1'/>");
+    case Glyph::personAdd:
+        return QStringLiteral("<g fill='none' stroke='%1' stroke-width='1.9' stroke-linecap='round'>"
+                              "<circle cx='9.5' cy='8' r='3.5'/><path d='M3 20c.6-3.6 3.2-5.5 6.5-5.5s5.9 1.9 6.5 5.5M19 8v6M16 11h6'/></g>");
+    case Glyph::block:
+        return QStringLiteral("<g fill='none' stroke='%1' stroke-width='2'><circle cx='12' cy='12' r='9'/>"
+                              "<path d='M5.8 5.8l12.4 12.4'/></g>");
     }
     return {};
 }

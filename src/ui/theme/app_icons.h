@@ -60,6 +60,15 @@ enum class Glyph {
     alignCenter,
     alignRight,
     colorReset,    // a drop struck through
+    arrowUpward,   // export
+    arrowDownward, // import
+    cloudDownload,
+    pause,
+    play,
+    refresh,
+    folder,
+    personAdd,
+    block,         // a circle struck through
 };
 
 QPixmap pixmap(Glyph glyph, const QColor &color, int size, qreal devicePixelRatio = 2.0);

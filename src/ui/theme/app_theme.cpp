@@ -357,6 +357,15 @@ QPushButton[variant="neutral"]:hover { background: @neutralHover; }
 QPushButton[variant="neutralLight"] { background: @lightNeutralFill; color: @lightNeutralText;
   border: 1px solid @lightNeutralBorder; padding: 10px 22px; font-weight: 600; }
 QPushButton[variant="neutralLight"]:hover { background: @lightNeutralHover; }
+QPushButton[variant="paused"] { background: @paused; color: @onHeader; border: 1px solid @paused;
+  padding: 10px 22px; font-weight: 700; }
+QPushButton[variant="paused"]:hover { background: @pausedHover; border-color: @pausedHover; }
+QPushButton[variant="confirm"] { background: @confirm; color: @onHeader; border: 1px solid @confirm;
+  padding: 10px 22px; font-weight: 700; }
+QPushButton[variant="confirm"]:hover { background: @confirmHover; border-color: @confirmHover; }
+QPushButton[variant="dangerOutlined"] { background: transparent; color: @danger; border: 1px solid @danger;
+  padding: 10px 22px; font-weight: 600; }
+QPushButton[variant="dangerOutlined"]:hover { background: @dangerTint; }
 QPushButton[variant="outlined"] { background: transparent; color: @accentFill; border: 1px solid @accentFill;
   padding: 10px 20px; font-weight: 600; }
 QPushButton[variant="outlined"]:hover { background: @accentTint; }
@@ -464,6 +473,11 @@ QGroupBox::title { subcontrol-origin: margin; left: 12px; padding: 0 4px; color:
         {QStringLiteral("@onHeaderHover"), css(withAlpha(onHeader, 0.15))},
         {QStringLiteral("@onHeader"), css(onHeader)},
         {QStringLiteral("@dangerHover"), css(argb(AppColors::dangerHover))},
+        {QStringLiteral("@dangerTint"), css(withAlpha(argb(AppColors::danger), 0.08))},
+        {QStringLiteral("@pausedHover"), css(blend(argb(AppColors::paused), Qt::black, 0.08))},
+        {QStringLiteral("@paused"), css(argb(AppColors::paused))},
+        {QStringLiteral("@confirmHover"), css(blend(argb(AppColors::confirm), Qt::black, 0.08))},
+        {QStringLiteral("@confirm"), css(argb(AppColors::confirm))},
         {QStringLiteral("@danger"), css(argb(AppColors::danger))},
         {QStringLiteral("@disabledFilledText"), css(AppTheme::color(AppColors::disabledFilledText, *this))},
         {QStringLiteral("@lightNeutralFill"), css(argb(AppColors::neutralFill.light))},

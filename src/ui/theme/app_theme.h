@@ -135,6 +135,11 @@ inline constexpr QRgb toastSuccess = 0xFF059669;
 inline constexpr QRgb toastError = 0xFFDC2626;
 inline constexpr QRgb toastWarning = 0xFFD97706;
 inline constexpr QRgb toastInfo = 0xFF2563EB;
+// A long job held by the user: the pause button, the paused glyph and bar.
+inline constexpr QRgb paused = 0xFFF97316;
+// The glyphs of the system folders: new subscriptions, and the block list with the removals.
+inline constexpr QRgb subscriptionsFolder = 0xFFF59E0B;
+inline constexpr QRgb blockedFolder = 0xFF8B5CF6;
 }
 
 // The three themes and the colours every screen asks for that the themes do not carry. A

@@ -44,6 +44,21 @@ QPushButton *danger(const QString &label, const QIcon &icon)
     return make(label, icon, "danger");
 }
 
+QPushButton *paused(const QString &label, const QIcon &icon)
+{
+    return make(label, icon, "paused");
+}
+
+QPushButton *confirm(const QString &label, const QIcon &icon)
+{
+    return make(label, icon, "confirm");
+}
+
+QPushButton *dangerOutlined(const QString &label, const QIcon &icon)
+{
+    return make(label, icon, "dangerOutlined");
+}
+
 QPushButton *chip(const QString &label)
 {
     QPushButton *button = make(label, {}, "chip");

@@ -24,6 +24,12 @@ QPushButton *text(const QString &label, const QIcon &icon = {});
 QPushButton *neutral(const QString &label, Theme theme = Theme::current);
 // Red, for actions that destroy.
 QPushButton *danger(const QString &label, const QIcon &icon = {});
+// Orange: holds a running job.
+QPushButton *paused(const QString &label, const QIcon &icon = {});
+// Green: goes on with a held job, or saves.
+QPushButton *confirm(const QString &label, const QIcon &icon = {});
+// Red outline and label: leaves a job unfinished.
+QPushButton *dangerOutlined(const QString &label, const QIcon &icon = {});
 // A checkable filter chip; checked means selected.
 QPushButton *chip(const QString &label);
 

@@ -238,7 +238,14 @@ void CustomAlertDialog::changeEvent(QEvent *event)
     QDialog::changeEvent(event);
 }
 
-void CustomAlertDialog::showEvent(QShowEvent *event)
+void CustomAlertDialog::resizeCard(int width)
+{
+    m_inputs.maxWidth = width;
+    m_card->setFixedWidth(width);
+    fitBody();
+}
+
+void CustomAlertDialog::fitBody()
 {
     // The card is as tall as its content; only when the screen is too short does the body give
     // way (and scroll).
@@ -255,6 +262,11 @@ void CustomAlertDialog::showEvent(QShowEvent *event)
     // dialog stays on screen and only the body scrolls.
     m_body->setMaximumHeight(wanted > room ? room : QWIDGETSIZE_MAX);
     adjustSize();
+}
+
+void CustomAlertDialog::showEvent(QShowEvent *event)
+{
+    fitBody();
     QDialog::showEvent(event);
     activateWindow();
     // The dialog holds the keyboard from its opening, unless one of its own views asked for the

@@ -82,6 +82,9 @@ public:
                                      const std::optional<QString> &label = std::nullopt);
 
     QColor headerColor() const;
+    // A new card width, and the body fitted to its content again: for a dialog whose content
+    // changes size while it is open.
+    void resizeCard(int width);
 
 protected:
     // Runs once, on the turn of the event loop after the dialog was first painted: where slow
@@ -105,6 +108,7 @@ private:
     }
     QHBoxLayout *actionRow();
     void restyle();
+    void fitBody();
 
     Inputs m_inputs;
     QFrame *m_card = nullptr;

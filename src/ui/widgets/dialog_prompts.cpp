@@ -6,7 +6,26 @@
 #include "ui/widgets/color_picker_dialog.h"
 #include "ui/widgets/text_entry_dialog.h"
 
+#include <QCoroSignal>
+#include <QDir>
+#include <QFileDialog>
 #include <QPushButton>
+
+namespace {
+
+// The platform's file dialog, opened without a nested event loop.
+QCoro::Task<std::optional<QString>> chosenPath(QFileDialog *dialog)
+{
+    DialogHandle<QFileDialog> handle(dialog);
+    dialog->setModal(true);
+    dialog->open();
+    const int result = co_await qCoro(dialog, &QDialog::finished);
+    if (!handle.get() || result != QDialog::Accepted || handle->selectedFiles().isEmpty())
+        co_return std::nullopt;
+    co_return handle->selectedFiles().constFirst();
+}
+
+}
 
 QCoro::Task<bool> DialogPrompts::confirm(ConfirmDialog::Inputs question, QWidget *parent)
 {
@@ -41,6 +60,31 @@ QCoro::Task<std::optional<QColor>> DialogPrompts::pickColor(QColor current, QWid
 {
     QCoro::Task<std::optional<QColor>> picking = ColorPickerDialog::pick(current, parent);
     co_return co_await std::move(picking);
+}
+
+QCoro::Task<> DialogPrompts::inform(MessageDialog::Inputs message, QWidget *parent)
+{
+    QCoro::Task<> showing = MessageDialog::show(std::move(message), parent);
+    co_await std::move(showing);
+}
+
+QCoro::Task<std::optional<QString>> DialogPrompts::openFilePath(QString title, QStringList filters, QWidget *parent)
+{
+    auto *dialog = new QFileDialog(parent ? parent->window() : nullptr, title, QDir::homePath());
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setNameFilters(filters);
+    co_return co_await chosenPath(dialog);
+}
+
+QCoro::Task<std::optional<QString>> DialogPrompts::saveFilePath(QString title, QString suggestedName, QString extension,
+                                                               QWidget *parent)
+{
+    auto *dialog = new QFileDialog(parent ? parent->window() : nullptr, title, QDir::home().filePath(suggestedName));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilter(QStringLiteral("*.") + extension);
+    co_return co_await chosenPath(dialog);
 }
 
 DialogPrompts &DialogPrompts::standard()

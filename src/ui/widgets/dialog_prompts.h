@@ -3,9 +3,11 @@
 
 #include "ui/preview/message_preview_dialog.h"
 #include "ui/widgets/confirm_dialog.h"
+#include "ui/widgets/message_dialog.h"
 #include "ui/widgets/save_message_dialog.h"
 
 #include <QCoroTask>
+#include <QStringList>
 #include <optional>
 
 // The dialogs a screen opens to ask the user something. Screens take the prompts in their
@@ -28,6 +30,16 @@ public:
     // A colour from the colour picker: opaque, transparent for "Azzera colore", or nothing
     // when the picker was closed without a choice.
     virtual QCoro::Task<std::optional<QColor>> pickColor(QColor current, QWidget *parent);
+
+    // A message with one button; completes when it is closed.
+    virtual QCoro::Task<> inform(MessageDialog::Inputs message, QWidget *parent);
+    // A file to read, from the platform's open dialog; nothing when cancelled. `filters` as
+    // QFileDialog takes them.
+    virtual QCoro::Task<std::optional<QString>> openFilePath(QString title, QStringList filters, QWidget *parent);
+    // A path to write, from the platform's save dialog offering only files ending in
+    // `extension`; nothing when cancelled.
+    virtual QCoro::Task<std::optional<QString>> saveFilePath(QString title, QString suggestedName, QString extension,
+                                                             QWidget *parent);
 
     static DialogPrompts &standard();
 };

@@ -10,10 +10,14 @@ public:
     bool confirmAnswer = true;
     std::optional<QString> nameAnswer;
     bool previewAnswer = false;
+    std::optional<QString> openAnswer;
+    std::optional<QString> saveAnswer;
 
     QStringList confirmed;   // the questions' titles
     QStringList named;       // the names offered
     QStringList previewed;   // the previews' titles
+    QStringList suggested;   // the save dialogs' suggested names
+    QList<MessageDialog::Inputs> informed;
 
     QCoro::Task<bool> confirm(ConfirmDialog::Inputs question, QWidget *) override
     {
@@ -29,5 +33,16 @@ public:
     {
         previewed.append(message.title.value_or(QString()));
         co_return previewAnswer;
+    }
+    QCoro::Task<> inform(MessageDialog::Inputs message, QWidget *) override
+    {
+        informed.append(message);
+        co_return;
+    }
+    QCoro::Task<std::optional<QString>> openFilePath(QString, QStringList, QWidget *) override { co_return openAnswer; }
+    QCoro::Task<std::optional<QString>> saveFilePath(QString, QString suggestedName, QString, QWidget *) override
+    {
+        suggested.append(suggestedName);
+        co_return saveAnswer;
     }
 };
