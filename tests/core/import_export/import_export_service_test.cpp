@@ -105,13 +105,15 @@ TEST_F(ImportExportServiceTest, xlsxReadsBackAsTheTable)
 {
     const QList<ContactModel> contacts = awkwardContacts();
     ASSERT_TRUE(exportError(contacts, path("out.xlsx"), QStringLiteral("Excel")).isEmpty());
-    ImportRows expected{ContactFileWriters::exportHeaders()};
+    QList<QStringList> expected{ContactFileWriters::exportHeaders()};
     for (const ContactModel &contact : contacts)
         expected.append(ContactFileWriters::contactToRowList(contact));
     // Line breaks in cells are stored as line feeds; the reader gives what the package holds.
-    expected[1][9].replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    ImportRows read = XlsxReader::read(path("out.xlsx"));
-    read[1][9].replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QList<QStringList> read;
+    for (const ImportRow &row : XlsxReader::read(path("out.xlsx")))
+        read.append(row.toList());
+    for (QList<QStringList> *table : {&expected, &read})
+        (*table)[1][9].replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     EXPECT_EQ(read, expected);
 }
 
