@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 
+#include "app/contact_files_menu.h"
 #include "app/message_dialogs_menu.h"
 #include "core/l10n/i18n.h"
 #include "core/providers/theme_notifier.h"
@@ -43,6 +44,7 @@ void installPlaceholderMenu(QMainWindow &window, ProviderScope &scope)
     about->setObjectName(QStringLiteral("aboutAction"));
     QObject::connect(about, &QAction::triggered, &window, [&window] { runUserAction(AboutAppDialog::show(&window)); });
     installMessageDialogsMenu(window, scope);
+    installContactFilesMenu(window, scope);
 }
 
 }

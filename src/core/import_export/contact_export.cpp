@@ -1,9 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/import_export/contact_export.h"
 
+#include "core/database/db_helper.h"
+#include "core/import_export/import_export_service.h"
 #include "core/l10n/i18n.h"
 
 #include <QSet>
+
+QCoro::Task<> ExportContactSource::writeFile(QList<ContactModel> contacts, QString path, QString format)
+{
+    co_await ImportExportService().exportToFile(std::move(contacts), std::move(path), std::move(format));
+}
 
 const QList<ExportFormat> &ContactExport::formats()
 {

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/database/daos/contact_dao.h"
+#include "core/database/models/contact_model.h"
 #include "core/database/models/folder_model.h"
 
+#include <QCoroTask>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -16,7 +17,7 @@ struct ExportFormat
     QString label;
 };
 
-// Where the export dialog reads the contacts it writes.
+// Where the export dialog reads the contacts it writes, and how it writes the file.
 class ExportContactSource
 {
 public:
@@ -25,18 +26,8 @@ public:
     virtual QList<ContactModel> allContacts() = 0;
     // The contacts of one folder (0: those without a folder).
     virtual QList<ContactModel> contactsInFolder(qint64 folderId) = 0;
-};
-
-// The contact store as that source.
-class StoredExportContacts : public ExportContactSource
-{
-public:
-    explicit StoredExportContacts(DbHelper &helper = DbHelper::instance()) : m_dao(helper) {}
-    QList<ContactModel> allContacts() override { return m_dao.getAllContacts(); }
-    QList<ContactModel> contactsInFolder(qint64 folderId) override { return m_dao.getContactsByFolder(folderId); }
-
-private:
-    ContactDao m_dao;
+    // Writes the file through ImportExportService::exportToFile.
+    virtual QCoro::Task<> writeFile(QList<ContactModel> contacts, QString path, QString format);
 };
 
 // The choices the export dialog's rules turn into contacts and a file name.

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/database/db_helper.h"
 #include "core/import_export/contact_export.h"
 #include "import_test_support.h"
 
