@@ -8,6 +8,7 @@
 #include "core/providers/provider_scope.h"
 #include "core/foundation/app_path_service.h"
 #include "core/services/auth_service.h"
+#include "core/services/scheduled_campaigns_service.h"
 #include "core/foundation/preferences_service.h"
 #include "core/services/update_check_service.h"
 #include "core/services/window_lifecycle_service.h"
@@ -15,6 +16,7 @@
 #include "core/foundation/log.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_notify.h"
+#include "ui/widgets/scheduling_dialogs.h"
 
 #include <QApplication>
 
@@ -73,6 +75,8 @@ int runApplication(MainWindow &window)
     QApplication::setApplicationVersion(QStringLiteral(CORVANE_VERSION));
     QtScreenSource screens;
     WindowLifecycleService::instance().attach(&window, &screens);
+    WindowLifecycleService::instance().setCloseConfirmation(
+        [] { return ScheduledCampaignsService::instance().countWaiting(); }, &confirmCloseWithScheduledCampaigns);
     AppTheme::loadFonts(Assets::path(QStringLiteral("fonts")));
     ProviderScope scope;
     AppNotify::setHost(&window);

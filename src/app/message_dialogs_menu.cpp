@@ -6,10 +6,14 @@
 #include "core/l10n/i18n.h"
 #include "core/mail/email_html_generator.h"
 #include "core/providers/saved_messages_notifier.h"
+#include "core/providers/sender_accounts_notifier.h"
+#include "core/services/auth_service.h"
+#include "core/services/sending_service.h"
 #include "core/providers/template_library_notifier.h"
 #include "ui/preview/message_preview_dialog.h"
 #include "ui/preview/preview_card_geometry.h"
 #include "ui/widgets/open_message_dialog.h"
+#include "ui/widgets/send_test_email_dialog.h"
 #include "ui/widgets/template_picker_dialog.h"
 #include "ui/widgets/user_action.h"
 
@@ -31,6 +35,19 @@ QCoro::Task<> preview(QString subject, QString json, QString storedHtml, QWidget
     inputs.pageProps = PreviewCardGeometry::pagePropsOf(json);
     DialogHandle dialog(new MessagePreviewDialog(inputs, window));
     co_await dialog->run();
+}
+
+// What the designer's toolbar will do with the message being designed: here, a saved message.
+QCoro::Task<> sendTestCopy(ProviderScope &scope, QWidget *window)
+{
+    const auto message = co_await OpenMessageDialog::ask({}, scope.read(savedMessagesProvider), window);
+    if (!message)
+        co_return;
+    QString html = EmailHtmlGenerator::buildHtmlFromJson(message->json);
+    if (html.isEmpty())
+        html = message->html;
+    co_await SendTestEmailDialog::ask({message->subject, html}, scope.read(senderAccountsProvider),
+                                      SendingService::instance(), AuthService::instance(), window);
 }
 
 QCoro::Task<> chooseTemplate(ProviderScope &scope, QWidget *window)
@@ -58,6 +75,10 @@ void installMessageDialogsMenu(QMainWindow &window, ProviderScope &scope)
     QObject::connect(menu->addAction(I18n::tr(QStringLiteral("Apri Messaggio"))), &QAction::triggered, &window,
                      [&window, &scope] { runUserAction(openMessage(scope, &window)); });
     installImageEditorAction(*menu, window);
+    QAction *testSend = menu->addAction(I18n::tr(QStringLiteral("Invio di Prova")));
+    testSend->setObjectName(QStringLiteral("sendTestEmailAction"));
+    QObject::connect(testSend, &QAction::triggered, &window,
+                     [&window, &scope] { runUserAction(sendTestCopy(scope, &window)); });
 }
 
 }

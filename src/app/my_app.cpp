@@ -2,10 +2,12 @@
 #include "app/my_app.h"
 
 #include "app/placeholder_menu.h"
+#include "app/scheduler_dialogs_listener.h"
 #include "core/l10n/i18n.h"
 #include "core/l10n/quill_localizations.h"
 #include "core/providers/auth_notifier.h"
 #include "core/providers/locale_notifier.h"
+#include "core/services/scheduled_campaigns_service.h"
 #include "ui/screens/main_shell.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/app_notify.h"
@@ -87,6 +89,8 @@ void MyApp::rebuild()
         m_home = page;
     } else {
         m_home = new MainShell(m_scope, this);
+        // The shell shows what the scheduler reports for as long as it lives.
+        new SchedulerDialogsListener(ScheduledCampaignsService::instance(), m_home);
         // The window's menu is part of the shell until the toolbar holds its entries: it is
         // rebuilt with it, in the new language (setMenuBar deletes the old bar).
         if (auto *window = qobject_cast<QMainWindow *>(this->window())) {

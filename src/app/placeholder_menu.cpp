@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 
+#include "app/campaign_dialogs_menu.h"
 #include "app/contact_files_menu.h"
 #include "app/message_dialogs_menu.h"
 #include "core/l10n/i18n.h"
@@ -45,6 +46,7 @@ void installPlaceholderMenu(QMainWindow &window, ProviderScope &scope)
     QObject::connect(about, &QAction::triggered, &window, [&window] { runUserAction(AboutAppDialog::show(&window)); });
     installMessageDialogsMenu(window, scope);
     installContactFilesMenu(window, scope);
+    installCampaignDialogsMenu(window);
 }
 
 }

@@ -97,6 +97,23 @@ QString shape(Glyph glyph)
                                    "<rect x='3.5' y='13.5' width='7' height='7' rx='1.5'/><path d='M17 13.5v7M13.5 17h7'/>"));
     case Glyph::bookmarkAdd:
         return line(QStringLiteral("<path d='M6 3h12v18l-6-4.5L6 21z'/><path d='M12 7v6M9 10h6'/>"));
+    case Glyph::calendar:
+        return line(QStringLiteral("<rect x='3.5' y='5' width='17' height='15.5' rx='2'/>"
+                                   "<path d='M3.5 10h17M8 3v4M16 3v4M8 14h2M14 14h2M8 17.2h2'/>"));
+    case Glyph::clock:
+        return line(QStringLiteral("<circle cx='12' cy='12' r='9'/><path d='M12 7v5l3.2 2'/>"));
+    case Glyph::flask:
+        return line(QStringLiteral("<path d='M9.5 3h5M10 3v6.2L4.6 18.6A1.6 1.6 0 0 0 6 21h12a1.6 1.6 0 0 0 1.4-2.4L14 9.2V3'/>"
+                                   "<path d='M7.2 15h9.6'/>"));
+    case Glyph::send:
+        return line(QStringLiteral("<path d='M21 3L10.5 13.5M21 3l-6.5 18-4-7.5L3 9.5z'/>"));
+    case Glyph::manageAccounts:
+        return line(QStringLiteral("<circle cx='9.5' cy='8' r='3.8'/><path d='M2.8 20c.4-3.8 3.2-6 6.7-6 1.2 0 2.2.2 3.1.7'/>"
+                                   "<circle cx='17.5' cy='17.5' r='2.3'/>"
+                                   "<path d='M17.5 13.2v1.6M17.5 20.2v1.6M21.8 17.5h-1.6M14.8 17.5h-1.6'/>"));
+    case Glyph::schedule:
+        return line(QStringLiteral("<path d='M11 20.5H5.5a2 2 0 0 1-2-2V7a2 2 0 0 1 2-2h13a2 2 0 0 1 2 2v3.5M3.5 10h17"
+                                   "M8 3v4M16 3v4'/><circle cx='17' cy='17' r='4.5'/><path d='M17 14.8V17l1.5 1'/>"));
     case Glyph::palette:
         return QStringLiteral("<g fill='none' stroke='%1' stroke-width='1.8'>"
                               "<path d='M12 3a9 9 0 1 0 0 18c1.2 0 1.8-.8 1.8-1.7 0-1.3-1.1-1.6-1.1-2.7 0-1 .8-1.6 1.8-1.6H17a4 4 0 0 0 4-4c0-4.4-4-8-9-8z'/>"

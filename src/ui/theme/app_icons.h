@@ -69,6 +69,12 @@ enum class Glyph {
     folder,
     personAdd,
     block,         // a circle struck through
+    calendar,
+    clock,
+    flask,         // a laboratory flask: trying something out
+    send,          // a paper plane
+    manageAccounts, // a person with a gear
+    schedule,      // a calendar with a clock: a send at a set time
 };
 
 QPixmap pixmap(Glyph glyph, const QColor &color, int size, qreal devicePixelRatio = 2.0);

@@ -2,6 +2,7 @@
 #include "ui/widgets/busy_spinner.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <QVariantAnimation>
 
 BusySpinner::BusySpinner(QWidget *parent)
@@ -18,6 +19,18 @@ BusySpinner::BusySpinner(QWidget *parent)
         m_angle = value.toReal();
         update();
     });
+}
+
+void BusySpinner::setDiameter(int pixels)
+{
+    m_diameter = pixels;
+    setFixedSize(sizeHint());
+}
+
+void BusySpinner::setColor(const QColor &color)
+{
+    m_color = color;
+    update();
 }
 
 bool BusySpinner::isSpinning() const
@@ -41,12 +54,13 @@ void BusySpinner::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const qreal stroke = 4;
+    const qreal stroke = std::max(2, m_diameter / 10);
     const QRectF arc = QRectF(rect()).adjusted(stroke, stroke, -stroke, -stroke);
-    QPen track(palette().color(QPalette::Mid), stroke);
-    painter.setPen(track);
-    painter.drawEllipse(arc);
-    QPen head(palette().color(QPalette::Highlight), stroke, Qt::SolidLine, Qt::RoundCap);
+    if (!m_color.isValid()) {
+        painter.setPen(QPen(palette().color(QPalette::Mid), stroke));
+        painter.drawEllipse(arc);
+    }
+    QPen head(m_color.isValid() ? m_color : palette().color(QPalette::Highlight), stroke, Qt::SolidLine, Qt::RoundCap);
     painter.setPen(head);
     // Qt counts arcs in sixteenths of a degree, counter-clockwise from three o'clock.
     painter.drawArc(arc, int(-m_angle * 16), 100 * 16);

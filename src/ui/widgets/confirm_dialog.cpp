@@ -17,6 +17,7 @@ CustomAlertDialog::Inputs frameOf(const ConfirmDialog::Inputs &inputs)
     frame.title = inputs.title;
     frame.subtitle = inputs.subtitle;
     frame.headerColor = inputs.headerColor;
+    frame.showCloseButton = inputs.dismissible;
     return frame;
 }
 
@@ -30,7 +31,7 @@ ConfirmDialog::ConfirmDialog(const Inputs &inputs, QWidget *parent)
     text->setObjectName(QStringLiteral("confirmText"));
     text->setWordWrap(true);
     text->setTextFormat(Qt::PlainText);
-    m_cancel = addAction(CustomAlertDialog::cancelButton([this] { reject(); }, this));
+    m_cancel = addAction(CustomAlertDialog::cancelButton([this] { reject(); }, this, inputs.cancelLabel));
     const QIcon icon = AppIcons::icon(inputs.glyph, AppTheme::onHeaderColor(), 16);
     if (inputs.kind == Kind::destructive) {
         m_confirm = addAction(CustomAlertDialog::deleteButton([this] { accept(); }, icon, inputs.confirmLabel));

@@ -25,6 +25,10 @@ public:
         Kind kind = Kind::destructive;
         // The confirming button's label; "Elimina" for a destructive question.
         std::optional<QString> confirmLabel;
+        // The neutral button's label; "Annulla" when none.
+        std::optional<QString> cancelLabel;
+        // False for a question that must be answered: no close button, and Escape does nothing.
+        bool dismissible = true;
         std::optional<QColor> headerColor;
     };
 

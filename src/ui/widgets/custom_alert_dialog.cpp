@@ -242,14 +242,27 @@ void CustomAlertDialog::resizeCard(int width)
 {
     m_inputs.maxWidth = width;
     m_card->setFixedWidth(width);
-    fitBody();
+    fitToContent();
 }
 
-void CustomAlertDialog::fitBody()
+void CustomAlertDialog::showEvent(QShowEvent *event)
+{
+    fitToContent();
+    QDialog::showEvent(event);
+    activateWindow();
+    // The dialog holds the keyboard from its opening, unless one of its own views asked for the
+    // focus first (a name field, say).
+    if (!isAncestorOf(focusWidget()))
+        setFocus(Qt::PopupFocusReason);
+}
+
+void CustomAlertDialog::fitToContent()
 {
     // The card is as tall as its content; only when the screen is too short does the body give
     // way (and scroll).
     QWidget *holder = m_body->widget();
+    if (QLayout *layout = holder->layout())
+        layout->activate();
     const int wanted = holder->hasHeightForWidth() ? holder->heightForWidth(m_inputs.maxWidth) : holder->sizeHint().height();
     int room = wanted;
     if (QScreen *screen = this->screen()) {
@@ -262,17 +275,6 @@ void CustomAlertDialog::fitBody()
     // dialog stays on screen and only the body scrolls.
     m_body->setMaximumHeight(wanted > room ? room : QWIDGETSIZE_MAX);
     adjustSize();
-}
-
-void CustomAlertDialog::showEvent(QShowEvent *event)
-{
-    fitBody();
-    QDialog::showEvent(event);
-    activateWindow();
-    // The dialog holds the keyboard from its opening, unless one of its own views asked for the
-    // focus first (a name field, say).
-    if (!isAncestorOf(focusWidget()))
-        setFocus(Qt::PopupFocusReason);
 }
 
 // The shadow is painted around the card rather than made by a graphics effect: an effect

@@ -90,6 +90,9 @@ protected:
     // Runs once, on the turn of the event loop after the dialog was first painted: where slow
     // work starts, so that the user sees the dialog (and its spinner) before it runs.
     virtual void firstShown() {}
+    // Makes the card as tall as its content again, after a change of the content's height (a
+    // line of error text appeared, a row went). Opening the dialog does it too.
+    void fitToContent();
 
     void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -108,7 +111,6 @@ private:
     }
     QHBoxLayout *actionRow();
     void restyle();
-    void fitBody();
 
     Inputs m_inputs;
     QFrame *m_card = nullptr;
