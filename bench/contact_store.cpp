@@ -2,6 +2,7 @@
 // The contact store on a large list: 100,000 contacts in 20 folders.
 #include "bench_util.h"
 #include "core/database/daos/contact_dao.h"
+#include "core/services/app_services.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -10,6 +11,7 @@
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    AppServices services;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("corvane.db"));
     DbHelper helper([path] { return std::optional<QString>(path); });

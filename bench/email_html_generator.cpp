@@ -4,6 +4,7 @@
 #include "bench_util.h"
 #include "core/document/mail_document.h"
 #include "core/mail/email_html_generator.h"
+#include "core/services/app_services.h"
 
 #include <QCoreApplication>
 
@@ -56,6 +57,7 @@ QList<MailBlock> document()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    AppServices services;
     const QList<MailBlock> blocks = document();
     const OrderedJson pageProps = MailDocument::defaultPageProps();
     qsizetype size = 0;

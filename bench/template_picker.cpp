@@ -13,6 +13,7 @@
 #include "ui/widgets/dialog_prompts.h"
 #include "ui/widgets/template_grid_view.h"
 #include "ui/widgets/template_picker_dialog.h"
+#include "core/services/app_services.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -148,6 +149,7 @@ int main(int argc, char **argv)
     int code = 0;
     {
         QApplication app(argc, argv);
+        AppServices services;
         QMainWindow window;
         window.resize(1280, 800);
         window.show();

@@ -4,6 +4,7 @@
 // position and title; Quit and the window manager's close go to the application's close handler.
 #include "app/app_main.h"
 #include "app/main_window.h"
+#include "app/sanitizer_options.h"
 #include "ui/preview/mail_web_engine.h"
 
 #include <QApplication>

@@ -7,6 +7,7 @@
 #include "core/providers/async_value.h"
 #include "core/providers/provider_scope.h"
 #include "core/foundation/app_path_service.h"
+#include "core/services/app_services.h"
 #include "core/services/auth_service.h"
 #include "core/services/scheduled_campaigns_service.h"
 #include "core/foundation/preferences_service.h"
@@ -32,12 +33,12 @@ void logFailure(const char *group)
 
 // Settings, then the installation identity, then the update check, which nobody waits for.
 // A failure skips the rest of the group.
-QCoro::Task<> loadSettingsAndIdentity()
+QCoro::Task<> loadSettingsAndIdentity(AppServices &services)
 {
     try {
-        PreferencesService::instance().init();
-        co_await AuthService::instance().getInstallationGuid();
-        UpdateCheckService::instance().checkServer();
+        services.preferences().init();
+        co_await services.auth().getInstallationGuid();
+        services.updateCheck().checkServer();
     } catch (...) {
         logFailure("settings and identity");
     }
@@ -48,19 +49,20 @@ QCoro::Task<> loadSettingsAndIdentity()
 // this process.)
 QCoro::Task<> startUp(MainWindow &window, ProviderScope &scope)
 {
+    AppServices &services = scope.services();
     try {
         AppPathService::migrateLegacyDirectories();
     } catch (...) {
         logFailure("application folder");
     }
-    co_await loadSettingsAndIdentity();
+    co_await loadSettingsAndIdentity(services);
     try {
-        I18n::instance().load(I18n::instance().resolvePreferredLanguage());
+        services.i18n().load(services.i18n().resolvePreferredLanguage());
     } catch (...) {
         logFailure("language");
     }
     try {
-        WindowLifecycleService::instance().init();
+        services.windowLifecycle().init();
     } catch (...) {
         logFailure("window");
     }
@@ -73,14 +75,16 @@ int runApplication(MainWindow &window)
 {
     QApplication::setApplicationName(QStringLiteral("Corvane"));
     QApplication::setApplicationVersion(QStringLiteral(CORVANE_VERSION));
+    // Every shared service is made here, once, and handed down from here.
+    AppServices services;
     QtScreenSource screens;
-    WindowLifecycleService::instance().attach(&window, &screens);
-    WindowLifecycleService::instance().setCloseConfirmation(
+    services.windowLifecycle().attach(&window, &screens);
+    services.windowLifecycle().setCloseConfirmation(
         [] { return ScheduledCampaignsService::instance().countWaiting(); }, &confirmCloseWithScheduledCampaigns);
     AppTheme::loadFonts(Assets::path(QStringLiteral("fonts")));
-    ProviderScope scope;
+    ProviderScope scope(services);
     AppNotify::setHost(&window);
-    QObject::connect(&UpdateCheckService::instance(), &UpdateCheckService::updateAvailable, &window,
+    QObject::connect(&services.updateCheck(), &UpdateCheckService::updateAvailable, &window,
                      [](const QString &message, const QString &actionLabel) {
                          AppNotify::info(message, actionLabel, [] { UpdateCheckService::openDownloadPage(); });
                      });
@@ -88,7 +92,9 @@ int runApplication(MainWindow &window)
     const int code = QApplication::exec();
     // The root view refers to the scope: it goes first.
     delete window.takeCentralWidget();
-    WindowLifecycleService::instance().attach(nullptr, nullptr);
+    // The window outlives the services: it must not call into them any more.
+    window.setCloseHandler({});
+    services.windowLifecycle().attach(nullptr, nullptr);
     return code;
 }
 

@@ -68,7 +68,7 @@ void MyApp::rebuild()
     applyLocale();
     const bool loading = !m_watching || m_scope.read(authProvider).state().isLoading;
     const QString key = loading ? QStringLiteral("loading")
-                                : QStringLiteral("lang_") + I18n::instance().currentLanguage().code;
+                                : QStringLiteral("lang_") + m_scope.services().i18n().currentLanguage().code;
     if (key == m_homeKey)
         return;
     m_homeKey = key;
@@ -105,13 +105,13 @@ void MyApp::rebuild()
 
 void MyApp::applyLocale()
 {
-    const AppLanguage &language = I18n::instance().currentLanguage();
+    const AppLanguage &language = m_scope.services().i18n().currentLanguage();
     if (language.code == m_localeCode)
         return;
     m_localeCode = language.code;
     const QLocale locale = language.locale();
     QLocale::setDefault(locale);
-    QuillLocalizationsWithFallback::instance().load(locale);
+    m_localizations.load(locale);
 }
 
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/l10n/quill_localizations.h"
+
 #include <QPointer>
 #include <QWidget>
 #include <optional>
@@ -37,6 +39,7 @@ private:
     void applyLocale();
 
     ProviderScope &m_scope;
+    QuillLocalizationsWithFallback m_localizations;
     ThemeController *m_theme;
     QVBoxLayout *m_layout;
     QPointer<QWidget> m_home;

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/sanitizer_options.h"
 #include "core/foundation/assets.h"
+#include "core/services/app_services.h"
 #include "support/test_env.h"
 #include "ui/preview/mail_web_engine.h"
 
@@ -15,6 +17,7 @@ int main(int argc, char **argv)
     Assets::setDirectory(TestEnv::assetsDir());
     MailWebEngine::prepareProcess(true);
     QApplication app(argc, argv);
+    AppServices services;
     ::testing::InitGoogleTest(&argc, argv);
     const int code = RUN_ALL_TESTS();
     MailWebEngine::shutdown();

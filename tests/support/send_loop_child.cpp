@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // One campaign's loop in a process of its own, for the test that kills it while it sends.
 // Usage: corvane_send_loop_child DATABASE CAMPAIGN_ID. Ends when the loop ends.
+#include "app/sanitizer_options.h"
 #include "core/database/db_helper.h"
 #include "core/foundation/clock.h"
 #include "core/foundation/preferences_service.h"
 #include "core/net/http_client.h"
 #include "core/net/smtp_client.h"
+#include "core/services/app_services.h"
 #include "core/services/sending_service.h"
 #include "core/services/user_identity.h"
 
@@ -30,11 +32,11 @@ int main(int argc, char **argv)
         return 2;
     const QString path = QString::fromLocal8Bit(argv[1]);
     const qint64 campaign = QByteArray(argv[2]).toLongLong();
+    AppServices services;
     DbHelper database([path] { return std::optional<QString>(path); });
     Identity identity;
-    HttpClient http;
-    SendingService service(SendingOptions{}, http, std::make_unique<CurlSmtpClient>(),
-                           SendLoopContext{database, PreferencesService::instance(), identity, Clock::system()});
+    SendingService service(SendingOptions{}, services.http(), std::make_unique<CurlSmtpClient>(),
+                           SendLoopContext{database, services.preferences(), identity, Clock::system()});
     service.startCampaign(campaign);
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &app, [&] {

@@ -3,8 +3,8 @@
 
 #include "core/database/db_schema.h"
 #include "core/l10n/i18n.h"
-#include "core/foundation/app_path_service.h"
 #include "core/foundation/app_exception.h"
+#include "core/services/app_services.h"
 
 namespace {
 
@@ -17,8 +17,7 @@ AppException noPathError()
 
 DbHelper &DbHelper::instance()
 {
-    static DbHelper helper([]() -> std::optional<QString> { return AppPathService::getDatabasePath(); });
-    return helper;
+    return AppServices::current().database();
 }
 
 DbHelper::DbHelper(PathProvider pathProvider) : m_pathProvider(std::move(pathProvider)) {}

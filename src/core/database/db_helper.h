@@ -22,7 +22,8 @@ public:
     // Gives the database file's path, or nothing when there is none.
     using PathProvider = std::function<std::optional<QString>()>;
 
-    // The application's instance: corvane.db in the application folder.
+    // The process's helper (AppServices): corvane.db in the application folder. New code takes
+    // a DbHelper& as a constructor argument.
     static DbHelper &instance();
 
     explicit DbHelper(PathProvider pathProvider);

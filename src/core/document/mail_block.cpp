@@ -3,6 +3,10 @@
 
 #include "core/l10n/i18n.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace {
 
 QString requiredText(const OrderedJson &map, const char *key)
@@ -17,6 +21,30 @@ void setPaddings(OrderedJson &props, double value)
 {
     for (const char *key : {"paddingTop", "paddingRight", "paddingBottom", "paddingLeft"})
         props[key] = value;
+}
+
+[[noreturn]] void tooDeep()
+{
+    throw MailDocumentError("blocks nest deeper than " + std::to_string(MailBlock::maxDepth) + " levels");
+}
+
+// The nesting of a stored block, measured without recursion: the map may come from any file.
+void checkMapDepth(const OrderedJson &map)
+{
+    std::vector<std::pair<const OrderedJson *, int>> pending{{&map, 1}};
+    while (!pending.empty()) {
+        const auto [block, depth] = pending.back();
+        pending.pop_back();
+        if (depth > MailBlock::maxDepth)
+            tooDeep();
+        if (!block->is_object())
+            continue;
+        const auto children = block->find("children");
+        if (children == block->end() || !children->is_array())
+            continue;
+        for (const OrderedJson &child : *children)
+            pending.emplace_back(&child, depth + 1);
+    }
 }
 
 OrderedJson defaultProperties(const QString &type)
@@ -86,7 +114,28 @@ const OrderedJson *MailBlock::property(const char *key) const
     return &*it;
 }
 
+void MailBlock::checkDepth(const QList<MailBlock> &blocks)
+{
+    std::vector<std::pair<const MailBlock *, int>> pending;
+    for (const MailBlock &block : blocks)
+        pending.emplace_back(&block, 1);
+    while (!pending.empty()) {
+        const auto [block, depth] = pending.back();
+        pending.pop_back();
+        if (depth > maxDepth)
+            tooDeep();
+        for (const MailBlock &child : block->children())
+            pending.emplace_back(&child, depth + 1);
+    }
+}
+
 MailBlock MailBlock::fromMap(const OrderedJson &map)
+{
+    checkMapDepth(map);
+    return fromCheckedMap(map);
+}
+
+MailBlock MailBlock::fromCheckedMap(const OrderedJson &map)
 {
     if (!map.is_object())
         throw MailDocumentError("a block is not an object");
@@ -106,7 +155,7 @@ MailBlock MailBlock::fromMap(const OrderedJson &map)
             throw MailDocumentError("block children are not an array");
         children.reserve(qsizetype(it->size()));
         for (const OrderedJson &child : *it)
-            children.append(fromMap(child));
+            children.append(fromCheckedMap(child));
     }
     return MailBlock(std::move(id), std::move(type), std::move(properties), std::move(children));
 }

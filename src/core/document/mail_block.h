@@ -36,7 +36,14 @@ public:
     // The property's value, or nothing when it is missing or null.
     const OrderedJson *property(const char *key) const;
 
-    // Throws MailDocumentError on a map that is not a block.
+    // How deep blocks may nest, top-level blocks being at depth 1: a block inside at most 15
+    // levels of columns. Columns that deep are far narrower than a pixel; only a damaged or
+    // hostile document nests further, and it is refused whole before anything is built.
+    static constexpr int maxDepth = 16;
+    // Throws MailDocumentError when a block of `blocks` lies deeper than maxDepth.
+    static void checkDepth(const QList<MailBlock> &blocks);
+
+    // Throws MailDocumentError on a map that is not a block, or one nesting deeper than maxDepth.
     static MailBlock fromMap(const OrderedJson &map);
     // {"id", "type", "properties", "children"} in that order.
     OrderedJson toMap() const;
@@ -54,6 +61,8 @@ public:
     static MailBlock createDefault(const QString &id, const QString &type);
 
 private:
+    static MailBlock fromCheckedMap(const OrderedJson &map);
+
     struct Data {
         QString id;
         QString type;

@@ -5,12 +5,11 @@
 #include "core/foundation/app_path_service.h"
 #include "core/foundation/app_exception.h"
 #include "core/foundation/log.h"
+#include "core/services/app_services.h"
 
 #include <QFile>
 #include <QFileInfo>
 
-#include <cmath>
-#include <limits>
 
 namespace {
 
@@ -47,22 +46,11 @@ void writeSettingsFile(const QString &path, const OrderedJson &map)
                                 {{QStringLiteral("key"), key}}));
 }
 
-std::optional<qint64> truncateToInt(double number)
-{
-    if (!std::isfinite(number))
-        return std::nullopt;
-    const double whole = std::trunc(number);
-    if (whole < double(std::numeric_limits<qint64>::min()) || whole >= double(std::numeric_limits<qint64>::max()))
-        return std::nullopt;
-    return qint64(whole);
-}
-
 }
 
 PreferencesService &PreferencesService::instance()
 {
-    static PreferencesService service;
-    return service;
+    return AppServices::current().preferences();
 }
 
 void PreferencesService::init()
@@ -132,13 +120,8 @@ std::optional<qint64> PreferencesService::getInt(const QString &key) const
     const OrderedJson *value = find(key);
     if (!value)
         return std::nullopt;
-    if (value->is_number_integer()) {
-        if (value->is_number_unsigned() && value->get<quint64>() > quint64(std::numeric_limits<qint64>::max()))
-            return std::nullopt;
-        return value->get<qint64>();
-    }
-    if (value->is_number_float())
-        return truncateToInt(value->get<double>());
+    if (value->is_number())
+        return Json::wholeNumber(*value);
     if (value->is_string()) {
         bool ok = false;
         const qint64 number = Json::qstr(value->get<std::string>()).trimmed().toLongLong(&ok, 10);

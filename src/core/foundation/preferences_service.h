@@ -13,7 +13,12 @@
 class PreferencesService
 {
 public:
+    // The process's service (AppServices); new code takes it as a constructor argument.
     static PreferencesService &instance();
+    // Empty and not loaded: init() reads the files.
+    PreferencesService() = default;
+    PreferencesService(const PreferencesService &) = delete;
+    PreferencesService &operator=(const PreferencesService &) = delete;
 
     // Loads both files once per process; a later call does nothing until reset().
     void init();
@@ -55,7 +60,6 @@ public:
     std::optional<QString> getProfileImageFile() const;
 
 private:
-    PreferencesService() = default;
     void store(const QString &key, OrderedJson value);
     const OrderedJson *find(const QString &key) const;
     void save();

@@ -4,17 +4,18 @@
 #include "core/foundation/preferences_service.h"
 #include "core/foundation/assets.h"
 #include "core/foundation/json.h"
+#include "core/services/app_services.h"
 
 
-I18n::I18n()
-    : m_language(*AppLanguages::byCode(QStringLiteral("it")))
+I18n::I18n(const PreferencesService &preferences)
+    : m_preferences(preferences)
+    , m_language(*AppLanguages::byCode(QStringLiteral("it")))
 {
 }
 
 I18n &I18n::instance()
 {
-    static I18n i18n;
-    return i18n;
+    return AppServices::current().i18n();
 }
 
 QString I18n::tr(const QString &text, const TrArgs &args)
@@ -44,7 +45,7 @@ void I18n::load(const AppLanguage &language)
 
 AppLanguage I18n::resolvePreferredLanguage() const
 {
-    const PreferencesService &prefs = PreferencesService::instance();
+    const PreferencesService &prefs = m_preferences;
     // A hand-edited value of the wrong type counts as no choice, like an unknown code.
     const auto stored = [](auto read) -> std::optional<QString> {
         try {

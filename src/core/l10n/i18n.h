@@ -8,6 +8,8 @@
 #include <QPair>
 #include <QString>
 
+class PreferencesService;
+
 // Named placeholder values, filled in the order given: {"name", "value"}.
 using TrArgs = QList<QPair<QString, QString>>;
 
@@ -18,7 +20,12 @@ class I18n
 public:
     using Table = QHash<QString, QString>;
 
+    // The process's tables (AppServices).
     static I18n &instance();
+    // Italian, without tables; the preferences are where the user's language choice is read.
+    explicit I18n(const PreferencesService &preferences);
+    I18n(const I18n &) = delete;
+    I18n &operator=(const I18n &) = delete;
 
     // Shorthand for instance().translate(text, args). Every text a user sees goes through it.
     static QString tr(const QString &text, const TrArgs &args = {});
@@ -37,10 +44,10 @@ public:
     void setTables(Table current, Table fallback);
 
 private:
-    I18n();
     // The table of assets/l10n/<code>.json, read once and then kept (keyed by file path).
     Table asset(const QString &code);
 
+    const PreferencesService &m_preferences;
     AppLanguage m_language;
     Table m_current;
     Table m_fallback;

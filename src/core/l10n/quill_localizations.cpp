@@ -4,12 +4,6 @@
 #include <QCoreApplication>
 #include <QLibraryInfo>
 
-QuillLocalizationsWithFallback &QuillLocalizationsWithFallback::instance()
-{
-    static QuillLocalizationsWithFallback localizations;
-    return localizations;
-}
-
 QString QuillLocalizationsWithFallback::load(const QLocale &locale)
 {
     if (m_translator) {

@@ -3,7 +3,6 @@
 
 #include "core/document/mail_document.h"
 #include "core/document/text_block_placeholder.h"
-#include "core/l10n/i18n.h"
 
 #include <cmath>
 
@@ -129,7 +128,7 @@ struct Page
     double radius = 12;
     double shadow = 10;
     double padding = 20;
-    int widthMode = 0;
+    qint64 widthMode = 0;
 
     int cardWidth() const { return widthMode == 1 ? 650 : 600; }
     bool hasCard() const
@@ -151,7 +150,8 @@ Page readPage(const Props &pageProps)
     page.radius = number(pageProps, "containerBorderRadius", 12);
     page.shadow = number(pageProps, "containerShadowDepth", 10);
     page.padding = number(pageProps, "pagePadding", 20);
-    page.widthMode = int(std::trunc(number(pageProps, "canvasWidthMode", 0)));
+    // A mode beyond any whole number is no mode at all.
+    page.widthMode = Json::wholeNumber(number(pageProps, "canvasWidthMode", 0)).value_or(0);
     return page;
 }
 
@@ -256,7 +256,7 @@ QString textHtml(const MailBlock &block)
         return QStringLiteral("<div style=\"%1\">%2</div>")
             .arg(attr(QStringLiteral("margin: 0; padding: 0; color: #94A3B8; text-align: %1; font-size: %2px; line-height: 1.4;")
                           .arg(align, size)),
-                 I18n::tr(QStringLiteral("Digita qui il tuo testo...")));
+                 TextBlockPlaceholder::italianText());
     }
     QString content;
     if (const OrderedJson *value = block.property("content"))
@@ -366,14 +366,18 @@ QString spacerHtml(const MailBlock &block)
         .arg(h);
 }
 
-QString slotHtml(const MailBlock &block, int index)
+void appendBlock(QString &out, const MailBlock &block);
+
+void appendSlot(QString &out, const MailBlock &block, int index)
 {
     if (block.children().size() <= index || block.children()[index].type() == BlockType::empty)
-        return {};
-    return EmailHtmlGenerator::generateBlockHtml(block.children()[index]);
+        return;
+    appendBlock(out, block.children()[index]);
 }
 
-QString columnsHtml(const MailBlock &block)
+// Nested columns are written into the one output text: a block's HTML is never copied into
+// its parent's, so the work stays proportional to the document however deep it nests.
+void appendColumns(QString &out, const MailBlock &block)
 {
     const Props &p = block.properties();
     const double gap = number(p, "colGap", 16);
@@ -384,53 +388,24 @@ QString columnsHtml(const MailBlock &block)
     const QString mv = whole(marginV);
     const QString inner = whole(gap / 2 + marginH);
 
-    QString html = QStringLiteral("<table class=\"columns-table\" data-type=\"columns\" data-gap=\"%1\" data-margin-h=\"%2\" "
-                                  "data-margin-v=\"%3\" data-valign=\"%4\" width=\"100%\" border=\"0\" cellpadding=\"0\" "
-                                  "cellspacing=\"0\" style=\"table-layout: fixed; width: 100%; margin: 0; padding: 0; "
-                                  "border-collapse: collapse;\">")
-                       .arg(whole(gap), mh, mv, vAlign);
-    html += QStringLiteral("<colgroup class=\"columns-colgroup\"><col style=\"width: 50%;\"><col style=\"width: 50%;\"></colgroup><tbody><tr>");
+    out += QStringLiteral("<table class=\"columns-table\" data-type=\"columns\" data-gap=\"%1\" data-margin-h=\"%2\" "
+                          "data-margin-v=\"%3\" data-valign=\"%4\" width=\"100%\" border=\"0\" cellpadding=\"0\" "
+                          "cellspacing=\"0\" style=\"table-layout: fixed; width: 100%; margin: 0; padding: 0; "
+                          "border-collapse: collapse;\">")
+               .arg(whole(gap), mh, mv, vAlign);
+    out += QStringLiteral("<colgroup class=\"columns-colgroup\"><col style=\"width: 50%;\"><col style=\"width: 50%;\"></colgroup><tbody><tr>");
     const QString cell = QStringLiteral("<td class=\"column-cell column-%1\" width=\"50%\" valign=\"%2\" style=\"width: 50%; "
                                         "max-width: 50%; padding: %3px %4px %3px %5px; margin: 0; box-sizing: border-box; "
                                         "word-break: break-word;\">");
-    html += cell.arg(QStringLiteral("left"), vAlign, mv, inner, mh) + slotHtml(block, 0) + QStringLiteral("</td>");
-    html += cell.arg(QStringLiteral("right"), vAlign, mv, mh, inner) + slotHtml(block, 1) + QStringLiteral("</td>");
-    html += QStringLiteral("</tr></tbody></table>");
-    return html;
+    out += cell.arg(QStringLiteral("left"), vAlign, mv, inner, mh);
+    appendSlot(out, block, 0);
+    out += QStringLiteral("</td>") + cell.arg(QStringLiteral("right"), vAlign, mv, mh, inner);
+    appendSlot(out, block, 1);
+    out += QStringLiteral("</td></tr></tbody></table>");
 }
 
-}
-
-QString EmailHtmlGenerator::buildEmailHtml(const QList<MailBlock> &blocks, const OrderedJson &pageProps)
-{
-    const Page page = readPage(pageProps);
-    QString content;
-    for (const MailBlock &block : blocks)
-        content += generateBlockHtml(block);
-    QString html = head(page);
-    html += page.hasCard() ? cardBody(page, content) : fullWidthBody(content);
-    html += QStringLiteral("</body>\n</html>\n");
-    return html;
-}
-
-QString EmailHtmlGenerator::generateBlockHtml(const MailBlock &block)
-{
-    const QString &type = block.type();
-    QString inner;
-    if (type == BlockType::text)
-        inner = textHtml(block);
-    else if (type == BlockType::image)
-        inner = imageHtml(block);
-    else if (type == BlockType::button)
-        inner = buttonHtml(block);
-    else if (type == BlockType::spacer)
-        inner = spacerHtml(block);
-    else if (type == BlockType::columns)
-        inner = columnsHtml(block);
-    return wrapBlockWithDesignStyles(block, inner);
-}
-
-QString EmailHtmlGenerator::wrapBlockWithDesignStyles(const MailBlock &block, const QString &innerHtml)
+// The opening tag of the block box: design styles and the data- attributes the preview reads.
+QString blockBoxOpening(const MailBlock &block)
 {
     const Props &p = block.properties();
     QStringList styles = {QStringLiteral("box-sizing: border-box"), QStringLiteral("width: 100%")};
@@ -483,7 +458,52 @@ QString EmailHtmlGenerator::wrapBlockWithDesignStyles(const MailBlock &block, co
                << QStringLiteral("-moz-border-radius: %1px").arg(radius) << QStringLiteral("overflow: hidden");
     }
     return QStringLiteral("<div") + attributes + QStringLiteral(" style=\"") + attr(styles.join(QStringLiteral("; ")))
-        + QStringLiteral(";\">") + innerHtml + QStringLiteral("</div>");
+        + QStringLiteral(";\">");
+}
+
+void appendBlock(QString &out, const MailBlock &block)
+{
+    out += blockBoxOpening(block);
+    const QString &type = block.type();
+    if (type == BlockType::text)
+        out += textHtml(block);
+    else if (type == BlockType::image)
+        out += imageHtml(block);
+    else if (type == BlockType::button)
+        out += buttonHtml(block);
+    else if (type == BlockType::spacer)
+        out += spacerHtml(block);
+    else if (type == BlockType::columns)
+        appendColumns(out, block);
+    out += QStringLiteral("</div>");
+}
+
+}
+
+QString EmailHtmlGenerator::buildEmailHtml(const QList<MailBlock> &blocks, const OrderedJson &pageProps)
+{
+    MailBlock::checkDepth(blocks);
+    const Page page = readPage(pageProps);
+    QString content;
+    for (const MailBlock &block : blocks)
+        appendBlock(content, block);
+    QString html = head(page);
+    html += page.hasCard() ? cardBody(page, content) : fullWidthBody(content);
+    html += QStringLiteral("</body>\n</html>\n");
+    return html;
+}
+
+QString EmailHtmlGenerator::generateBlockHtml(const MailBlock &block)
+{
+    MailBlock::checkDepth({block});
+    QString out;
+    appendBlock(out, block);
+    return out;
+}
+
+QString EmailHtmlGenerator::wrapBlockWithDesignStyles(const MailBlock &block, const QString &innerHtml)
+{
+    return blockBoxOpening(block) + innerHtml + QStringLiteral("</div>");
 }
 
 QString EmailHtmlGenerator::buildHtmlFromJson(const QString &json)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/mail/html_to_quill_delta.h"
 
+#include "core/mail/html_nesting.h"
+
 #include <gumbo.h>
 
 #include <memory>
@@ -68,13 +70,14 @@ public:
     {
         Frame top;
         top.node = root;
-        m_stack.push_back(std::move(top));
+        push(std::move(top));
         while (!m_stack.empty()) {
             Frame &frame = m_stack.back();
             const GumboVector *children = childrenOf(frame.node);
             if (!children || frame.next >= children->length) {
                 Frame done = std::move(m_stack.back());
                 m_stack.pop_back();
+                forget(done);
                 leave(done);
                 continue;
             }
@@ -85,6 +88,33 @@ public:
 
 private:
     std::vector<Frame> m_stack;
+    // What nested lists ask of the stack, kept as it changes so that no element walks the
+    // stack: the lists open around the current element, and where the list items are.
+    int m_openLists = 0;
+    std::vector<std::size_t> m_itemFrames;
+
+    static bool isList(const GumboNode *node)
+    {
+        const GumboTag tag = tagOf(node);
+        return tag == GUMBO_TAG_UL || tag == GUMBO_TAG_OL;
+    }
+
+    void push(Frame frame)
+    {
+        if (isList(frame.node))
+            ++m_openLists;
+        if (frame.end == Frame::End::ListItem)
+            m_itemFrames.push_back(m_stack.size());
+        m_stack.push_back(std::move(frame));
+    }
+
+    void forget(const Frame &frame)
+    {
+        if (isList(frame.node))
+            --m_openLists;
+        if (frame.end == Frame::End::ListItem)
+            m_itemFrames.pop_back();
+    }
 
     bool pendingText() const
     {
@@ -142,7 +172,7 @@ private:
             Frame frame;
             frame.node = node;
             frame.inherited = inherited;
-            m_stack.push_back(std::move(frame));
+            push(std::move(frame));
             return;
         }
         }
@@ -201,29 +231,16 @@ private:
         return false;
     }
 
-    int listDepth() const
-    {
-        int depth = 0;
-        for (const Frame &frame : m_stack) {
-            const GumboTag tag = tagOf(frame.node);
-            if (tag == GUMBO_TAG_UL || tag == GUMBO_TAG_OL)
-                ++depth;
-        }
-        return depth;
-    }
-
     // A list nested in an item: the item's own text ends its line before the nested items
     // start, so the two never run together on one line.
     void closeEnclosingItemLine()
     {
-        for (auto it = m_stack.rbegin(); it != m_stack.rend(); ++it) {
-            if (it->end != Frame::End::ListItem)
-                continue;
-            if (pendingText())
-                addBlockTerminator(it->lineAttributes);
-            it->nestedListSeen = true;
+        if (m_itemFrames.empty())
             return;
-        }
+        Frame &item = m_stack[m_itemFrames.back()];
+        if (pendingText())
+            addBlockTerminator(item.lineAttributes);
+        item.nestedListSeen = true;
     }
 
     void enter(const GumboNode *element, const OrderedJson &inherited)
@@ -291,7 +308,7 @@ private:
             frame.end = Frame::End::ListItem;
             const GumboNode *parent = element->parent;
             frame.lineAttributes["list"] = tagOf(parent) == GUMBO_TAG_OL ? "ordered" : "bullet";
-            const int indent = listDepth() - 1;
+            const int indent = m_openLists - 1;
             if (indent > 0)
                 frame.lineAttributes["indent"] = indent;
             break;
@@ -302,7 +319,7 @@ private:
         default:
             break;
         }
-        m_stack.push_back(std::move(frame));
+        push(std::move(frame));
     }
 
     void leave(const Frame &frame)
@@ -339,7 +356,8 @@ OrderedJson HtmlToQuillDelta::htmlToDelta(const QString &html)
     if (html.isEmpty())
         return OrderedJson::array({{{"insert", "\n"}}});
 
-    const QByteArray utf8 = html.toUtf8();
+    // The parser's time grows with the square of the nesting depth; ours nests a few levels.
+    const QByteArray utf8 = HtmlNesting::flatten(html, 100).toUtf8();
     GumboOptions options = kGumboDefaultOptions;
     // Parsed as the content of a body, the way a text block's HTML sits in the e-mail; this
     // keeps leading blanks that a whole-document parse would drop.

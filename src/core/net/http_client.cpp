@@ -3,6 +3,7 @@
 
 #include "core/l10n/i18n.h"
 #include "core/foundation/app_exception.h"
+#include "core/services/app_services.h"
 
 #include <QCoroNetworkReply>
 #include <QHttpMultiPart>
@@ -57,8 +58,7 @@ HttpClient::~HttpClient()
 
 HttpClient &HttpClient::shared()
 {
-    static HttpClient client;
-    return client;
+    return AppServices::current().http();
 }
 
 QString HttpClient::safeUrl(const QUrl &url)

@@ -65,7 +65,7 @@ public:
     HttpClient(const HttpClient &) = delete;
     HttpClient &operator=(const HttpClient &) = delete;
 
-    // The process-wide client used by production code.
+    // The process's client (AppServices); new code takes a client as a constructor argument.
     static HttpClient &shared();
 
     QCoro::Task<HttpResponse> send(HttpRequest request);

@@ -20,11 +20,12 @@
 #include <chrono>
 
 const Provider<AuthNotifier> authProvider("authProvider", [](ProviderScope &scope) {
-    return std::make_unique<AuthNotifier>(scope);
+    return std::make_unique<AuthNotifier>(scope, scope.services());
 });
 
-AuthNotifier::AuthNotifier(ProviderScope &scope)
+AuthNotifier::AuthNotifier(ProviderScope &scope, AppServices &services)
     : m_scope(scope)
+    , m_services(services)
 {
     init();
 }
@@ -37,12 +38,12 @@ QCoro::Task<> AuthNotifier::init()
     if (!self)
         co_return;
     try {
-        DbHelper::instance().reset();
-        PreferencesService::instance().reset();
-        DbHelper::instance().database();
+        m_services.database().reset();
+        m_services.preferences().reset();
+        m_services.database().database();
         suspendInterruptedCampaigns();
         invalidateAllUserData();
-        WindowLifecycleService::instance().updateWindowTitle();
+        m_services.windowLifecycle().updateWindowTitle();
     } catch (...) {
         Log::dev(QStringLiteral("Start-up bootstrap: %1").arg(AsyncError::from(std::current_exception()).message));
     }

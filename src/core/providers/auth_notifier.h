@@ -24,7 +24,8 @@ class AuthNotifier : public StateNotifier<AuthState>
 {
     Q_OBJECT
 public:
-    explicit AuthNotifier(ProviderScope &scope);
+    // Reopens `services`' database and settings, and rebuilds the data containers of `scope`.
+    AuthNotifier(ProviderScope &scope, AppServices &services);
 
 private:
     QCoro::Task<> init();
@@ -33,6 +34,7 @@ private:
     void invalidateAllUserData();
 
     ProviderScope &m_scope;
+    AppServices &m_services;
 };
 
 extern const Provider<AuthNotifier> authProvider;

@@ -4,17 +4,17 @@
 #include "core/foundation/preferences_service.h"
 #include "core/foundation/json.h"
 
-#include <cmath>
 
-const Provider<CollapsedFoldersNotifier> collapsedFoldersProvider("collapsedFoldersProvider", [](ProviderScope &) {
-    return std::make_unique<CollapsedFoldersNotifier>();
+const Provider<CollapsedFoldersNotifier> collapsedFoldersProvider("collapsedFoldersProvider", [](ProviderScope &scope) {
+    return std::make_unique<CollapsedFoldersNotifier>(scope.services().preferences());
 });
 
 namespace {
 const QString kKey = QStringLiteral("collapsed_folder_ids");
 }
 
-CollapsedFoldersNotifier::CollapsedFoldersNotifier()
+CollapsedFoldersNotifier::CollapsedFoldersNotifier(PreferencesService &preferences)
+    : m_preferences(preferences)
 {
     loadState();
 }
@@ -22,7 +22,7 @@ CollapsedFoldersNotifier::CollapsedFoldersNotifier()
 void CollapsedFoldersNotifier::loadState()
 {
     try {
-        const std::optional<QString> stored = PreferencesService::instance().getString(kKey);
+        const std::optional<QString> stored = m_preferences.getString(kKey);
         if (!stored || stored->isEmpty())
             return;
         const OrderedJson list = Json::parse(stored->toUtf8());
@@ -30,12 +30,12 @@ void CollapsedFoldersNotifier::loadState()
             return;
         QList<qint64> ids;
         for (const OrderedJson &element : list) {
-            if (!element.is_number())
+            // Anything but a number that is a folder id spoils the whole value.
+            const std::optional<qint64> id = Json::wholeNumber(element);
+            if (!id)
                 return;
-            const qint64 id = element.is_number_float() ? qint64(std::trunc(element.get<double>()))
-                                                        : element.get<qint64>();
-            if (!ids.contains(id))
-                ids.append(id);
+            if (!ids.contains(*id))
+                ids.append(*id);
         }
         setState(std::move(ids));
     } catch (...) {
@@ -58,6 +58,6 @@ void CollapsedFoldersNotifier::persist()
         OrderedJson list = OrderedJson::array();
         for (qint64 id : state())
             list.push_back(id);
-        PreferencesService::instance().setString(kKey, QString::fromUtf8(Json::dump(list)));
+        m_preferences.setString(kKey, QString::fromUtf8(Json::dump(list)));
     });
 }

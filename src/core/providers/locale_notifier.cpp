@@ -10,25 +10,27 @@ const QString appLanguageKey = QStringLiteral("app_language");
 
 }
 
-const Provider<LocaleNotifier> localeProvider("localeProvider", [](ProviderScope &) {
-    return std::make_unique<LocaleNotifier>();
+const Provider<LocaleNotifier> localeProvider("localeProvider", [](ProviderScope &scope) {
+    return std::make_unique<LocaleNotifier>(scope.services().i18n(), scope.services().preferences());
 });
 
-LocaleNotifier::LocaleNotifier()
-    : StateNotifier(I18n::instance().currentLanguage())
+LocaleNotifier::LocaleNotifier(I18n &i18n, PreferencesService &preferences)
+    : StateNotifier(i18n.currentLanguage())
+    , m_i18n(i18n)
+    , m_preferences(preferences)
 {
 }
 
 void LocaleNotifier::apply(const AppLanguage &language)
 {
-    I18n::instance().load(language);
+    m_i18n.load(language);
     setState(language);
 }
 
 void LocaleNotifier::setLanguage(const AppLanguage &language)
 {
     apply(language);
-    PreferencesService &prefs = PreferencesService::instance();
+    PreferencesService &prefs = m_preferences;
     if (prefs.hasUserSettingsFile())
         m_pending.reset();
     else
@@ -39,10 +41,10 @@ void LocaleNotifier::setLanguage(const AppLanguage &language)
 
 void LocaleNotifier::reloadFromPreferences()
 {
-    PreferencesService &prefs = PreferencesService::instance();
+    PreferencesService &prefs = m_preferences;
     AppLanguage language;
     if (!m_pending || !prefs.hasUserSettingsFile()) {
-        language = I18n::instance().resolvePreferredLanguage();
+        language = m_i18n.resolvePreferredLanguage();
     } else {
         language = *std::exchange(m_pending, std::nullopt);
         prefs.setString(appLanguageKey, language.code);

@@ -7,6 +7,9 @@
 
 #include <optional>
 
+class I18n;
+class PreferencesService;
+
 // The current interface language. Its first state is the language that start-up already
 // loaded. A choice made before the settings file is known stays pending in memory until
 // reloadFromPreferences can store it.
@@ -14,7 +17,7 @@ class LocaleNotifier : public StateNotifier<AppLanguage>
 {
     Q_OBJECT
 public:
-    LocaleNotifier();
+    LocaleNotifier(I18n &i18n, PreferencesService &preferences);
 
     // The user's choice: loads its tables, publishes it and stores it in both settings files.
     void setLanguage(const AppLanguage &language);
@@ -27,6 +30,8 @@ public:
 private:
     void apply(const AppLanguage &language);
 
+    I18n &m_i18n;
+    PreferencesService &m_preferences;
     std::optional<AppLanguage> m_pending;
 };
 

@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <stdexcept>
 
-ProviderScope::ProviderScope(QObject *parent)
+ProviderScope::ProviderScope(AppServices &services, QObject *parent)
     : QObject(parent)
+    , m_services(services)
 {
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/providers/notifier.h"
+#include "core/services/app_services.h"
 
 #include <QObject>
 #include <QPointer>
@@ -70,12 +71,15 @@ private:
 // - listen() calls back on every published state of a container and keeps doing so across
 //   invalidations: a listened provider is rebuilt at once, and its listeners see the new one.
 // - invalidate() disposes of the value; the next read builds a fresh one.
+// Factories take the shared services they hand to their values from services().
 class ProviderScope : public QObject
 {
     Q_OBJECT
 public:
-    explicit ProviderScope(QObject *parent = nullptr);
+    explicit ProviderScope(AppServices &services = AppServices::current(), QObject *parent = nullptr);
     ~ProviderScope() override;
+
+    AppServices &services() const { return m_services; }
 
     template<typename T>
     T &read(const Provider<T> &provider)
@@ -130,6 +134,7 @@ private:
     void notifyListeners(const ProviderBase *provider);
     void buryLater(std::shared_ptr<void> value);
 
+    AppServices &m_services;
     std::unordered_map<const ProviderBase *, Entry> m_entries;
     std::unordered_map<const ProviderBase *, std::vector<Listener>> m_listeners;
     std::vector<const ProviderBase *> m_building;

@@ -8,8 +8,9 @@ namespace {
 const QString kThemeModeKey = QStringLiteral("theme_mode");
 }
 
-ThemeNotifier::ThemeNotifier()
+ThemeNotifier::ThemeNotifier(PreferencesService &preferences)
     : StateNotifier(AppThemeMode::system)
+    , m_preferences(preferences)
 {
     _loadTheme();
 }
@@ -43,7 +44,7 @@ void ThemeNotifier::_loadTheme()
 {
     AppThemeMode mode = AppThemeMode::system;
     try {
-        mode = fromPreference(PreferencesService::instance().getString(kThemeModeKey));
+        mode = fromPreference(m_preferences.getString(kThemeModeKey));
     } catch (const std::exception &) {
         // A theme_mode of another JSON type counts as not set.
     }
@@ -54,12 +55,12 @@ void ThemeNotifier::setThemeMode(AppThemeMode mode)
 {
     setState(mode);
     try {
-        PreferencesService::instance().setString(kThemeModeKey, toPreference(mode));
+        m_preferences.setString(kThemeModeKey, toPreference(mode));
     } catch (const std::exception &e) {
         Log::dev(QStringLiteral("ThemeNotifier: theme_mode not saved: %1").arg(QString::fromUtf8(e.what())));
     }
 }
 
-const Provider<ThemeNotifier> themeProvider("themeProvider", [](ProviderScope &) {
-    return std::make_unique<ThemeNotifier>();
+const Provider<ThemeNotifier> themeProvider("themeProvider", [](ProviderScope &scope) {
+    return std::make_unique<ThemeNotifier>(scope.services().preferences());
 });

@@ -7,6 +7,8 @@
 #include <QString>
 #include <optional>
 
+class PreferencesService;
+
 // The user's choice of look: follow the desktop, or one of the three themes.
 enum class AppThemeMode { system, light, dark, midnight };
 
@@ -16,7 +18,7 @@ class ThemeNotifier : public StateNotifier<AppThemeMode>
     Q_OBJECT
 public:
     // Starts at system and reads the stored mode at once (the preferences are in memory).
-    ThemeNotifier();
+    explicit ThemeNotifier(PreferencesService &preferences);
 
     // Publishes the mode at once, then stores it; a failed write is swallowed and the mode stays.
     void setThemeMode(AppThemeMode mode);
@@ -27,6 +29,8 @@ public:
 
 private:
     void _loadTheme();
+
+    PreferencesService &m_preferences;
 };
 
 // The theme container, built at the first read.

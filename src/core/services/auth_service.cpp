@@ -3,6 +3,7 @@
 
 #include "core/services/machine_id_service.h"
 #include "core/foundation/preferences_service.h"
+#include "core/services/app_services.h"
 
 #include <QUuid>
 #include <cmath>
@@ -23,8 +24,7 @@ QString randomUuid()
 
 AuthService &AuthService::instance()
 {
-    static AuthService service(MachineIdService::instance(), PreferencesService::instance());
-    return service;
+    return AppServices::current().auth();
 }
 
 AuthService::AuthService(MachineIdService &machine, PreferencesService &preferences)
@@ -63,7 +63,7 @@ QCoro::Task<QString> AuthService::getInstallationKey()
 {
     const std::optional<QString> uuid = co_await m_machine.readMachineUuid();
     if (uuid)
-        co_return MachineIdService::deriveKey(*uuid);
+        co_return m_machine.deriveKey(*uuid);
     if (const QString saved = stored(keyKey); !saved.isEmpty())
         co_return saved;
     QString fresh = randomUuid() + randomUuid();

@@ -18,6 +18,7 @@ class PreferencesService;
 class AuthService : public UserIdentity
 {
 public:
+    // The process's service (AppServices).
     static AuthService &instance();
     AuthService(MachineIdService &machine, PreferencesService &preferences);
 

@@ -3,6 +3,7 @@
 
 #include "core/foundation/preferences_service.h"
 #include "core/foundation/log.h"
+#include "core/services/app_services.h"
 
 #include <QCoroSignal>
 #include <QCryptographicHash>
@@ -14,12 +15,12 @@ const QString MachineIdService::defaultKeyPrefix = QStringLiteral("corvane-insta
 
 MachineIdService &MachineIdService::instance()
 {
-    static MachineIdService service(std::make_unique<SystemMachineIdentity>());
-    return service;
+    return AppServices::current().machineId();
 }
 
-MachineIdService::MachineIdService(std::unique_ptr<MachineIdentitySource> source)
+MachineIdService::MachineIdService(std::unique_ptr<MachineIdentitySource> source, const PreferencesService &preferences)
     : m_source(std::move(source))
+    , m_preferences(preferences)
 {
 }
 
@@ -65,10 +66,10 @@ QString MachineIdService::deriveGuid(const QString &uuid)
     return formatAsUuid(QString::fromLatin1(bytes.toHex()));
 }
 
-QString MachineIdService::keyPrefix()
+QString MachineIdService::keyPrefix() const
 {
     try {
-        const auto stored = PreferencesService::instance().getString(QStringLiteral("installation_key_prefix"));
+        const auto stored = m_preferences.getString(QStringLiteral("installation_key_prefix"));
         if (stored && !stored->isEmpty())
             return *stored;
     } catch (const std::exception &) {
@@ -77,7 +78,7 @@ QString MachineIdService::keyPrefix()
     return defaultKeyPrefix;
 }
 
-QString MachineIdService::deriveKey(const QString &uuid)
+QString MachineIdService::deriveKey(const QString &uuid) const
 {
     return QString::fromLatin1(
         QCryptographicHash::hash((keyPrefix() + uuid).toUtf8(), QCryptographicHash::Sha256).toHex());

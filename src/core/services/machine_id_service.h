@@ -9,14 +9,18 @@
 #include <memory>
 #include <optional>
 
+class PreferencesService;
+
 // The machine's hardware UUID, read once per process, and the two stable values derived
 // from it: the installation GUID and the installation key.
 class MachineIdService : public QObject
 {
     Q_OBJECT
 public:
+    // The process's service (AppServices).
     static MachineIdService &instance();
-    explicit MachineIdService(std::unique_ptr<MachineIdentitySource> source);
+    // The key prefix is read from `preferences` at every derivation.
+    MachineIdService(std::unique_ptr<MachineIdentitySource> source, const PreferencesService &preferences);
 
     // The normalised hardware UUID. Read at most once; later callers (also those arriving
     // while the first read is under way) get the remembered result.
@@ -28,8 +32,8 @@ public:
     static QString deriveGuid(const QString &uuid);
     // 64 hexadecimal digits: SHA-256 over the key prefix and the uuid. The prefix is the
     // setting installation_key_prefix, by default the built-in value.
-    static QString deriveKey(const QString &uuid);
-    static QString keyPrefix();
+    QString deriveKey(const QString &uuid) const;
+    QString keyPrefix() const;
 
     static const QString guidPrefix;
     static const QString defaultKeyPrefix;
@@ -39,6 +43,7 @@ Q_SIGNALS:
 
 private:
     std::unique_ptr<MachineIdentitySource> m_source;
+    const PreferencesService &m_preferences;
     std::optional<QString> m_uuid;
     bool m_attempted = false;
     bool m_reading = false;

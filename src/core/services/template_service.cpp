@@ -2,16 +2,17 @@
 #include "core/services/template_service.h"
 
 #include "core/database/db_helper.h"
+#include "core/document/mail_block.h"
 #include "core/l10n/i18n.h"
 #include "core/foundation/app_exception.h"
 #include "core/foundation/assets.h"
 #include "core/mail/html_to_quill_delta.h"
 #include "core/foundation/iso_dates.h"
+#include "core/services/app_services.h"
 
 #include <QFile>
 #include <QFileInfo>
 
-#include <cmath>
 
 namespace {
 
@@ -32,23 +33,24 @@ std::optional<QString> lookup(const Table &table, const QString &key)
                                 {{QStringLiteral("dettaglio"), detail}}));
 }
 
-// A whole number from an optional numeric member: the fraction is cut.
+// A whole number from an optional numeric member: the fraction is cut. A number beyond the
+// integer range is as unreadable as text.
 qint64 wholeNumber(const OrderedJson &object, const char *key, qint64 fallback, const QString &where)
 {
     const auto it = object.find(key);
     if (it == object.end() || it->is_null())
         return fallback;
-    if (!it->is_number())
-        assetError(QStringLiteral("\"%1\" is not a number%2").arg(QLatin1String(key), where));
-    const double value = it->get<double>();
-    if (!std::isfinite(value))
-        assetError(QStringLiteral("\"%1\" is not a number%2").arg(QLatin1String(key), where));
-    return qint64(std::trunc(value));
+    const std::optional<qint64> value = Json::wholeNumber(*it);
+    if (!value)
+        assetError(QStringLiteral("\"%1\" is not a whole number%2").arg(QLatin1String(key), where));
+    return *value;
 }
 
-void checkBlocks(const OrderedJson &blocks, const QString &where)
+void checkBlocks(const OrderedJson &blocks, const QString &where, int depth = 1)
 {
     for (const OrderedJson &block : blocks) {
+        if (depth > MailBlock::maxDepth)
+            assetError(QStringLiteral("blocks nest deeper than %1 levels").arg(MailBlock::maxDepth) + where);
         if (!block.is_object())
             assetError(QStringLiteral("a block is not an object") + where);
         const auto properties = block.find("properties");
@@ -56,7 +58,7 @@ void checkBlocks(const OrderedJson &blocks, const QString &where)
             assetError(QStringLiteral("\"properties\" is not an object") + where);
         const auto children = block.find("children");
         if (children != block.end() && children->is_array())
-            checkBlocks(*children, where);
+            checkBlocks(*children, where, depth + 1);
     }
 }
 
@@ -112,8 +114,7 @@ std::optional<QString> TemplateRecord::category() const
 
 TemplateService &TemplateService::instance()
 {
-    static TemplateService service(DbHelper::instance());
-    return service;
+    return AppServices::current().templates();
 }
 
 TemplateService::TemplateService(DbHelper &dbHelper, QString assetPath)

@@ -46,6 +46,7 @@ class TemplateService
 public:
     static constexpr const char *versionKey = "TEMPLATE_PREDEFINITI_VERSIONE";
 
+    // The process's service (AppServices).
     static TemplateService &instance();
     // assetPath empty: the shipped asset, looked up at every load.
     explicit TemplateService(DbHelper &dbHelper, QString assetPath = {});

@@ -5,6 +5,7 @@
 #include "core/l10n/i18n.h"
 #include "core/net/http_client.h"
 #include "core/foundation/log.h"
+#include "core/services/app_services.h"
 
 #include <QDesktopServices>
 #include <QRegularExpression>
@@ -38,8 +39,7 @@ QByteArray bodyAsUtf8(const HttpResponse &response)
 
 UpdateCheckService &UpdateCheckService::instance()
 {
-    static UpdateCheckService service;
-    return service;
+    return AppServices::current().updateCheck();
 }
 
 UpdateCheckService::UpdateCheckService(QUrl productSite, HttpClient *client, int timeoutMs)

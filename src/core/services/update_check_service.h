@@ -17,6 +17,7 @@ class UpdateCheckService : public QObject
 {
     Q_OBJECT
 public:
+    // The process's service (AppServices).
     static UpdateCheckService &instance();
     // `productSite` is the Italian product site; the endpoint is /api/v5/GetVersion.php on it.
     explicit UpdateCheckService(QUrl productSite = QUrl(defaultProductSite()), HttpClient *client = nullptr,

@@ -7,6 +7,7 @@
 #include "core/providers/async_value.h"
 #include "core/foundation/preferences_service.h"
 #include "core/foundation/log.h"
+#include "core/services/app_services.h"
 
 namespace {
 
@@ -29,11 +30,13 @@ QRect DisplayInfo::visibleFrame() const
 
 WindowLifecycleService &WindowLifecycleService::instance()
 {
-    static WindowLifecycleService service;
-    return service;
+    return AppServices::current().windowLifecycle();
 }
 
-WindowLifecycleService::WindowLifecycleService(WindowManager *window, ScreenSource *screens)
+WindowLifecycleService::WindowLifecycleService(PreferencesService &preferences, DbHelper &database,
+                                               WindowManager *window, ScreenSource *screens)
+    : m_preferences(preferences)
+    , m_database(database)
 {
     attach(window, screens);
 }
@@ -83,7 +86,7 @@ void WindowLifecycleService::init()
 
 void WindowLifecycleService::restoreBounds()
 {
-    auto &prefs = PreferencesService::instance();
+    const PreferencesService &prefs = m_preferences;
     const auto x = prefs.getDouble(kX);
     const auto y = prefs.getDouble(kY);
     const auto width = prefs.getDouble(kWidth);
@@ -151,7 +154,7 @@ QCoro::Task<> WindowLifecycleService::onWindowClose()
         }
         saveBounds();
         try {
-            DbHelper::instance().close();
+            m_database.close();
         } catch (...) {
             Log::dev(QStringLiteral("Closing the database failed: %1").arg(describe(std::current_exception())));
         }
@@ -169,7 +172,7 @@ void WindowLifecycleService::saveBounds()
         if (m_window->isMaximized())
             return;
         const QRect bounds = m_window->bounds();
-        auto &prefs = PreferencesService::instance();
+        PreferencesService &prefs = m_preferences;
         prefs.setDouble(kX, bounds.left());
         prefs.setDouble(kY, bounds.top());
         prefs.setDouble(kWidth, bounds.width());

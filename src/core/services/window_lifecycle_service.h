@@ -10,6 +10,9 @@
 #include <functional>
 #include <optional>
 
+class DbHelper;
+class PreferencesService;
+
 // One display as the screen source reports it. The visible part leaves out panels and docks;
 // when it is not reported the display's origin and full size stand in.
 struct DisplayInfo
@@ -64,11 +67,12 @@ public:
     static constexpr QSize minimumSize{950, 700};
     static constexpr QSize defaultSize{1280, 800};
 
-    // The process-wide service; the desktop host attaches the real window and screens.
+    // The process's service (AppServices); the start-up attaches the real window and screens.
     static WindowLifecycleService &instance();
 
-    WindowLifecycleService() = default;
-    WindowLifecycleService(WindowManager *window, ScreenSource *screens);
+    // The bounds are kept in `preferences`; the close path closes `database`.
+    WindowLifecycleService(PreferencesService &preferences, DbHelper &database, WindowManager *window = nullptr,
+                           ScreenSource *screens = nullptr);
     void attach(WindowManager *window, ScreenSource *screens);
 
     // Asked before closing: how many scheduled campaigns wait, and whether the user closes all
@@ -92,6 +96,8 @@ private:
     void restoreBounds();
     void saveBounds();
 
+    PreferencesService &m_preferences;
+    DbHelper &m_database;
     WindowManager *m_window = nullptr;
     ScreenSource *m_screens = nullptr;
     WaitingCount m_countWaiting;

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/theme/app_theme.h"
+#include "ui/theme/memory_resources.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
@@ -9,7 +11,6 @@
 #include <QPainter>
 #include <QProxyStyle>
 #include <QStyleFactory>
-#include <QTemporaryDir>
 #include <QWidget>
 
 #include "core/foundation/log.h"
@@ -79,17 +80,14 @@ public:
     }
 };
 
-// Small vector glyphs the style sheet needs as files, drawn in the theme's colours.
+// Small vector glyphs the style sheet names as files, drawn in the theme's colours. They are
+// kept in memory; the content's hash in the name keeps each colouring apart.
 QString glyph(const QString &name, const QString &svg)
 {
-    static QTemporaryDir dir;
-    if (!dir.isValid())
-        return {};
-    const QString path = dir.filePath(name + QStringLiteral(".svg"));
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(svg.toUtf8());
-    return path;
+    static MemoryResourceFolder folder(QStringLiteral("corvane-style"));
+    const QByteArray content = svg.toUtf8();
+    const QString hash = QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha1).toHex().left(12));
+    return folder.add(name + QLatin1Char('-') + hash + QStringLiteral(".svg"), content);
 }
 
 QString chevronSvg(const QColor &c)

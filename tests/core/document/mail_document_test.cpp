@@ -53,6 +53,38 @@ TEST(MailBlock, malformedMapsAreRefused)
     }
 }
 
+namespace {
+
+// A columns block whose left slot holds the next one, `depth` blocks in all.
+QByteArray nestedColumns(int depth)
+{
+    QByteArray json = R"({"id":"t","type":"text","properties":{"content":"fondo"}})";
+    for (int level = 1; level < depth; ++level)
+        json = R"({"id":"c","type":"columns","children":[)" + json + R"(,{"id":"e","type":"empty"}]})";
+    return json;
+}
+
+}
+
+// Nested columns are read, and built, only up to the depth a document may have; deeper ones
+// are refused whole before any block is made.
+TEST(MailBlock, nestingBeyondTheMaximumDepthIsRefused)
+{
+    EXPECT_NO_THROW(MailBlock::fromMap(Json::parse(nestedColumns(MailBlock::maxDepth))));
+    EXPECT_THROW(MailBlock::fromMap(Json::parse(nestedColumns(MailBlock::maxDepth + 1))), MailDocumentError);
+    const QByteArray deepSecond = "[" + nestedColumns(2) + "," + nestedColumns(MailBlock::maxDepth + 1) + "]";
+    EXPECT_THROW(MailDocument::fromJson(Json::parse(deepSecond)), MailDocumentError);
+
+    MailBlock block(QStringLiteral("t"), BlockType::text);
+    for (int depth = 2; depth <= 1000; ++depth) {
+        block = MailBlock(QStringLiteral("c"), BlockType::columns, {}, {block});
+        if (depth == MailBlock::maxDepth) {
+            EXPECT_NO_THROW(MailBlock::checkDepth({block}));
+        }
+    }
+    EXPECT_THROW(MailBlock::checkDepth({block}), MailDocumentError);
+}
+
 TEST(MailBlock, copyWithReplacesOnlyWhatIsGiven)
 {
     const MailBlock child(QStringLiteral("c"), BlockType::empty);

@@ -18,7 +18,7 @@ std::optional<QString> stored()
 TEST(CollapsedFoldersNotifier, loadsTheStoredIdsInTheirOrder)
 {
     PreferencesService::instance().setString(kKey, QStringLiteral("[12, -2, 5.0, 12]"));
-    CollapsedFoldersNotifier notifier;
+    CollapsedFoldersNotifier notifier(PreferencesService::instance());
     EXPECT_EQ(notifier.state(), (QList<qint64>{12, -2, 5}));
     EXPECT_TRUE(notifier.isCollapsed(-2));
 }
@@ -35,11 +35,14 @@ TEST(CollapsedFoldersNotifier, anUnreadableValueMeansNothingIsCollapsed)
         {"object", R"({"ids":[1]})"},
         {"textElement", R"([1,"2"])"},
         {"nullElement", "[1,null]"},
+        {"numberBeyondTheIds", "[1,1e300]"},
+        {"negativeNumberBeyondTheIds", "[1,-1e19]"},
+        {"integerBeyondTheIds", "[1,18446744073709551615]"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         PreferencesService::instance().setString(kKey, QString::fromUtf8(c.value));
-        CollapsedFoldersNotifier notifier;
+        CollapsedFoldersNotifier notifier(PreferencesService::instance());
         EXPECT_TRUE(notifier.state().isEmpty());
     }
 }
@@ -47,7 +50,7 @@ TEST(CollapsedFoldersNotifier, anUnreadableValueMeansNothingIsCollapsed)
 TEST(CollapsedFoldersNotifier, togglingTwiceRestoresTheSetAndTheStoredValue)
 {
     PreferencesService::instance().setString(kKey, QStringLiteral("[3,1]"));
-    CollapsedFoldersNotifier notifier;
+    CollapsedFoldersNotifier notifier(PreferencesService::instance());
     QList<QList<qint64>> published;
     QObject::connect(&notifier, &Notifier::changed, [&] { published << notifier.state(); });
 
@@ -62,5 +65,5 @@ TEST(CollapsedFoldersNotifier, togglingTwiceRestoresTheSetAndTheStoredValue)
 
     // A new container reads what the last one stored.
     notifier.toggle(3);
-    EXPECT_EQ(CollapsedFoldersNotifier().state(), QList<qint64>{1});
+    EXPECT_EQ(CollapsedFoldersNotifier(PreferencesService::instance()).state(), QList<qint64>{1});
 }

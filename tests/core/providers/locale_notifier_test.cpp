@@ -57,7 +57,7 @@ TEST_F(LocaleNotifierTest, choosingALanguageSwitchesTheTablesAndStoresItInBothFi
 TEST_F(LocaleNotifierTest, aChoiceMadeBeforeTheSettingsAreLoadedIsStoredWhenTheyAre)
 {
     prefs.clear(); // the settings are not loaded yet
-    LocaleNotifier locale;
+    LocaleNotifier locale(I18n::instance(), prefs);
     locale.setLanguage(language("de"));
     EXPECT_EQ(locale.pendingLanguage()->code, QStringLiteral("de"));
     EXPECT_TRUE(settingsText("settings.json").isEmpty());
@@ -78,7 +78,7 @@ TEST_F(LocaleNotifierTest, aChoiceMadeBeforeTheSettingsAreLoadedIsStoredWhenThey
 
 TEST_F(LocaleNotifierTest, reloadAppliesTheStoredLanguageOnlyWhenItDiffers)
 {
-    LocaleNotifier locale;
+    LocaleNotifier locale(I18n::instance(), prefs);
     int changes = 0;
     QObject::connect(&locale, &Notifier::changed, [&] { ++changes; });
 

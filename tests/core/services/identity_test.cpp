@@ -55,7 +55,7 @@ protected:
 
     Identity identityOf(std::optional<QString> hardware)
     {
-        MachineIdService machine(std::make_unique<FakeMachine>(std::move(hardware), &reads));
+        MachineIdService machine(std::make_unique<FakeMachine>(std::move(hardware), &reads), PreferencesService::instance());
         AuthService auth(machine, PreferencesService::instance());
         return {QCoro::waitFor(auth.getInstallationGuid()), QCoro::waitFor(auth.getInstallationKey())};
     }
@@ -116,20 +116,22 @@ TEST_F(IdentityTest, unreadableHardwareGivesARandomIdentityKeptInTheSettings)
 
 TEST_F(IdentityTest, keyPrefixIsASettingWithTheBuiltInDefault)
 {
-    const QString builtIn = MachineIdService::deriveKey(uuid);
+    PreferencesService preferences; // in memory only
+    const MachineIdService machine(std::make_unique<FakeMachine>(uuid, &reads), preferences);
+    const QString builtIn = machine.deriveKey(uuid);
     EXPECT_EQ(MachineIdService::defaultKeyPrefix.size(), 22);
     EXPECT_EQ(MachineIdService::guidPrefix.size(), 23);
-    PreferencesService::instance().setString(QStringLiteral("installation_key_prefix"), MachineIdService::defaultKeyPrefix);
-    EXPECT_EQ(MachineIdService::deriveKey(uuid), builtIn);
-    PreferencesService::instance().setString(QStringLiteral("installation_key_prefix"), QStringLiteral("other-prefix:"));
-    EXPECT_NE(MachineIdService::deriveKey(uuid), builtIn);
+    preferences.setString(QStringLiteral("installation_key_prefix"), MachineIdService::defaultKeyPrefix);
+    EXPECT_EQ(machine.deriveKey(uuid), builtIn);
+    preferences.setString(QStringLiteral("installation_key_prefix"), QStringLiteral("other-prefix:"));
+    EXPECT_NE(machine.deriveKey(uuid), builtIn);
     // The GUID does not depend on the key prefix.
     EXPECT_EQ(identityOf(uuid).guid, MachineIdService::deriveGuid(uuid));
 }
 
 TEST_F(IdentityTest, hardwareIsReadOnceEvenByCallersArrivingDuringTheRead)
 {
-    MachineIdService machine(std::make_unique<FakeMachine>(uuid, &reads, 50));
+    MachineIdService machine(std::make_unique<FakeMachine>(uuid, &reads, 50), PreferencesService::instance());
     AuthService auth(machine, PreferencesService::instance());
     auto guidTask = auth.getInstallationGuid();
     auto headersTask = auth.getAiAuthHeaders();
@@ -140,7 +142,7 @@ TEST_F(IdentityTest, hardwareIsReadOnceEvenByCallersArrivingDuringTheRead)
     EXPECT_EQ(headers[0].first, QByteArray("X-Cvn-Guid"));
     EXPECT_EQ(QString::fromUtf8(headers[0].second), guid);
     EXPECT_EQ(headers[1].first, QByteArray("X-Cvn-Key"));
-    EXPECT_EQ(QString::fromUtf8(headers[1].second), MachineIdService::deriveKey(uuid));
+    EXPECT_EQ(QString::fromUtf8(headers[1].second), machine.deriveKey(uuid));
     EXPECT_EQ(QCoro::waitFor(auth.getTrackingIds()), QStringList{guid});
     EXPECT_EQ(QCoro::waitFor(auth.getTrackingId()), guid);
     EXPECT_FALSE(QCoro::waitFor(auth.getEmail()));
@@ -148,7 +150,7 @@ TEST_F(IdentityTest, hardwareIsReadOnceEvenByCallersArrivingDuringTheRead)
 
 TEST_F(IdentityTest, aiTokenBalanceFollowsNumericReplies)
 {
-    MachineIdService machine(std::make_unique<FakeMachine>(uuid, &reads));
+    MachineIdService machine(std::make_unique<FakeMachine>(uuid, &reads), PreferencesService::instance());
     AuthService auth(machine, PreferencesService::instance());
     EXPECT_EQ(auth.getAiTokens(), 0);
     struct Row { const char *reply; qint64 expected; };

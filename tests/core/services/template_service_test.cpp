@@ -229,8 +229,15 @@ TEST_F(TemplateServiceTest, unreadableAssetFailsSeedingButNotTheList)
         {"noCode", R"({"templates":[{"json":{"blocks":[]}}]})"},
         {"textSince", R"({"templates":[{"code":"a","since":"1","json":{"blocks":[]}}]})"},
         {"textOrder", R"({"templates":[{"code":"a","order":"1","json":{"blocks":[]}}]})"},
+        {"versionBeyondTheIntegers", R"({"version":1e300,"templates":[]})"},
+        {"sinceBeyondTheIntegers", R"({"templates":[{"code":"a","since":-1e300,"json":{"blocks":[]}}]})"},
+        {"orderBeyondTheIntegers", R"({"templates":[{"code":"a","order":9.3e18,"json":{"blocks":[]}}]})"},
         {"noJson", R"({"templates":[{"code":"a"}]})"},
         {"noBlocks", R"({"templates":[{"code":"a","json":{"v":2}}]})"},
+        {"columnsNestedTooDeep",
+         QByteArray(R"({"templates":[{"code":"a","json":{"blocks":[)")
+             + QByteArray(R"({"id":"c","type":"columns","children":[)").repeated(MailBlock::maxDepth + 1)
+             + QByteArray("]}").repeated(MailBlock::maxDepth + 1) + "]}}]}"},
         {"propertiesNotAnObject",
          R"({"templates":[{"code":"a","json":{"blocks":[{"id":"c","type":"columns","properties":{},)"
          R"("children":[{"id":"t","type":"text","properties":"x"}]}]}}]})"},

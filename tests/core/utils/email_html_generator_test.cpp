@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/l10n/i18n.h"
 #include "core/mail/email_html_generator.h"
 #include "support/test_env.h"
 
 #include <QFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -73,6 +76,8 @@ TEST(EmailHtmlGenerator, cardOrFullWidthFollowsModeAndColours)
          {{"containerBgColor", 0x00FEFEFE}, {"containerBorderColor", 0x00E7E7E7}}, false, "600"},
         {"mode 1", {{"canvasWidthMode", 1}}, true, "670"},
         {"mode read as a truncated number", {{"canvasWidthMode", 1.9}}, true, "670"},
+        {"mode beyond any whole number is no mode", {{"canvasWidthMode", 1e10}}, true, "620"},
+        {"mode far below any whole number is no mode", {{"canvasWidthMode", -1e300}}, true, "620"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -132,6 +137,20 @@ TEST(EmailHtmlGenerator, wrongPropertyKindsFailTheWholeRender)
     EXPECT_NO_THROW(html(nullptr, {block("button", {{"fontSize", "abc"}, {"color", 5}})}));
 }
 
+// The e-mail is a function of the document alone: the placeholder of an empty text block is
+// the document's own Italian text whatever language the interface shows.
+TEST(EmailHtmlGenerator, placeholderTextDoesNotFollowTheInterfaceLanguage)
+{
+    const QList<MailBlock> blocks = {block("text", {{"content", ""}})};
+    const QString italian = html(nullptr, blocks);
+    I18n::instance().load(*AppLanguages::byCode(QStringLiteral("en")));
+    const QString english = html(nullptr, blocks);
+    I18n::instance().load(*AppLanguages::byCode(QStringLiteral("it")));
+    ASSERT_EQ(I18n::tr(QStringLiteral("Digita qui il tuo testo...")), QStringLiteral("Digita qui il tuo testo..."));
+    EXPECT_TRUE(english.contains(QStringLiteral(">Digita qui il tuo testo...</div>"))) << english.toStdString();
+    EXPECT_EQ(english, italian);
+}
+
 TEST(EmailHtmlGenerator, nullPropertiesTakeTheDefaults)
 {
     const QString out = EmailHtmlGenerator::generateBlockHtml(
@@ -178,6 +197,39 @@ TEST(EmailHtmlGenerator, storedJsonThatCannotRenderGivesEmptyText)
     EXPECT_FALSE(EmailHtmlGenerator::buildHtmlFromJson(QStringLiteral(R"({"v":2,"pageProps":null,"blocks":null})")).isEmpty());
 }
 
+// Documents come from files, templates and AI replies: one nested beyond reason is refused
+// whole, with nothing built, however deep it goes.
+TEST(EmailHtmlGenerator, documentsNestedBeyondReasonAreRefused)
+{
+    const auto nestedArray = [](int depth) { return QString(depth, QLatin1Char('[')) + QString(depth, QLatin1Char(']')); };
+    QString columns = QStringLiteral(R"({"id":"t","type":"text","properties":{"content":"fondo"}})");
+    for (int level = 1; level < 1000; ++level)
+        columns = QStringLiteral(R"({"id":"c","type":"columns","children":[%1]})").arg(columns);
+    const struct {
+        const char *name;
+        QString json;
+    } rows[] = {
+        {"a thousand levels of columns", QStringLiteral(R"({"v":2,"blocks":[%1]})").arg(columns)},
+        {"deep JSON in a block's properties",
+         QStringLiteral(R"({"v":2,"blocks":[{"id":"t","type":"text","properties":{"x":%1}}]})").arg(nestedArray(300000))},
+        {"deep JSON in the page properties", QStringLiteral(R"({"v":2,"pageProps":{"x":%1},"blocks":[]})").arg(nestedArray(300000))},
+        {"deep JSON in the older form", QStringLiteral(R"([{"id":"t","type":"text","properties":{"x":%1}}])").arg(nestedArray(300000))},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(EmailHtmlGenerator::buildHtmlFromJson(row.json), QString());
+    }
+
+    MailBlock deepest = block("text", {{"content", "fondo"}});
+    for (int depth = 2; depth <= MailBlock::maxDepth; ++depth)
+        deepest = block("columns", {}, {deepest});
+    const QString out = html(nullptr, {deepest});
+    EXPECT_EQ(out.count(QStringLiteral("<table class=\"columns-table\"")), MailBlock::maxDepth - 1);
+    EXPECT_TRUE(out.contains(QStringLiteral(">fondo</div>")));
+    EXPECT_THROW(html(nullptr, {block("columns", {}, {deepest})}), MailDocumentError);
+    EXPECT_THROW(EmailHtmlGenerator::generateBlockHtml(block("columns", {}, {deepest})), MailDocumentError);
+}
+
 TEST(EmailHtmlPlainText, followsTheConversionSteps)
 {
     const struct {
@@ -218,4 +270,96 @@ TEST(EmailHtmlPlainText, generatedEmailReadsAsItsText)
         {block("text", {{"content", "<p>Ciao</p>"}}),
          block("button", {{"label", "Vai"}, {"url", "https://x.it"}})}));
     EXPECT_EQ(text.toStdString(), "Ciao\n\nVai (https://x.it)");
+}
+
+namespace {
+
+// The conversion steps written directly as the patterns that define them. Correct, but a
+// pattern retries every unclosed opening up to the end of the text, so it is slow on long
+// unclosed markup: the oracle for short texts only.
+QString plainTextByThePatterns(const QString &html)
+{
+    if (html.trimmed().isEmpty())
+        return {};
+    const auto caseless = [](const char *pattern) {
+        return QRegularExpression(QString::fromUtf8(pattern), QRegularExpression::CaseInsensitiveOption);
+    };
+    QString text = html;
+    text.remove(caseless(R"(<style[^>]*>[\s\S]*?</style>)"))
+        .remove(caseless(R"(<script[^>]*>[\s\S]*?</script>)"))
+        .remove(caseless(R"(<head[^>]*>[\s\S]*?</head>)"));
+    const QRegularExpression link = caseless(R"(<a\s+(?:[^>]*?\s+)?href=(["'])([^"']*)\1[^>]*>(.*?)</a>)");
+    const QRegularExpression tag(QStringLiteral("<[^>]+>"));
+    QString linked;
+    qsizetype last = 0;
+    for (auto it = link.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        linked += text.mid(last, match.capturedStart() - last);
+        const QString url = match.captured(2).trimmed();
+        const QString label = match.captured(3).remove(tag).trimmed();
+        if (label.isEmpty())
+            linked += url;
+        else if (url.isEmpty() || url.startsWith(QLatin1Char('#')) || (url.startsWith(QLatin1String("mailto:")) && url.contains(label)))
+            linked += label;
+        else
+            linked += label + QStringLiteral(" (") + url + QLatin1Char(')');
+        last = match.capturedEnd();
+    }
+    text = linked + text.mid(last);
+    text.replace(caseless(R"(</?(p|div|tr|h[1-6]|blockquote)[^>]*>)"), QStringLiteral("\n"));
+    text.replace(caseless(R"(<li[^>]*>)"), QStringLiteral("\n\u2022 "));
+    text.remove(caseless(R"(</li>)"));
+    text.replace(caseless(R"(<br\s*/?>)"), QStringLiteral("\n"));
+    text.replace(caseless(R"(<hr\s*/?>)"), QStringLiteral("\n") + QString(40, QLatin1Char('-')) + QStringLiteral("\n"));
+    text.remove(tag);
+    // Entities are left out of the oracle: they are decoded in one pass (tested above).
+    text.replace(QRegularExpression(QStringLiteral("[ \\t]+")), QStringLiteral(" "));
+    text.replace(QRegularExpression(QStringLiteral("\\n[ \\t]*\\n+")), QStringLiteral("\n\n"));
+    return text.trimmed();
+}
+
+}
+
+// Random short markup built from the pieces the patterns care about, where the patterns
+// themselves are quick enough to compare with.
+TEST(EmailHtmlPlainText, agreesWithItsPatternsOnRandomMarkup)
+{
+    const char *pieces[] = {"<a", "<A", " ", "\t", "\n", "href=", "HREF=", "\"", "'", ">", "</a>", "</A>", "x",
+                            "#", "mailto:x", "<b>", "<", "<style>", "</style>", "<script x>", "</script>",
+                            "<head>", "</head>", "<p>", "</div>", "<li>", "</li>", "<br/>", "<hr>", "="};
+    QRandomGenerator random(15);
+    for (int round = 0; round < 5000; ++round) {
+        QString html;
+        for (int i = random.bounded(1, 24); i > 0; --i)
+            html += QString::fromUtf8(pieces[random.bounded(int(std::size(pieces)))]);
+        ASSERT_EQ(EmailHtmlGenerator::htmlToPlainText(html).toStdString(), plainTextByThePatterns(html).toStdString())
+            << "markup: " << html.toStdString();
+    }
+}
+
+// 2 MB of markup whose openings never close: retried by a pattern at every opening this
+// takes far longer than the test may run; read in one pass it takes a moment.
+TEST(EmailHtmlPlainText, unclosedMarkupTakesLinearTime)
+{
+    const qsizetype size = 2 * 1024 * 1024;
+    const struct {
+        const char *unit;
+        const char *textStart;
+    } rows[] = {
+        {R"(<a href="https://x.it/">x)", "x"},
+        {R"(<a href="https://x.it/">)", ""},
+        {"<a x href=\"y\" ", "<a x href=\"y\" <a"},
+        {"<style>x", "x"},
+        {"<script ", "<script <script"},
+        {"<head>x</p>", "x"},
+        {"<a <a <p", "<a <a <p<a"},
+        {"<<>x", "x"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.unit);
+        const QString unit = QString::fromUtf8(row.unit);
+        const QString text = EmailHtmlGenerator::htmlToPlainText(unit.repeated(size / unit.size()));
+        const QString start = QString::fromUtf8(row.textStart);
+        EXPECT_EQ(text.left(start.size()), start);
+    }
 }

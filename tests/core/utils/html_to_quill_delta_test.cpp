@@ -165,7 +165,41 @@ TEST(HtmlToQuillDelta, deepNestingDoesNotExhaustTheStack)
     const OrderedJson ops = HtmlToQuillDelta::htmlToDelta(html);
     ASSERT_GE(ops.size(), 2u);
     EXPECT_EQ(ops[0]["insert"], "fondo");
-    EXPECT_EQ(ops[1]["attributes"]["indent"], 299);
+}
+
+// Lists nested as deep as any real text keep every level; beyond the parser's safe depth
+// the markup is flattened and its text stays.
+TEST(HtmlToQuillDelta, nestedListsKeepTheirLevelsUpToTheSafeDepth)
+{
+    const OrderedJson ops = HtmlToQuillDelta::htmlToDelta(QStringLiteral("<ul><li>x").repeated(40) + QStringLiteral("fondo"));
+    const OrderedJson &last = ops[ops.size() - 1];
+    EXPECT_EQ(ops[ops.size() - 2]["insert"], "xfondo");
+    EXPECT_EQ(last["attributes"]["indent"], 39) << last.dump();
+
+    const OrderedJson flat = HtmlToQuillDelta::htmlToDelta(QStringLiteral("<ol><li>a").repeated(5000) + QStringLiteral("</li></ol>"));
+    QString text;
+    for (const OrderedJson &op : flat)
+        text += QString::fromStdString(op["insert"].is_string() ? op["insert"].get<std::string>() : std::string());
+    EXPECT_EQ(text.count(QLatin1Char('a')), 5000);
+}
+
+// A quarter of a megabyte each, and the conversion must walk them in one pass: at the HTML
+// parser's pace on nesting this deep (with formatting kept active, worse than the square of
+// the depth) the last would run for hours.
+TEST(HtmlToQuillDelta, deeplyNestedMarkupTakesLinearTime)
+{
+    const qsizetype size = 256 * 1024;
+    const char *units[] = {"<ul><li>t", "<div>t", "<div><b class=%1>x</div>"};
+    for (const char *unit : units) {
+        SCOPED_TRACE(unit);
+        const QString piece = QString::fromLatin1(unit);
+        QString html;
+        for (int i = 0; html.size() < size; ++i)
+            html += piece.contains(QLatin1String("%1")) ? piece.arg(i) : piece;
+        const OrderedJson ops = HtmlToQuillDelta::htmlToDelta(html);
+        ASSERT_FALSE(ops.empty());
+        EXPECT_EQ(ops.back()["insert"], "\n");
+    }
 }
 
 }

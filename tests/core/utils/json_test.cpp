@@ -3,6 +3,7 @@
 #include "core/foundation/json.h"
 
 #include <QTemporaryDir>
+#include <limits>
 #include <gtest/gtest.h>
 
 TEST(Json, keyOrderAndNumberKindsSurviveARoundTrip)
@@ -26,6 +27,46 @@ TEST(Json, malformedTextThrowsOrGivesNothing)
     EXPECT_THROW(Json::parse("{\"a\":"), AppException);
     EXPECT_FALSE(Json::tryParse("[1,2").has_value());
     EXPECT_TRUE(Json::tryParse("[1,2]").has_value());
+}
+
+// Copying, comparing and writing a value recurse once per level: text nested deeper than the
+// limit is refused at once, however deep, instead of exhausting the stack later.
+TEST(Json, textNestedBeyondTheLimitIsRefused)
+{
+    const auto nested = [](int depth) {
+        return QByteArray(depth, '[') + QByteArray(depth, ']');
+    };
+    EXPECT_TRUE(Json::tryParse(nested(Json::maxDepth)).has_value());
+    const OrderedJson deepest = Json::parse(QByteArray(R"({"a":)") + nested(Json::maxDepth - 1) + "}");
+    EXPECT_EQ(Json::dump(OrderedJson(deepest)).size(), 2 * Json::maxDepth + 4);
+    for (const int depth : {Json::maxDepth + 1, 200000}) {
+        SCOPED_TRACE(depth);
+        EXPECT_FALSE(Json::tryParse(nested(depth)).has_value());
+        try {
+            Json::parse(QByteArray(R"({"blocks":[{"properties":{"x":)") + nested(depth) + "}}]}");
+            ADD_FAILURE() << "no error";
+        } catch (const AppException &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Il testo JSON è annidato oltre 256 livelli."));
+        }
+    }
+}
+
+TEST(Json, wholeNumbersOutsideTheIntegersAreNoValue)
+{
+    const struct {
+        const char *json;
+        std::optional<qint64> whole;
+    } rows[] = {
+        {"12", 12}, {"-7.9", -7}, {"1e18", 1000000000000000000}, {"-9223372036854775808", INT64_MIN},
+        {"9223372036854775807", INT64_MAX}, {"9223372036854775808", std::nullopt}, {"9.3e18", std::nullopt},
+        {"-9.3e18", std::nullopt}, {"1e300", std::nullopt}, {"\"3\"", std::nullopt}, {"true", std::nullopt},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.json);
+        EXPECT_EQ(Json::wholeNumber(Json::parse(row.json)), row.whole);
+    }
+    EXPECT_EQ(Json::wholeNumber(std::numeric_limits<double>::quiet_NaN()), std::nullopt);
+    EXPECT_EQ(Json::wholeNumber(-std::numeric_limits<double>::infinity()), std::nullopt);
 }
 
 TEST(Json, fileIsWrittenWholeAndReadBack)

@@ -72,7 +72,7 @@ protected:
 
     FakeWindow window;
     FakeScreens screens;
-    WindowLifecycleService service{&window, &screens};
+    WindowLifecycleService service{PreferencesService::instance(), DbHelper::instance(), &window, &screens};
 };
 
 struct PlacementCase
@@ -117,7 +117,7 @@ TEST_F(WindowLifecycleTest, placesTheWindowFromTheSavedBounds)
         screens.list = c.displays;
         if (c.saved)
             saveBounds(*c.saved);
-        WindowLifecycleService s(&w, &screens);
+        WindowLifecycleService s(PreferencesService::instance(), DbHelper::instance(), &w, &screens);
         s.init();
 
         if (c.bounds) {

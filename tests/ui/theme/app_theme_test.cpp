@@ -2,6 +2,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFontDatabase>
+#include <QImage>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -157,25 +159,25 @@ TEST_F(ThemeTest, storedThemeModeIsReadAtCreation)
         PreferencesService::instance().reset();
         if (row.stored)
             PreferencesService::instance().setString(QStringLiteral("theme_mode"), *row.stored);
-        ThemeNotifier notifier;
+        ThemeNotifier notifier(PreferencesService::instance());
         EXPECT_EQ(notifier.state(), row.expected);
     }
     // A value of another JSON type is unreadable text: system, without a failure.
     PreferencesService::instance().setBool(QStringLiteral("theme_mode"), true);
-    EXPECT_EQ(ThemeNotifier().state(), AppThemeMode::system);
+    EXPECT_EQ(ThemeNotifier(PreferencesService::instance()).state(), AppThemeMode::system);
 }
 
 // setThemeMode publishes at once and writes the file; every mode reads back after a restart.
 TEST_F(ThemeTest, setThemeModePersistsEveryMode)
 {
-    ThemeNotifier notifier;
+    ThemeNotifier notifier(PreferencesService::instance());
     QSignalSpy changed(&notifier, &ThemeNotifier::changed);
     for (AppThemeMode mode : {AppThemeMode::midnight, AppThemeMode::light, AppThemeMode::dark, AppThemeMode::system}) {
         SCOPED_TRACE(ThemeNotifier::toPreference(mode).toStdString());
         notifier.setThemeMode(mode);
         EXPECT_EQ(notifier.state(), mode);
         EXPECT_EQ(stored(), ThemeNotifier::toPreference(mode));
-        EXPECT_EQ(ThemeNotifier().state(), mode);
+        EXPECT_EQ(ThemeNotifier(PreferencesService::instance()).state(), mode);
     }
     EXPECT_EQ(changed.count(), 4);
 }
@@ -212,6 +214,23 @@ TEST_F(ThemeTest, controllerRestylesTheApplicationOnEveryChange)
     scope.invalidate(themeProvider);
     scope.read(themeProvider).setThemeMode(AppThemeMode::midnight);
     EXPECT_EQ(AppTheme::current().name, QStringLiteral("midnight"));
+}
+
+// The pictures the style sheet names (arrows, check marks) are held in memory, so no run
+// leaves files behind in the temporary folder; each one loads in every theme.
+TEST_F(ThemeTest, styleSheetPicturesAreHeldInMemory)
+{
+    static const QRegularExpression url(QStringLiteral(R"(url\(([^)]*)\))"));
+    for (const ThemeData &theme : {AppTheme::lightTheme(), AppTheme::darkTheme(), AppTheme::midnightTheme()}) {
+        SCOPED_TRACE(theme.name.toStdString());
+        int pictures = 0;
+        for (auto it = url.globalMatch(theme.styleSheet()); it.hasNext(); ++pictures) {
+            const QString path = it.next().captured(1);
+            EXPECT_TRUE(path.startsWith(QStringLiteral(":/"))) << path.toStdString();
+            EXPECT_FALSE(QImage(path).isNull()) << path.toStdString();
+        }
+        EXPECT_GE(pictures, 3);
+    }
 }
 
 // The shipped Outfit files load and give the family every theme names.

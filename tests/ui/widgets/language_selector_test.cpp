@@ -59,7 +59,7 @@ protected:
 TEST_F(LanguageSelectorTest, showsTheCurrentLanguageAndListsAllInMenuOrder)
 {
     I18n::instance().load(language("nl_BE"));
-    LocaleNotifier locale;
+    LocaleNotifier locale(I18n::instance(), PreferencesService::instance());
     LanguageSelector selector(locale);
     EXPECT_EQ(selector.text(), QStringLiteral("NL-BE"));
     EXPECT_EQ(selector.iconSize(), QSize(22, 15));
@@ -74,7 +74,7 @@ TEST_F(LanguageSelectorTest, showsTheCurrentLanguageAndListsAllInMenuOrder)
 
 TEST_F(LanguageSelectorTest, choosingAnotherLanguageSwitchesTheTextsAtOnce)
 {
-    LocaleNotifier locale;
+    LocaleNotifier locale(I18n::instance(), PreferencesService::instance());
     LanguageSelector selector(locale);
     selector.show();
     EXPECT_EQ(selector.toolTip(), QStringLiteral("Lingua"));
@@ -90,7 +90,7 @@ TEST_F(LanguageSelectorTest, choosingAnotherLanguageSwitchesTheTextsAtOnce)
 
 TEST_F(LanguageSelectorTest, choosingTheCurrentLanguageChangesAndWritesNothing)
 {
-    LocaleNotifier locale;
+    LocaleNotifier locale(I18n::instance(), PreferencesService::instance());
     LanguageSelector selector(locale);
     selector.show();
     int changes = 0;

@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/services/app_services.h"
+
+#include "core/database/db_helper.h"
+#include "core/foundation/app_path_service.h"
+#include "core/foundation/preferences_service.h"
+#include "core/l10n/i18n.h"
+#include "core/net/http_client.h"
+#include "core/platform/machine_identity.h"
+#include "core/services/auth_service.h"
+#include "core/services/machine_id_service.h"
+#include "core/services/template_service.h"
+#include "core/services/update_check_service.h"
+#include "core/services/window_lifecycle_service.h"
+
+#include <QtGlobal>
+
+namespace {
+
+AppServices *g_current = nullptr;
+
+}
+
+AppServices::AppServices()
+{
+    if (g_current)
+        qFatal("AppServices: a second set of services was made while one is alive");
+    m_preferences = std::make_unique<PreferencesService>();
+    m_i18n = std::make_unique<I18n>(*m_preferences);
+    m_http = std::make_unique<HttpClient>();
+    m_database = std::make_unique<DbHelper>([]() -> std::optional<QString> { return AppPathService::getDatabasePath(); });
+    m_machineId = std::make_unique<MachineIdService>(std::make_unique<SystemMachineIdentity>(), *m_preferences);
+    m_auth = std::make_unique<AuthService>(*m_machineId, *m_preferences);
+    m_updateCheck = std::make_unique<UpdateCheckService>(QUrl(UpdateCheckService::defaultProductSite()), m_http.get());
+    m_windowLifecycle = std::make_unique<WindowLifecycleService>(*m_preferences, *m_database);
+    m_templates = std::make_unique<TemplateService>(*m_database);
+    g_current = this;
+}
+
+AppServices::~AppServices()
+{
+    // Users go before what they use, and the set stays reachable while they go.
+    m_templates.reset();
+    m_windowLifecycle.reset();
+    m_updateCheck.reset();
+    m_auth.reset();
+    m_machineId.reset();
+    m_database.reset();
+    m_http.reset();
+    m_i18n.reset();
+    m_preferences.reset();
+    g_current = nullptr;
+}
+
+AppServices &AppServices::current()
+{
+    if (!g_current)
+        qFatal("AppServices: no services alive; the program's main must make them before anything uses them");
+    return *g_current;
+}
