@@ -9,6 +9,7 @@
 #include "core/platform/machine_identity.h"
 #include "core/services/auth_service.h"
 #include "core/services/machine_id_service.h"
+#include "core/services/stat_sync_service.h"
 #include "core/services/template_service.h"
 #include "core/services/update_check_service.h"
 #include "core/services/window_lifecycle_service.h"
@@ -34,12 +35,14 @@ AppServices::AppServices()
     m_updateCheck = std::make_unique<UpdateCheckService>(QUrl(UpdateCheckService::defaultProductSite()), m_http.get());
     m_windowLifecycle = std::make_unique<WindowLifecycleService>(*m_preferences, *m_database);
     m_templates = std::make_unique<TemplateService>(*m_database);
+    m_statSync = std::make_unique<StatSyncService>(*m_database, *m_http);
     g_current = this;
 }
 
 AppServices::~AppServices()
 {
     // Users go before what they use, and the set stays reachable while they go.
+    m_statSync.reset();
     m_templates.reset();
     m_windowLifecycle.reset();
     m_updateCheck.reset();

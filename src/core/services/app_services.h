@@ -9,6 +9,7 @@ class HttpClient;
 class I18n;
 class MachineIdService;
 class PreferencesService;
+class StatSyncService;
 class TemplateService;
 class UpdateCheckService;
 class WindowLifecycleService;
@@ -38,6 +39,7 @@ public:
     UpdateCheckService &updateCheck() const { return *m_updateCheck; }
     WindowLifecycleService &windowLifecycle() const { return *m_windowLifecycle; }
     TemplateService &templates() const { return *m_templates; }
+    StatSyncService &statSync() const { return *m_statSync; }
 
 private:
     // In construction order.
@@ -50,4 +52,5 @@ private:
     std::unique_ptr<UpdateCheckService> m_updateCheck;
     std::unique_ptr<WindowLifecycleService> m_windowLifecycle;
     std::unique_ptr<TemplateService> m_templates;
+    std::unique_ptr<StatSyncService> m_statSync;
 };

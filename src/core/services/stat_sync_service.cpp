@@ -5,6 +5,7 @@
 #include "core/foundation/app_exception.h"
 #include "core/l10n/i18n.h"
 #include "core/net/http_client.h"
+#include "core/services/app_services.h"
 #include "core/services/tracking_links.h"
 
 namespace {
@@ -65,8 +66,7 @@ bool isUnsubscribeClick(const QString &url)
 
 StatSyncService &StatSyncService::instance()
 {
-    static StatSyncService service(DbHelper::instance(), HttpClient::shared());
-    return service;
+    return AppServices::current().statSync();
 }
 
 StatSyncService::StatSyncService(DbHelper &helper, HttpClient &http, StatSyncOptions options)
