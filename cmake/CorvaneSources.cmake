@@ -1,18 +1,15 @@
-# Globbed sources and Qt's moc: when a re-glob adds or removes a file, the target's moc
-# step must run again, or a new Q_OBJECT class links without its meta-object. Ninja only
-# re-runs moc when its stamp is missing or a header it already read changed, so a changed
-# source list removes the stamp.
-function(corvane_watch_sources target)
-  set(sources ${ARGN})
-  list(SORT sources)
-  list(JOIN sources "\n" content)
-  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt)
-  set(previous "")
-  if(EXISTS ${list_file})
-    file(READ ${list_file} previous)
-  endif()
-  if(NOT previous STREQUAL "${content}\n")
-    file(WRITE ${list_file} "${content}\n")
-    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+# Sources are listed, not globbed. A changed list is a changed CMake file, and that is what
+# makes Qt's moc step run again for the target; with a glob, a new Q_OBJECT header left the
+# target linking without its meta-object until the moc step was forced by hand.
+#
+# The lists stay whole by this check: it globs `dir` at every build (only to compare) and
+# stops, naming the file, when a .cpp or .h there is missing from the listed paths (relative
+# to `dir`). A listed file that is gone fails on its own ("Cannot find source file").
+function(corvane_check_listed dir)
+  file(GLOB_RECURSE present CONFIGURE_DEPENDS RELATIVE ${dir} ${dir}/*.cpp ${dir}/*.h)
+  list(REMOVE_ITEM present ${ARGN})
+  if(present)
+    list(JOIN present "\n  " missing)
+    message(FATAL_ERROR "Not in the source list of ${CMAKE_CURRENT_LIST_FILE}:\n  ${missing}")
   endif()
 endfunction()
