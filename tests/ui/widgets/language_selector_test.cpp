@@ -107,7 +107,7 @@ TEST_F(LanguageSelectorTest, choosingTheCurrentLanguageChangesAndWritesNothing)
 // writing directions (right to left, the flag moves to the right end and the mark to the left).
 TEST_F(LanguageSelectorTest, theCheckMarkStaysClearOfTheFlagInBothDirections)
 {
-    LocaleNotifier locale;
+    LocaleNotifier locale(I18n::instance(), PreferencesService::instance());
     LanguageSelector selector(locale);
     QListWidget *list = selector.languageList();
     list->resize(260, 200);
