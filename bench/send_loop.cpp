@@ -15,6 +15,7 @@
 #include "core/foundation/preferences_service.h"
 #include "core/net/http_client.h"
 #include "core/net/smtp_client.h"
+#include "core/services/app_services.h"
 #include "core/services/sending_service.h"
 #include "core/services/user_identity.h"
 
@@ -171,6 +172,7 @@ int main(int argc, char **argv)
     const int recipients = argc > 2 ? QByteArray(argv[2]).toInt() : 10000;
     QTemporaryDir work;
     qputenv("HOME", work.path().toLocal8Bit()); // the settings of this run only
+    AppServices services;
 
     // The baseline, built as its header says.
     const QString baseline = work.filePath(QStringLiteral("smtp_loop"));
@@ -191,7 +193,7 @@ int main(int argc, char **argv)
     SendingOptions options;
     // The start notice goes to a closed port: refused at once, logged once per run.
     options.tracking = {QStringLiteral("http://127.0.0.1:9"), QStringLiteral("w"), QStringLiteral("n"), QStringLiteral("t")};
-    const SendLoopContext context{database, PreferencesService::instance(), identity, Clock::system()};
+    const SendLoopContext context{database, services.preferences(), identity, Clock::system()};
     SendingService service(options, http, std::make_unique<CurlSmtpClient>(), context);
 
     // One recipient first: its message, as the sink received it, is what the baseline sends.
