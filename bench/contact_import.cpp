@@ -14,6 +14,7 @@
 #include "core/import_export/import_export_service.h"
 #include "core/import_export/import_mapping.h"
 #include "core/import_export/xlsx_reader.h"
+#include "core/services/app_services.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -156,6 +157,7 @@ const char *strategyName(DeduplicationStrategy strategy)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    AppServices services;
     std::setvbuf(stdout, nullptr, _IOLBF, 0); // lines show as they come, also into a file
     if (argc == 3 && QByteArray(argv[1]) == "--read-xlsx")
         return readXlsxChild(QString::fromLocal8Bit(argv[2]));
