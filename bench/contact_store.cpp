@@ -47,6 +47,7 @@ int main(int argc, char **argv)
     });
     std::printf("  ratio to the baseline: %.2f\n", byFolder / raw);
     benchMedianMs("getAllContacts (100,000 contacts)", 3, [&] { (void)dao.getAllContacts(); });
+    benchMemory("getAllContacts memory (100,000 contacts)", [&] { return dao.getAllContacts(); });
     benchMedianMs("getContactsCountByFolder", 11, [&] { (void)dao.getContactsCountByFolder(); });
     bool on = true;
     benchMedianMs("select all visible (100,000 rows)", 11, [&] {
