@@ -5,11 +5,6 @@
 // purpose (see TrackingSettings::fromPreferences); code reads the settings, never these directly.
 namespace TrackingDefaults {
 
-inline constexpr char kBaseUrlKey[] = "tracking_base_url";
-inline constexpr char kSaltWebKey[] = "tracking_salt_web";
-inline constexpr char kSaltNativeKey[] = "tracking_salt_native";
-inline constexpr char kSaltTrackingKey[] = "tracking_salt_tracking";
-
 inline constexpr char kBaseUrl[] = "https://track.corvane.app";
 // Printable ASCII: 20, 23 and 25 characters, as the server expects.
 inline constexpr char kSaltWeb[] = "QPm2ri3~v0D1Za3ZPLD4";

@@ -54,44 +54,28 @@ void bindAll(SQLite::Statement &statement, const QVariantList &args)
         bindValue(statement, i + 1, args.at(i));
 }
 
-QVariant columnValue(const SQLite::Column &column)
-{
-    switch (column.getType()) {
-    case SQLITE_INTEGER:
-        return qlonglong(column.getInt64());
-    case SQLITE_FLOAT:
-        return column.getDouble();
-    case SQLITE_TEXT:
-        return QString::fromUtf8(column.getText(), column.getBytes());
-    case SQLITE_BLOB:
-        return QByteArray(static_cast<const char *>(column.getBlob()), column.getBytes());
-    default:
-        return QVariant();
-    }
-}
-
-DbRows readRows(SQLite::Statement &statement)
+DbRows readRows(DbCursor &cursor)
 {
     DbRows rows;
-    const int count = statement.getColumnCount();
+    const int count = cursor.columnCount();
     // Every row has the same keys: the key set is built once and each row fills a copy of it,
     // which spares a map insertion (and its key comparisons) per value. As with inserting
     // column by column, the last column of a repeated name wins.
     DbRow shape;
     QHash<QString, int> lastColumn;
     for (int i = 0; i < count; ++i) {
-        const QString name = QString::fromUtf8(statement.getColumnName(i));
+        const QString name = cursor.columnName(i);
         shape.insert(name, QVariant());
         lastColumn.insert(name, i);
     }
     QList<int> columnOfKey; // in the map's key order
     for (auto it = shape.cbegin(); it != shape.cend(); ++it)
         columnOfKey << lastColumn.value(it.key());
-    while (statement.executeStep()) {
+    while (cursor.next()) {
         DbRow row = shape;
         qsizetype key = 0;
         for (auto it = row.begin(); it != row.end(); ++it, ++key)
-            it.value() = columnValue(statement.getColumn(columnOfKey.at(key)));
+            it.value() = cursor.value(columnOfKey.at(key));
         rows << row;
     }
     return rows;
@@ -154,15 +138,22 @@ DbConnection::DbConnection(const QString &path)
 {
     m_db.exec("PRAGMA foreign_keys = ON");
     // The contact import writes its batches through a connection of its own on a worker
-    // thread; a statement meeting its lock waits instead of failing at once.
+    // thread, and another process (a backup tool, say) may read the file at start: a statement
+    // meeting their lock waits instead of failing with "database is locked".
     m_db.setBusyTimeout(busyTimeoutMs);
 }
 
 DbRows DbConnection::rawQuery(const QString &sql, const QVariantList &args)
 {
-    SQLite::Statement statement(m_db, utf8(sql));
-    bindAll(statement, args);
-    return readRows(statement);
+    DbCursor rows = cursor(sql, args);
+    return readRows(rows);
+}
+
+DbCursor DbConnection::cursor(const QString &sql, const QVariantList &args)
+{
+    auto statement = std::make_unique<SQLite::Statement>(m_db, utf8(sql));
+    bindAll(*statement, args);
+    return DbCursor(std::move(statement));
 }
 
 std::optional<DbRow> DbConnection::rawQueryFirst(const QString &sql, const QVariantList &args)
@@ -175,11 +166,10 @@ std::optional<DbRow> DbConnection::rawQueryFirst(const QString &sql, const QVari
 
 QVariant DbConnection::scalar(const QString &sql, const QVariantList &args)
 {
-    SQLite::Statement statement(m_db, utf8(sql));
-    bindAll(statement, args);
-    if (!statement.executeStep() || statement.getColumnCount() == 0)
+    DbCursor rows = cursor(sql, args);
+    if (!rows.next() || rows.columnCount() == 0)
         return QVariant();
-    return columnValue(statement.getColumn(0));
+    return rows.value(0);
 }
 
 int DbConnection::execute(const QString &sql, const QVariantList &args)
@@ -337,6 +327,72 @@ DbStatementText DbConnection::removeText(const QString &table, const QString &wh
     if (!where.isEmpty())
         text.sql += QStringLiteral(" WHERE ") + where;
     return text;
+}
+
+DbCursor::DbCursor(std::unique_ptr<SQLite::Statement> statement) : m_statement(std::move(statement)) {}
+
+DbCursor::DbCursor(DbCursor &&) noexcept = default;
+
+DbCursor::~DbCursor() = default;
+
+int DbCursor::columnCount() const
+{
+    return m_statement->getColumnCount();
+}
+
+QString DbCursor::columnName(int column) const
+{
+    return QString::fromUtf8(m_statement->getColumnName(column));
+}
+
+bool DbCursor::next()
+{
+    return m_statement->executeStep();
+}
+
+DbValueKind DbCursor::kind(int column) const
+{
+    switch (m_statement->getColumn(column).getType()) {
+    case SQLITE_INTEGER:
+        return DbValueKind::Integer;
+    case SQLITE_FLOAT:
+        return DbValueKind::Real;
+    case SQLITE_TEXT:
+        return DbValueKind::Text;
+    case SQLITE_BLOB:
+        return DbValueKind::Blob;
+    default:
+        return DbValueKind::Null;
+    }
+}
+
+qint64 DbCursor::integer(int column) const
+{
+    return m_statement->getColumn(column).getInt64();
+}
+
+QString DbCursor::text(int column) const
+{
+    const SQLite::Column value = m_statement->getColumn(column);
+    const char *bytes = value.getText(); // before getBytes, which would otherwise count a conversion's bytes
+    return QString::fromUtf8(bytes, value.getBytes());
+}
+
+QVariant DbCursor::value(int column) const
+{
+    const SQLite::Column value = m_statement->getColumn(column);
+    switch (value.getType()) {
+    case SQLITE_INTEGER:
+        return qlonglong(value.getInt64());
+    case SQLITE_FLOAT:
+        return value.getDouble();
+    case SQLITE_TEXT:
+        return text(column);
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char *>(value.getBlob()), value.getBytes());
+    default:
+        return QVariant();
+    }
 }
 
 DbTransaction::DbTransaction(DbConnection &db) : m_db(db)

@@ -8,6 +8,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -36,11 +37,52 @@ struct DbQuery
     bool distinct = false;
 };
 
-// SQL text with its bound values, ready to run.
+// SQL text with its bound values, ready to run. Pieces join with + in order, text and values
+// alike, so a fragment that binds a value can be spliced anywhere in a statement.
 struct DbStatementText
 {
     QString sql;
-    QVariantList args;
+    QVariantList args = {};
+};
+
+inline DbStatementText operator+(DbStatementText left, const DbStatementText &right)
+{
+    left.sql += right.sql;
+    left.args += right.args;
+    return left;
+}
+
+inline DbStatementText operator+(DbStatementText left, const QString &text)
+{
+    left.sql += text;
+    return left;
+}
+
+// The storage class of one value of a row.
+enum class DbValueKind { Null, Integer, Real, Text, Blob };
+
+// The rows of a query read one at a time, columns by position, for readers that fill their own
+// structures instead of a map per row. Valid while its connection is.
+class DbCursor
+{
+public:
+    explicit DbCursor(std::unique_ptr<SQLite::Statement> statement);
+    DbCursor(DbCursor &&) noexcept;
+    ~DbCursor();
+
+    int columnCount() const;
+    QString columnName(int column) const;
+    // Moves to the next row; false after the last.
+    bool next();
+
+    DbValueKind kind(int column) const;
+    qint64 integer(int column) const;
+    QString text(int column) const;
+    // The value as a DbRow holds it.
+    QVariant value(int column) const;
+
+private:
+    std::unique_ptr<SQLite::Statement> m_statement;
 };
 
 class DbBatch;
@@ -63,12 +105,16 @@ public:
     SQLite::Database &handle() { return m_db; }
 
     DbRows rawQuery(const QString &sql, const QVariantList &args = {});
+    DbRows rawQuery(const DbStatementText &statement) { return rawQuery(statement.sql, statement.args); }
+    DbCursor cursor(const QString &sql, const QVariantList &args = {});
     // The first row, or nothing when the query gives none.
     std::optional<DbRow> rawQueryFirst(const QString &sql, const QVariantList &args = {});
     // The first column of the first row; null when there is no row.
     QVariant scalar(const QString &sql, const QVariantList &args = {});
+    QVariant scalar(const DbStatementText &statement) { return scalar(statement.sql, statement.args); }
     // Runs one statement; returns the number of rows it changed.
     int execute(const QString &sql, const QVariantList &args = {});
+    int execute(const DbStatementText &statement) { return execute(statement.sql, statement.args); }
     // Runs one INSERT; returns the new row id, or 0 when no row was inserted.
     qint64 rawInsert(const QString &sql, const QVariantList &args = {});
 

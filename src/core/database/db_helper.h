@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/database/db_connection.h"
+#include "core/database/system_folders.h"
 
 #include <QString>
 #include <functional>
@@ -13,11 +14,11 @@
 class DbHelper
 {
 public:
-    // Fixed ids of the system folders in CA01_CARTELLE.
-    static constexpr qint64 trashFolderId = -1;
-    static constexpr qint64 newSubscriptionsFolderId = -2;
-    static constexpr qint64 blockListFolderId = -3;
-    static constexpr qint64 newRemovalsFolderId = -4;
+    // The system folders under the names callers have always used (values in system_folders.h).
+    static constexpr qint64 trashFolderId = SystemFolders::trashFolderId;
+    static constexpr qint64 newSubscriptionsFolderId = SystemFolders::newSubscriptionsFolderId;
+    static constexpr qint64 blockListFolderId = SystemFolders::blockListFolderId;
+    static constexpr qint64 newRemovalsFolderId = SystemFolders::newRemovalsFolderId;
 
     // Gives the database file's path, or nothing when there is none.
     using PathProvider = std::function<std::optional<QString>()>;

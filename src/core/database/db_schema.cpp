@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/database/db_schema.h"
 
-#include "core/database/db_helper.h"
+#include "core/database/system_folders.h"
 #include "core/l10n/i18n.h"
 #include "core/foundation/log.h"
 
@@ -32,14 +32,16 @@ QString createFolders()
 
 // Contacts of a deleted folder (and of the sub-folders its cascade deletes) go to the trash and
 // remember where they came from.
+// A trigger's body cannot bind values: the trash id is written into its text.
 QString createTrashTrigger()
 {
     return QStringLiteral(
-        "CREATE TRIGGER IF NOT EXISTS TRG_SPOSTA_CESTINO_SU_ELIMINAZIONE_CARTELLA"
-        " BEFORE DELETE ON CA01_CARTELLE FOR EACH ROW BEGIN"
-        " UPDATE CO01_CONTATTI SET CO01_ID_CARTELLA_PREV = OLD.CA01_ID, CO01_ID_CARTELLA_CA01 = -1"
-        " WHERE CO01_ID_CARTELLA_CA01 = OLD.CA01_ID;"
-        " END");
+               "CREATE TRIGGER IF NOT EXISTS TRG_SPOSTA_CESTINO_SU_ELIMINAZIONE_CARTELLA"
+               " BEFORE DELETE ON CA01_CARTELLE FOR EACH ROW BEGIN"
+               " UPDATE CO01_CONTATTI SET CO01_ID_CARTELLA_PREV = OLD.CA01_ID, CO01_ID_CARTELLA_CA01 = %1"
+               " WHERE CO01_ID_CARTELLA_CA01 = OLD.CA01_ID;"
+               " END")
+        .arg(SystemFolders::trashFolderId);
 }
 
 // "<P>_ALFPERS1 TEXT, ... <P>_ALFPERS10 TEXT, <P>_DATAPERS1 TEXT, ... <P>_DATAPERS5 TEXT"
@@ -400,10 +402,10 @@ void ensureSystemFolders(DbConnection &db)
         const char *icon;
     };
     static constexpr std::array<SystemFolder, 4> folders = {{
-        {DbHelper::trashFolderId, "Cestino", "Contatti eliminati (Cestino)", "delete"},
-        {DbHelper::newSubscriptionsFolderId, "Nuove Iscrizioni", "Nuove Iscrizioni", "person_add"},
-        {DbHelper::blockListFolderId, "Block List", "Block List (Disiscritti/Bounce)", "block"},
-        {DbHelper::newRemovalsFolderId, "Nuove Rimozioni", "Nuove Rimozioni", "person_remove"},
+        {SystemFolders::trashFolderId, "Cestino", "Contatti eliminati (Cestino)", "delete"},
+        {SystemFolders::newSubscriptionsFolderId, "Nuove Iscrizioni", "Nuove Iscrizioni", "person_add"},
+        {SystemFolders::blockListFolderId, "Block List", "Block List (Disiscritti/Bounce)", "block"},
+        {SystemFolders::newRemovalsFolderId, "Nuove Rimozioni", "Nuove Rimozioni", "person_remove"},
     }};
     for (const SystemFolder &f : folders) {
         db.execute(QStringLiteral("INSERT OR IGNORE INTO CA01_CARTELLE (CA01_ID, CA01_ID_PADRE_CA01, CA01_NOME,"
@@ -598,6 +600,9 @@ void verifyAndMigrateSchema(DbConnection &db)
 
 void seedInitialDataIfEmpty(DbConnection &db)
 {
+    // One transaction: a start cut short leaves no half-written samples, which the check above
+    // would otherwise keep for good.
+    DbTransaction seed(db);
     const qint64 userFolders =
         db.scalar(QStringLiteral("SELECT COUNT(*) as cnt FROM CA01_CARTELLE WHERE CA01_ID > 0")).toLongLong();
     if (userFolders > 0)
@@ -615,6 +620,7 @@ void seedInitialDataIfEmpty(DbConnection &db)
     inserisciContatti(db, first, firstSamples);
     inserisciContatti(db, second, secondSamples);
     inserisciContatti(db, third, thirdSamples);
+    seed.commit();
 }
 
 }

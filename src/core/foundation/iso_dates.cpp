@@ -6,6 +6,20 @@
 
 namespace IsoDates {
 
+namespace {
+
+// The reader takes years of up to six digits. An instant whose year needs more (the end of year
+// 999999, or a zone conversion across it) is refused, so that whatever is read can be written
+// and read back.
+bool writable(const QDateTime &local)
+{
+    constexpr int maxYear = 999999;
+    const int year = local.date().year();
+    return year >= -maxYear && year <= maxYear;
+}
+
+}
+
 QString toIso(const QDateTime &dateTime, int microsecond)
 {
     const QDateTime local = dateTime.toLocalTime();
@@ -36,18 +50,17 @@ std::optional<Instant> parseInstant(const QString &text)
     if (!m.hasMatch())
         return std::nullopt;
 
-    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    const int hour = m.captured(4).isEmpty() ? 0 : m.captured(4).toInt();
+    QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    int hour = m.captured(4).isEmpty() ? 0 : m.captured(4).toInt();
     const int minute = m.captured(5).isEmpty() ? 0 : m.captured(5).toInt();
     const int second = m.captured(6).isEmpty() ? 0 : m.captured(6).toInt();
     // Fraction digits beyond the microsecond are dropped.
     const QString fraction = (m.captured(7) + QStringLiteral("000000")).left(6);
     const int micros = fraction.toInt();
     if (hour == 24 && minute == 0 && second == 0 && micros == 0) {
-        // 24:00 is the end of the day, i.e. the next midnight.
-        if (!date.isValid())
-            return std::nullopt;
-        return Instant{QDateTime(date.addDays(1), QTime(0, 0)), 0};
+        // 24:00 is the end of the day, i.e. the next midnight, in the text's zone like any time.
+        date = date.addDays(1);
+        hour = 0;
     }
     const QTime time(hour, minute, second, micros / 1000);
     if (!date.isValid() || !time.isValid())
@@ -69,7 +82,7 @@ std::optional<Instant> parseInstant(const QString &text)
         }
         dateTime = QDateTime(date, time, Qt::OffsetFromUTC, offsetSeconds).toLocalTime();
     }
-    if (!dateTime.isValid())
+    if (!dateTime.isValid() || !writable(dateTime))
         return std::nullopt;
     return Instant{dateTime, micros % 1000};
 }

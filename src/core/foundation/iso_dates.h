@@ -22,7 +22,9 @@ QString nowIso();
 
 // Accepts any ISO-8601 date or date-time text ("2025-03-05", "2025-03-05T09:07",
 // "2025-03-05 09:07:00.123456", "...Z", "...+02:00"). Text without a zone is local time;
-// text with a zone is converted to local time. Returns nothing for text that is not a date.
+// text with a zone is converted to local time; 24:00 is the next midnight. Returns nothing for
+// text that is not a date, and for an instant whose local year has more than six digits (toIso
+// would write text this reader refuses).
 std::optional<Instant> parseInstant(const QString &text);
 std::optional<QDateTime> parse(const QString &text);
 

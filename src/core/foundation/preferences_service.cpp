@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/foundation/preferences_service.h"
 
+#include "core/foundation/setting_keys.h"
 #include "core/l10n/i18n.h"
 #include "core/foundation/app_path_service.h"
 #include "core/foundation/app_exception.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-const QString appLanguageKey = QStringLiteral("app_language");
+const QString appLanguageKey = QString::fromLatin1(SettingKeys::appLanguage);
 
 // The object stored in a settings file. Throws when the file cannot be read, is not JSON or
 // does not hold an object; a missing file gives an empty object.

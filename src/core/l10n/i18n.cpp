@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/l10n/i18n.h"
 
+#include "core/foundation/setting_keys.h"
 #include "core/foundation/preferences_service.h"
 #include "core/foundation/assets.h"
 #include "core/foundation/json.h"
@@ -54,7 +55,7 @@ AppLanguage I18n::resolvePreferredLanguage() const
             return std::nullopt;
         }
     };
-    if (auto user = AppLanguages::byCode(stored([&] { return prefs.getString(QStringLiteral("app_language")); })))
+    if (auto user = AppLanguages::byCode(stored([&] { return prefs.getString(SettingKeys::appLanguage); })))
         return *user;
     if (auto global = AppLanguages::byCode(stored([&] { return prefs.getGlobalString(); })))
         return *global;

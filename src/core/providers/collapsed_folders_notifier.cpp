@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/providers/collapsed_folders_notifier.h"
 
+#include "core/foundation/setting_keys.h"
 #include "core/foundation/preferences_service.h"
 #include "core/foundation/json.h"
 
@@ -8,10 +9,6 @@
 const Provider<CollapsedFoldersNotifier> collapsedFoldersProvider("collapsedFoldersProvider", [](ProviderScope &scope) {
     return std::make_unique<CollapsedFoldersNotifier>(scope.services().preferences());
 });
-
-namespace {
-const QString kKey = QStringLiteral("collapsed_folder_ids");
-}
 
 CollapsedFoldersNotifier::CollapsedFoldersNotifier(PreferencesService &preferences)
     : m_preferences(preferences)
@@ -22,7 +19,7 @@ CollapsedFoldersNotifier::CollapsedFoldersNotifier(PreferencesService &preferenc
 void CollapsedFoldersNotifier::loadState()
 {
     try {
-        const std::optional<QString> stored = m_preferences.getString(kKey);
+        const std::optional<QString> stored = m_preferences.getString(SettingKeys::collapsedFolderIds);
         if (!stored || stored->isEmpty())
             return;
         const OrderedJson list = Json::parse(stored->toUtf8());
@@ -58,6 +55,6 @@ void CollapsedFoldersNotifier::persist()
         OrderedJson list = OrderedJson::array();
         for (qint64 id : state())
             list.push_back(id);
-        m_preferences.setString(kKey, QString::fromUtf8(Json::dump(list)));
+        m_preferences.setString(SettingKeys::collapsedFolderIds, QString::fromUtf8(Json::dump(list)));
     });
 }

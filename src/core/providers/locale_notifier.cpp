@@ -1,14 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/providers/locale_notifier.h"
 
+#include "core/foundation/setting_keys.h"
 #include "core/l10n/i18n.h"
 #include "core/foundation/preferences_service.h"
-
-namespace {
-
-const QString appLanguageKey = QStringLiteral("app_language");
-
-}
 
 const Provider<LocaleNotifier> localeProvider("localeProvider", [](ProviderScope &scope) {
     return std::make_unique<LocaleNotifier>(scope.services().i18n(), scope.services().preferences());
@@ -35,7 +30,7 @@ void LocaleNotifier::setLanguage(const AppLanguage &language)
         m_pending.reset();
     else
         m_pending = language;
-    prefs.setString(appLanguageKey, language.code);
+    prefs.setString(SettingKeys::appLanguage, language.code);
     prefs.setGlobalString(language.code);
 }
 
@@ -47,7 +42,7 @@ void LocaleNotifier::reloadFromPreferences()
         language = m_i18n.resolvePreferredLanguage();
     } else {
         language = *std::exchange(m_pending, std::nullopt);
-        prefs.setString(appLanguageKey, language.code);
+        prefs.setString(SettingKeys::appLanguage, language.code);
     }
     if (language.code != state().code)
         apply(language);

@@ -20,11 +20,8 @@ SenderAccountsNotifier::SenderAccountsNotifier()
 void SenderAccountsNotifier::refreshAccounts()
 {
     refreshWith([] {
-        QList<SenderAccountModel> accounts;
-        const DbRows rows = DbHelper::instance().database().query(kTable);
-        for (const DbRow &row : rows)
-            accounts.append(SenderAccountModel::fromMap(row));
-        return accounts;
+        return readModels<SenderAccountModel>(DbHelper::instance().database(),
+                                              QStringLiteral("SELECT * FROM AC01_ACCOUNT_MITTENTI"));
     });
 }
 

@@ -1,12 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/providers/theme_notifier.h"
 
+#include "core/foundation/setting_keys.h"
 #include "core/foundation/preferences_service.h"
 #include "core/foundation/log.h"
-
-namespace {
-const QString kThemeModeKey = QStringLiteral("theme_mode");
-}
 
 ThemeNotifier::ThemeNotifier(PreferencesService &preferences)
     : StateNotifier(AppThemeMode::system)
@@ -44,7 +41,7 @@ void ThemeNotifier::_loadTheme()
 {
     AppThemeMode mode = AppThemeMode::system;
     try {
-        mode = fromPreference(m_preferences.getString(kThemeModeKey));
+        mode = fromPreference(m_preferences.getString(SettingKeys::themeMode));
     } catch (const std::exception &) {
         // A theme_mode of another JSON type counts as not set.
     }
@@ -55,7 +52,7 @@ void ThemeNotifier::setThemeMode(AppThemeMode mode)
 {
     setState(mode);
     try {
-        m_preferences.setString(kThemeModeKey, toPreference(mode));
+        m_preferences.setString(SettingKeys::themeMode, toPreference(mode));
     } catch (const std::exception &e) {
         Log::dev(QStringLiteral("ThemeNotifier: theme_mode not saved: %1").arg(QString::fromUtf8(e.what())));
     }

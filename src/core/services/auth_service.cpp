@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/services/auth_service.h"
 
+#include "core/foundation/setting_keys.h"
 #include "core/services/machine_id_service.h"
 #include "core/foundation/preferences_service.h"
 #include "core/services/app_services.h"
@@ -10,10 +11,6 @@
 #include <cstdint>
 
 namespace {
-
-const QString guidKey = QStringLiteral("installation_guid");
-const QString keyKey = QStringLiteral("installation_key");
-const QString tokensKey = QStringLiteral("ai_tokens");
 
 QString randomUuid()
 {
@@ -45,17 +42,17 @@ QString AuthService::stored(const QString &key) const
 QCoro::Task<QString> AuthService::getInstallationGuid()
 {
     const std::optional<QString> uuid = co_await m_machine.readMachineUuid();
-    const QString saved = stored(guidKey);
+    const QString saved = stored(SettingKeys::installationGuid);
     if (uuid) {
         const QString derived = MachineIdService::deriveGuid(*uuid);
         if (saved != derived)
-            m_preferences.setString(guidKey, derived);
+            m_preferences.setString(SettingKeys::installationGuid, derived);
         co_return derived;
     }
     if (!saved.isEmpty())
         co_return saved;
     const QString fresh = randomUuid();
-    m_preferences.setString(guidKey, fresh);
+    m_preferences.setString(SettingKeys::installationGuid, fresh);
     co_return fresh;
 }
 
@@ -64,11 +61,11 @@ QCoro::Task<QString> AuthService::getInstallationKey()
     const std::optional<QString> uuid = co_await m_machine.readMachineUuid();
     if (uuid)
         co_return m_machine.deriveKey(*uuid);
-    if (const QString saved = stored(keyKey); !saved.isEmpty())
+    if (const QString saved = stored(SettingKeys::installationKey); !saved.isEmpty())
         co_return saved;
     QString fresh = randomUuid() + randomUuid();
     fresh.remove(QLatin1Char('-'));
-    m_preferences.setString(keyKey, fresh);
+    m_preferences.setString(SettingKeys::installationKey, fresh);
     co_return fresh;
 }
 
@@ -90,12 +87,12 @@ QCoro::Task<std::optional<QString>> AuthService::getEmail()
 
 qint64 AuthService::getAiTokens() const
 {
-    return m_preferences.getInt(tokensKey).value_or(0);
+    return m_preferences.getInt(SettingKeys::aiTokens).value_or(0);
 }
 
 void AuthService::setAiTokens(qint64 count)
 {
-    m_preferences.setInt(tokensKey, std::max<qint64>(count, 0));
+    m_preferences.setInt(SettingKeys::aiTokens, std::max<qint64>(count, 0));
 }
 
 void AuthService::updateAiTokensFromResponse(const QByteArray &reply)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/services/machine_id_service.h"
 
+#include "core/foundation/setting_keys.h"
 #include "core/foundation/preferences_service.h"
 #include "core/foundation/log.h"
 #include "core/services/app_services.h"
@@ -69,7 +70,7 @@ QString MachineIdService::deriveGuid(const QString &uuid)
 QString MachineIdService::keyPrefix() const
 {
     try {
-        const auto stored = m_preferences.getString(QStringLiteral("installation_key_prefix"));
+        const auto stored = m_preferences.getString(SettingKeys::installationKeyPrefix);
         if (stored && !stored->isEmpty())
             return *stored;
     } catch (const std::exception &) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/services/template_service.h"
 
+#include "core/foundation/setting_keys.h"
 #include "core/database/db_helper.h"
 #include "core/document/mail_block.h"
 #include "core/l10n/i18n.h"
@@ -96,6 +97,20 @@ QString textOf(const QVariant &value)
     return value.isNull() ? QString() : value.toString();
 }
 
+}
+
+const FieldTable<TemplateRecord> &TemplateRecord::fields()
+{
+    using M = TemplateRecord;
+    static const FieldTable<M> table({
+        {"id", &M::id, "TE01_ID", FieldKind::Key},
+        {"storedName", &M::storedName, "TE01_NOME"},
+        {"customName", &M::customName, "TE01_NOME_PERSONALIZZATO", FieldKind::Flag},
+        {"subject", &M::subject, "TE01_OGGETTO"},
+        {"jsonBlocks", &M::jsonBlocks, "TE01_JSON_BLOCCHI"},
+        {"code", &M::code, "TE01_CODICE"},
+    });
+    return table;
 }
 
 QString TemplateRecord::name() const
@@ -281,7 +296,7 @@ OrderedJson TemplateService::loadAsset() const
 qint64 TemplateService::storedVersion(DbConnection &db)
 {
     const QVariant value = db.scalar(QStringLiteral("SELECT DB01_VALORE FROM DB01_IMPOSTAZIONI WHERE DB01_CHIAVE = ?"),
-                                     {QString::fromLatin1(versionKey)});
+                                     {QString::fromLatin1(DatabaseSettingKeys::templateDefaultsVersion)});
     bool ok = false;
     const qint64 version = textOf(value).trimmed().toLongLong(&ok);
     return ok ? version : 0;
@@ -290,7 +305,7 @@ qint64 TemplateService::storedVersion(DbConnection &db)
 void TemplateService::setStoredVersion(DbConnection &db, qint64 version)
 {
     db.insert(QStringLiteral("DB01_IMPOSTAZIONI"),
-              {{QStringLiteral("DB01_CHIAVE"), QString::fromLatin1(versionKey)},
+              {{QStringLiteral("DB01_CHIAVE"), QString::fromLatin1(DatabaseSettingKeys::templateDefaultsVersion)},
                {QStringLiteral("DB01_VALORE"), QString::number(version)}},
               DbConflict::Replace);
 }
@@ -375,28 +390,13 @@ void TemplateService::restoreDefaults()
 
 QList<TemplateRecord> TemplateService::list()
 {
-    const DbRows rows = m_dbHelper.database().rawQuery(QStringLiteral(
-        "SELECT TE01_ID, TE01_NOME, TE01_OGGETTO, TE01_JSON_BLOCCHI, TE01_CODICE, TE01_NOME_PERSONALIZZATO"
-        " FROM TE01_TEMPLATES"
-        " WHERE TE01_JSON_BLOCCHI IS NOT NULL AND TE01_JSON_BLOCCHI != ''"
-        " ORDER BY CASE WHEN TE01_CODICE IS NULL THEN 0 ELSE 1 END,"
-        " CASE WHEN TE01_CODICE IS NULL THEN TE01_DATA_CREAZIONE END DESC, TE01_ORDINE, TE01_ID"));
-    QList<TemplateRecord> records;
-    records.reserve(rows.size());
-    for (const DbRow &row : rows) {
-        TemplateRecord record;
-        record.id = row.value(QStringLiteral("TE01_ID")).toLongLong();
-        record.storedName = textOf(row.value(QStringLiteral("TE01_NOME")));
-        const QVariant custom = row.value(QStringLiteral("TE01_NOME_PERSONALIZZATO"));
-        record.customName = !custom.isNull() && custom.toLongLong() == 1;
-        record.subject = textOf(row.value(QStringLiteral("TE01_OGGETTO")));
-        record.jsonBlocks = textOf(row.value(QStringLiteral("TE01_JSON_BLOCCHI")));
-        const QVariant code = row.value(QStringLiteral("TE01_CODICE"));
-        if (!code.isNull())
-            record.code = code.toString();
-        records.append(std::move(record));
-    }
-    return records;
+    return readModels<TemplateRecord>(
+        m_dbHelper.database(),
+        QStringLiteral("SELECT TE01_ID, TE01_NOME, TE01_OGGETTO, TE01_JSON_BLOCCHI, TE01_CODICE, TE01_NOME_PERSONALIZZATO"
+                       " FROM TE01_TEMPLATES"
+                       " WHERE TE01_JSON_BLOCCHI IS NOT NULL AND TE01_JSON_BLOCCHI != ''"
+                       " ORDER BY CASE WHEN TE01_CODICE IS NULL THEN 0 ELSE 1 END,"
+                       " CASE WHEN TE01_CODICE IS NULL THEN TE01_DATA_CREAZIONE END DESC, TE01_ORDINE, TE01_ID"));
 }
 
 TemplateLibrary TemplateService::loadLibrary(bool seedDefaults)

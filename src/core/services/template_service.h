@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/database/models/field_table.h"
 #include "core/foundation/json.h"
 
 #include <QDateTime>
@@ -28,6 +29,8 @@ struct TemplateRecord
     QString name() const;
     // The untranslated category of a built-in; nothing for the user's own templates.
     std::optional<QString> category() const;
+
+    static const FieldTable<TemplateRecord> &fields();
 };
 
 // What the template library shows: the list, and the error of the seeding step when the
@@ -44,8 +47,6 @@ struct TemplateLibrary
 class TemplateService
 {
 public:
-    static constexpr const char *versionKey = "TEMPLATE_PREDEFINITI_VERSIONE";
-
     // The process's service (AppServices).
     static TemplateService &instance();
     // assetPath empty: the shipped asset, looked up at every load.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/services/tracking_links.h"
 
+#include "core/foundation/setting_keys.h"
 #include "core/constants/tracking_defaults.h"
 #include "core/foundation/setting_text.h"
 #include "core/net/http_client.h"
@@ -17,10 +18,10 @@ TrackingSettings TrackingSettings::defaults()
 
 TrackingSettings TrackingSettings::fromPreferences()
 {
-    using namespace TrackingDefaults;
+    using namespace SettingKeys;
     const TrackingSettings fallback = defaults();
-    return {settingText(kBaseUrlKey, fallback.baseUrl), settingText(kSaltWebKey, fallback.saltWeb),
-            settingText(kSaltNativeKey, fallback.saltNative), settingText(kSaltTrackingKey, fallback.saltTracking)};
+    return {settingText(trackingBaseUrl, fallback.baseUrl), settingText(trackingSaltWeb, fallback.saltWeb),
+            settingText(trackingSaltNative, fallback.saltNative), settingText(trackingSaltTracking, fallback.saltTracking)};
 }
 
 TrackingLinks::TrackingLinks(TrackingSettings settings)

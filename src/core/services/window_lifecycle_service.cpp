@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/services/window_lifecycle_service.h"
 
+#include "core/foundation/setting_keys.h"
 #include "core/constants/app_constants.h"
 #include "core/database/db_helper.h"
 #include "core/l10n/i18n.h"
@@ -10,11 +11,6 @@
 #include "core/services/app_services.h"
 
 namespace {
-
-const QString kX = QStringLiteral("window_x");
-const QString kY = QStringLiteral("window_y");
-const QString kWidth = QStringLiteral("window_width");
-const QString kHeight = QStringLiteral("window_height");
 
 QString describe(std::exception_ptr error)
 {
@@ -87,10 +83,10 @@ void WindowLifecycleService::init()
 void WindowLifecycleService::restoreBounds()
 {
     const PreferencesService &prefs = m_preferences;
-    const auto x = prefs.getDouble(kX);
-    const auto y = prefs.getDouble(kY);
-    const auto width = prefs.getDouble(kWidth);
-    const auto height = prefs.getDouble(kHeight);
+    const auto x = prefs.getDouble(SettingKeys::windowX);
+    const auto y = prefs.getDouble(SettingKeys::windowY);
+    const auto width = prefs.getDouble(SettingKeys::windowWidth);
+    const auto height = prefs.getDouble(SettingKeys::windowHeight);
     const QList<DisplayInfo> displays = m_screens ? m_screens->displays() : QList<DisplayInfo>();
 
     if (!x || !y || !width || !height || displays.isEmpty()) {
@@ -173,10 +169,10 @@ void WindowLifecycleService::saveBounds()
             return;
         const QRect bounds = m_window->bounds();
         PreferencesService &prefs = m_preferences;
-        prefs.setDouble(kX, bounds.left());
-        prefs.setDouble(kY, bounds.top());
-        prefs.setDouble(kWidth, bounds.width());
-        prefs.setDouble(kHeight, bounds.height());
+        prefs.setDouble(SettingKeys::windowX, bounds.left());
+        prefs.setDouble(SettingKeys::windowY, bounds.top());
+        prefs.setDouble(SettingKeys::windowWidth, bounds.width());
+        prefs.setDouble(SettingKeys::windowHeight, bounds.height());
     } catch (...) {
         Log::dev(QStringLiteral("Saving the window bounds failed: %1").arg(describe(std::current_exception())));
     }

@@ -16,14 +16,11 @@ struct ProviderEndpoints
     QString mailgun = QStringLiteral("https://api.mailgun.net");
     QString mailgunEurope = QStringLiteral("https://api.eu.mailgun.net");
     QString sendGrid = QStringLiteral("https://api.sendgrid.com");
-    // The two relay services; settings of the application (keys below).
+    // The two relay services; settings of the application (SettingKeys).
     QString relaymark = QStringLiteral("https://api.relaymark.net");
     QString sendquay = QStringLiteral("https://api.sendquay.net");
     // Used when a Mailgun account names no sending domain.
     QString mailgunDefaultDomain = QStringLiteral("mg.corvane.app");
-
-    static constexpr const char *kRelaymarkKey = "relaymark_api_base";
-    static constexpr const char *kSendquayKey = "sendquay_api_base";
 
     // The defaults with the relay addresses taken from the settings when set.
     static ProviderEndpoints fromPreferences();

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/database/daos/contact_dao.h"
+#include "core/database/daos/folder_dao.h"
 #include "dao_fixture.h"
 
 #include <QRegularExpression>
+#include <functional>
 
 namespace {
 
@@ -114,6 +116,65 @@ TEST_F(ContactDaoTest, updateWritesEveryColumnButTheGuid)
     const ContactModel missing = ContactModel::fromMap({{QStringLiteral("CO01_ID"), id(contactId + 100)},
                                                         {QStringLiteral("CO01_EMAIL"), QStringLiteral("z@x.it")}});
     EXPECT_EQ(dao().updateContact(missing), 0);
+}
+
+// Folder 0 ("no folder") names no folder row, so the foreign key refuses it: every write that
+// is given it stores NULL instead.
+TEST_F(ContactDaoTest, everyWriteGivenFolderZeroStoresNull)
+{
+    const qint64 folder = addFolder(QStringLiteral("Clienti"));
+    FolderDao folders(helper());
+    const auto parentOf = [&](qint64 folderId) {
+        return conn().scalar(QStringLiteral("SELECT CA01_ID_PADRE_CA01 FROM CA01_CARTELLE WHERE CA01_ID = ?"),
+                             {id(folderId)});
+    };
+    struct Case
+    {
+        const char *name;
+        std::function<QVariant()> writeAndReadBack;
+    };
+    const Case cases[] = {
+        {"insertContact",
+         [&] { return row(dao().insertContact({.idCartella = 0, .email = QStringLiteral("a@x.it")})).folder; }},
+        {"updateContact",
+         [&] {
+             const qint64 contactId = addContact({.email = QStringLiteral("b@x.it"), .folder = id(folder)});
+             dao().updateContact({.id = contactId, .idCartella = 0, .email = QStringLiteral("b@x.it")});
+             return row(contactId).folder;
+         }},
+        {"updateContact keeps a previous folder 0 out as well",
+         [&] {
+             const qint64 contactId = addContact({.email = QStringLiteral("c@x.it"), .folder = id(folder)});
+             dao().updateContact({.id = contactId, .idCartella = folder, .idCartellaPrev = 0, .email = QStringLiteral("c@x.it")});
+             return row(contactId).previousFolder;
+         }},
+        {"moveContactsToFolderByIds",
+         [&] {
+             const qint64 contactId = addContact({.email = QStringLiteral("d@x.it"), .folder = id(folder)});
+             dao().moveContactsToFolderByIds({contactId}, 0);
+             return row(contactId).folder;
+         }},
+        {"insertFolder", [&] { return parentOf(folders.insertFolder({.idPadre = 0, .nome = QStringLiteral("Figlia")})); }},
+        {"updateFolder",
+         [&] {
+             const qint64 child = addFolder(QStringLiteral("Sotto"), folder);
+             folders.updateFolder({.id = child, .idPadre = 0, .nome = QStringLiteral("Sotto")});
+             return parentOf(child);
+         }},
+        {"splitFolderIntoSubfolders of folder 0",
+         [&] {
+             addContact({.email = QStringLiteral("e@x.it"), .folder = id(0)});
+             dao().splitFolderIntoSubfolders(1, std::nullopt, std::nullopt, 0, QStringLiteral("Senza cartella"));
+             return conn().scalar(QStringLiteral("SELECT CA01_ID_PADRE_CA01 FROM CA01_CARTELLE WHERE CA01_NOME = ?"),
+                                  {QStringLiteral("Senza cartella - Parte 1")});
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QVariant stored = QStringLiteral("not written");
+        EXPECT_NO_THROW(stored = c.writeAndReadBack());
+        EXPECT_TRUE(stored.isNull()) << stored.toString().toStdString();
+    }
 }
 
 TEST_F(ContactDaoTest, trashOrDeleteTrashesOnceThenDeletes)

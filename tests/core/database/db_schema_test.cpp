@@ -8,7 +8,10 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <SQLiteCpp/Database.h>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -356,6 +359,46 @@ TEST_F(DbSchemaTest, failuresOfTheOpenPropagateAndNothingIsCached)
     EXPECT_FALSE(helper.isOpen());
 
     QFile::remove(path());
+    EXPECT_EQ(count(helper.database(), "SELECT COUNT(*) FROM CO01_CONTATTI"), 15);
+}
+
+// A first start cut short while the samples are written leaves none of them, so the next start
+// (which seeds only a file without user folders) writes them all.
+TEST_F(DbSchemaTest, anInterruptedSeedLeavesNothingAndTheNextOpenSeedsEverything)
+{
+    {
+        DbConnection early(path());
+        DbSchema::createTables(early);
+        early.execute("CREATE TRIGGER stop_seed BEFORE INSERT ON CO01_CONTATTI"
+                      " WHEN NEW.CO01_EMAIL = 'andrea.fumagalli@example.org'"
+                      " BEGIN SELECT RAISE(ABORT, 'stopped'); END");
+    }
+    EXPECT_THROW(helper.database(), std::runtime_error);
+    {
+        DbConnection afterwards(path());
+        EXPECT_EQ(count(afterwards, "SELECT COUNT(*) FROM CA01_CARTELLE WHERE CA01_ID > 0"), 0);
+        EXPECT_EQ(count(afterwards, "SELECT COUNT(*) FROM CO01_CONTATTI"), 0);
+        afterwards.execute("DROP TRIGGER stop_seed");
+    }
+    DbConnection &db = helper.database();
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM CA01_CARTELLE WHERE CA01_ID > 0"), 3);
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM CO01_CONTATTI"), 15);
+}
+
+// Another process reading the file while the program starts (a backup tool, say) delays the
+// start instead of failing it with "database is locked".
+TEST_F(DbSchemaTest, aReaderHoldingTheFileDelaysTheOpenInsteadOfFailingIt)
+{
+    DbConnection(path()).execute("CREATE TABLE EARLIER (X INTEGER)");
+    SQLite::Database reader(path().toStdString(), SQLite::OPEN_READONLY);
+    reader.exec("BEGIN");
+    reader.exec("SELECT COUNT(*) FROM EARLIER"); // holds a shared lock until the commit
+    std::thread backup([&reader] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the other process at work
+        reader.exec("COMMIT");
+    });
+    EXPECT_NO_THROW(helper.database());
+    backup.join();
     EXPECT_EQ(count(helper.database(), "SELECT COUNT(*) FROM CO01_CONTATTI"), 15);
 }
 

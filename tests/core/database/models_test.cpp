@@ -8,9 +8,12 @@
 #include "core/database/models/send_campaign_model.h"
 #include "core/database/models/send_contact_snapshot_model.h"
 #include "core/database/models/sender_account_model.h"
+#include "core/database/daos/saved_message_dao.h"
+#include "core/services/template_service.h"
 
 #include <QRegularExpression>
 #include <QSet>
+#include <functional>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -295,6 +298,146 @@ TEST(RowModels, campaignAndIntegrationDefaultsForNullColumns)
     EXPECT_EQ(recipient.alfpers4, QStringLiteral("quattro"));
     EXPECT_FALSE(recipient.nome.has_value()); // no aliases
     EXPECT_FALSE(SendContactSnapshotModel::fromMap({{"IN02_EMAIL", "r"}}).consensoTracking.has_value());
+}
+
+template <class M>
+QSet<QString> columnsOf(const FieldTable<M> &table)
+{
+    QSet<QString> columns;
+    for (const Field<M> &field : table)
+        columns.insert(field.column);
+    return columns;
+}
+
+QSet<QString> schemaColumns(DbConnection &db, const QString &table)
+{
+    QSet<QString> columns;
+    for (const DbRow &row : db.rawQuery(QStringLiteral("PRAGMA table_info(%1)").arg(table)))
+        columns.insert(row.value(QStringLiteral("name")).toString());
+    return columns;
+}
+
+// A column missing from a table, or one the schema does not have, shows here before it shows
+// as a field that silently never loads.
+TEST(RowModels, fieldTablesNameColumnsTheSchemaHas)
+{
+    QTemporaryDir dir;
+    DbHelper helper([&]() -> std::optional<QString> { return dir.filePath(QStringLiteral("m.db")); });
+    DbConnection &db = helper.database();
+    struct Case
+    {
+        const char *table;
+        QSet<QString> columns;
+        bool everyColumn; // the model holds the whole row
+    };
+    const Case cases[] = {
+        {"CO01_CONTATTI", columnsOf(ContactModel::fields()), true},
+        {"CA01_CARTELLE", columnsOf(FolderModel::fields()), true},
+        {"ME01_MESSAGGI_INVIATI", columnsOf(MessageModel::fields()), true},
+        {"AC01_ACCOUNT_MITTENTI", columnsOf(SenderAccountModel::fields()), true},
+        {"AC02_ACCOUNT_BOUNCE", columnsOf(BounceAccountModel::fields()), true},
+        {"IT01_INTEGRAZIONI", columnsOf(IntegrationModel::fields()), true},
+        {"IN01_INVII", columnsOf(SendCampaignModel::fields()), false},
+        {"IN02_CONTATTI_INVIO", columnsOf(SendContactSnapshotModel::fields()), false},
+        {"ME02_MESSAGGI_SALVATI", columnsOf(SavedMessage::fields()) + columnsOf(SavedMessageRow::fields()), false},
+        {"TE01_TEMPLATES", columnsOf(TemplateRecord::fields()), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.table);
+        const QSet<QString> schema = schemaColumns(db, QString::fromLatin1(c.table));
+        EXPECT_TRUE(schema.contains(c.columns)) << QStringList((c.columns - schema).values()).join(' ').toStdString();
+        if (c.everyColumn) {
+            EXPECT_EQ(c.columns, schema) << QStringList((schema - c.columns).values()).join(' ').toStdString();
+        }
+    }
+}
+
+// What the contacts grid and the import mapping read: every grid column but the selection box
+// and the tag badge is a contact field with a label, and the recipient copy carries the same
+// personal fields under its own columns.
+TEST(RowModels, contactFieldsCarryTheirKindExportKeyAndLabel)
+{
+    const FieldTable<ContactModel> &fields = ContactModel::fields();
+    const Field<ContactModel> *company = fields.byName(QStringLiteral("ragioneSociale"));
+    ASSERT_NE(company, nullptr);
+    EXPECT_EQ(company->column, QStringLiteral("CO01_RAGIONE_SOCIALE"));
+    EXPECT_EQ(company->exportKey, QStringLiteral("company_name"));
+    EXPECT_STREQ(company->label, "Azienda");
+    EXPECT_EQ(company->kind, FieldKind::Text);
+    EXPECT_EQ(fields.byColumn(QStringLiteral("CO01_OPT_IN"))->kind, FieldKind::Flag);
+    EXPECT_EQ(fields.byColumn(QStringLiteral("CO01_DATAPERS3"))->kind, FieldKind::Date);
+    EXPECT_EQ(fields.byName(QStringLiteral("idCartella"))->kind, FieldKind::Reference);
+    EXPECT_EQ(fields.byName(QStringLiteral("nosuchfield")), nullptr);
+    EXPECT_EQ(fields.byName(QStringLiteral("selezionato"))->value(ContactModel{.selezionato = true}), QVariant(qlonglong(1)));
+
+    QStringList gridKeys = {"cognome", "nome", "email", "ragioneSociale", "codiceFiscale", "partitaIva", "genere",
+                            "dataNascita", "telefono", "indirizzo", "cap", "localita", "provincia", "nazione",
+                            "optIn", "consensoGdpr", "consensoTracking", "dataConsenso"};
+    for (int i = 1; i <= 10; ++i)
+        gridKeys << QStringLiteral("alfpers%1").arg(i);
+    for (int i = 1; i <= 5; ++i)
+        gridKeys << QStringLiteral("datapers%1").arg(i);
+    for (const QString &key : gridKeys) {
+        SCOPED_TRACE(key.toStdString());
+        const Field<ContactModel> *field = fields.byName(key);
+        ASSERT_NE(field, nullptr);
+        EXPECT_NE(field->label, nullptr);
+        EXPECT_FALSE(field->exportKey.isEmpty());
+    }
+    EXPECT_STREQ(fields.byName(QStringLiteral("localita"))->label, "Località");
+
+    for (const Field<SendContactSnapshotModel> &recipient : SendContactSnapshotModel::fields()) {
+        const Field<ContactModel> *contact = fields.byName(QString::fromLatin1(recipient.name));
+        ASSERT_NE(contact, nullptr) << recipient.name;
+        EXPECT_EQ(recipient.column.mid(5), contact->column.mid(5)) << recipient.name; // past "IN02_" / "CO01_"
+        EXPECT_TRUE(recipient.aliases.isEmpty());
+    }
+}
+
+// Stores read rows by position; fromMap reads a row map. Both follow one set of rules: the same
+// rows give the same models, and the same faults the same error.
+TEST(RowModels, readingQueryColumnsByPositionAgreesWithReadingARowMap)
+{
+    QTemporaryDir dir;
+    DbHelper helper([&]() -> std::optional<QString> { return dir.filePath(QStringLiteral("m.db")); });
+    DbConnection &db = helper.database();
+    const auto outcome = [](const std::function<QList<ContactModel>()> &read) -> std::pair<QList<ContactModel>, std::string> {
+        try {
+            return {read(), {}};
+        } catch (const ModelTypeError &error) {
+            return {{}, error.what()};
+        }
+    };
+    const char *queries[] = {
+        "SELECT * FROM CO01_CONTATTI ORDER BY CO01_ID",
+        "SELECT CO01_ID AS ID, NULL AS CO01_NOME, 'Primo' AS FIRST_NAME, 'Nome' AS NOME, CO01_EMAIL AS EMAIL,"
+        " 0 AS OPT_IN, 1 AS GDPR_CONSENT, NULL AS CO01_CAP, 'Z' AS ZIP_CODE FROM CO01_CONTATTI ORDER BY CO01_ID",
+        "SELECT 'first' AS CO01_NOME, 'second' AS CO01_NOME, 'x@example.com' AS CO01_EMAIL",
+        "SELECT 7 AS CO01_SELEZIONATO, -3 AS CO01_ID_CARTELLA_CA01",
+        "SELECT 1.5 AS CO01_NOME",
+        "SELECT NULL AS CO01_NOME, 5 AS FIRST_NAME",
+        "SELECT X'00' AS CO01_ID_CARTELLA_CA01",
+        "SELECT '3' AS CO01_OPT_IN",
+    };
+    for (const char *sql : queries) {
+        SCOPED_TRACE(sql);
+        const auto byPosition = outcome([&] { return readModels<ContactModel>(db, QString::fromUtf8(sql)); });
+        const auto byMap = outcome([&] {
+            QList<ContactModel> models;
+            for (const DbRow &row : db.rawQuery(QString::fromUtf8(sql)))
+                models << ContactModel::fromMap(row);
+            return models;
+        });
+        EXPECT_EQ(byPosition.second, byMap.second);
+        EXPECT_EQ(byPosition.first, byMap.first);
+        EXPECT_FALSE(byPosition.first.isEmpty() && byPosition.second.empty());
+    }
+    const QList<ContactModel> aliased = readModels<ContactModel>(db, QString::fromUtf8(queries[1]));
+    EXPECT_EQ(aliased.value(0).nome, QStringLiteral("Primo"));
+    EXPECT_EQ(aliased.value(0).cap, QStringLiteral("Z"));
+    EXPECT_FALSE(aliased.value(0).optIn);
+    EXPECT_EQ(readModels<ContactModel>(db, QString::fromUtf8(queries[2])).value(0).nome, QStringLiteral("second"));
+    EXPECT_FALSE(readModel<ContactModel>(db, QStringLiteral("SELECT * FROM CO01_CONTATTI WHERE CO01_ID = -5")).has_value());
 }
 
 TEST(RowModels, senderDisplayNameAndKindLabels)

@@ -5,6 +5,7 @@
 #include "core/l10n/i18n.h"
 #include "core/foundation/app_exception.h"
 #include "core/foundation/assets.h"
+#include "core/foundation/setting_keys.h"
 #include "core/mail/email_html_generator.h"
 
 #include <QFile>
@@ -66,7 +67,7 @@ protected:
     QVariant storedVersion()
     {
         return db().scalar(QStringLiteral("SELECT DB01_VALORE FROM DB01_IMPOSTAZIONI WHERE DB01_CHIAVE = ?"),
-                           {QString::fromLatin1(TemplateService::versionKey)});
+                           {QString::fromLatin1(DatabaseSettingKeys::templateDefaultsVersion)});
     }
     qint64 idOf(const QString &code)
     {
@@ -155,7 +156,7 @@ TEST_F(TemplateServiceTest, assetIsReadAgainOnlyWhenTheFileChanged)
     // A lower stored version (the row was reset) makes the same file count again.
     db().execute(QStringLiteral("DELETE FROM TE01_TEMPLATES"));
     db().execute(QStringLiteral("UPDATE DB01_IMPOSTAZIONI SET DB01_VALORE = '1' WHERE DB01_CHIAVE = ?"),
-                 {QString::fromLatin1(TemplateService::versionKey)});
+                 {QString::fromLatin1(DatabaseSettingKeys::templateDefaultsVersion)});
     service.ensureDefaults();
     EXPECT_EQ(codes(), QStringList{"survey"});
 }
@@ -163,7 +164,7 @@ TEST_F(TemplateServiceTest, assetIsReadAgainOnlyWhenTheFileChanged)
 TEST_F(TemplateServiceTest, assetWithoutVersionCountsAsOneAndUnreadableStoredVersionAsZero)
 {
     db().execute(QStringLiteral("INSERT INTO DB01_IMPOSTAZIONI (DB01_CHIAVE, DB01_VALORE) VALUES (?, 'abc')"),
-                 {QString::fromLatin1(TemplateService::versionKey)});
+                 {QString::fromLatin1(DatabaseSettingKeys::templateDefaultsVersion)});
     writeAsset({{"templates", {entry("welcome", -1, 1)}}});
     service.ensureDefaults();
     service.ensureDefaults();

@@ -96,6 +96,53 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"impossibleTime", "2025-02-03T25:00:00", false, {}, 0}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// Whatever the reader accepts, the writer writes as text that the reader reads back to the same
+// instant; an instant whose year would need a seventh digit is refused when read.
+TEST(IsoDates, everyAcceptedDateIsWrittenAsTextThatReadsBackTheSame)
+{
+    struct Case
+    {
+        const char *text;
+        std::optional<bool> accepted; // none: either way, as long as reading and writing agree
+    };
+    const Case cases[] = {
+        {"999999-12-31T24:00", false},
+        {"999999-12-31T23:00:00-05:00", false},
+        {"-999999-01-01T00:00:00+14:00", false},
+        {"999999-12-31T23:59:59.999999", true},
+        {"-999999-01-01T12:00:00", true},
+        {"12345-06-07T08:09:10.5", true},
+        {"-0044-03-15T12:00", true},
+        {"0001-01-01T00:00", true},
+        {"+2025-03-05T09:07", true},
+        {"2024-12-31T24:00", true},
+        {"2024-12-31T24:00Z", true},
+        {"2025-03-30T02:30:00", std::nullopt}, // inside the spring-forward gap of the test zone
+        {"2025-10-26T02:30:00", std::nullopt}, // inside the autumn overlap
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto parsed = IsoDates::parseInstant(QString::fromUtf8(c.text));
+        if (c.accepted) {
+            EXPECT_EQ(parsed.has_value(), *c.accepted);
+        }
+        if (!parsed)
+            continue;
+        const QString written = IsoDates::toIso(*parsed);
+        const auto reread = IsoDates::parseInstant(written);
+        ASSERT_TRUE(reread.has_value()) << written.toStdString();
+        EXPECT_EQ(reread->dateTime, parsed->dateTime) << written.toStdString();
+        EXPECT_EQ(reread->microsecond, parsed->microsecond);
+    }
+}
+
+TEST(IsoDates, theEndOfADayWithAZoneIsTheNextMidnightInThatZone)
+{
+    const auto parsed = IsoDates::parseInstant(QStringLiteral("2025-03-05T24:00:00Z"));
+    ASSERT_TRUE(parsed.has_value());
+    EXPECT_EQ(parsed->dateTime, QDateTime(QDate(2025, 3, 6), QTime(0, 0), Qt::UTC).toLocalTime());
+}
+
 TEST(IsoDates, writtenTextReadsBackToTheSameInstant)
 {
     const QDateTime now = QDateTime::currentDateTime();

@@ -7,12 +7,7 @@ const QString table = QStringLiteral("AC02_ACCOUNT_BOUNCE");
 
 QList<BounceAccountModel> BounceAccountDao::getAllAccounts()
 {
-    const DbRows rows = db().rawQuery(QStringLiteral("SELECT * FROM AC02_ACCOUNT_BOUNCE ORDER BY AC02_ID"));
-    QList<BounceAccountModel> accounts;
-    accounts.reserve(rows.size());
-    for (const DbRow &row : rows)
-        accounts << BounceAccountModel::fromMap(row);
-    return accounts;
+    return readModels<BounceAccountModel>(db(), QStringLiteral("SELECT * FROM AC02_ACCOUNT_BOUNCE ORDER BY AC02_ID"));
 }
 
 qint64 BounceAccountDao::insert(const BounceAccountModel &account)

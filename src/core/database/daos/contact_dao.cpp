@@ -8,26 +8,14 @@ namespace {
 
 using namespace ContactSql;
 
-const QString validPreviousFolder = QStringLiteral(
-    "(CO01_ID_CARTELLA_PREV IS NOT NULL AND CO01_ID_CARTELLA_PREV NOT IN (0, -1) AND EXISTS "
-    "(SELECT 1 FROM CA01_CARTELLE WHERE CA01_ID = CO01_ID_CARTELLA_PREV))");
+const Sql validPreviousFolder{
+    QStringLiteral("(CO01_ID_CARTELLA_PREV IS NOT NULL AND CO01_ID_CARTELLA_PREV NOT IN (?, ?) AND EXISTS "
+                   "(SELECT 1 FROM CA01_CARTELLE WHERE CA01_ID = CO01_ID_CARTELLA_PREV))"),
+    {idValue(SystemFolders::noFolderId), idValue(SystemFolders::trashFolderId)}};
 // The selected contacts whose addresses the block list is checked against.
-const QString otherSelected = QStringLiteral("CO01_SELEZIONATO = 1 AND ") + outsideTrashAndBlockList
-                              + QStringLiteral(" AND ") + usableAddress;
-
-QVariant nullableId(FolderId id)
-{
-    return id ? idValue(*id) : QVariant();
-}
-
-QList<ContactModel> toContacts(const DbRows &rows)
-{
-    QList<ContactModel> contacts;
-    contacts.reserve(rows.size());
-    for (const DbRow &row : rows)
-        contacts << ContactModel::fromMap(row);
-    return contacts;
-}
+const Sql otherSelected =
+    Sql{QStringLiteral("CO01_SELEZIONATO = 1 AND ")} + outsideTrashAndBlockList + QStringLiteral(" AND ") + usableAddress;
+const Sql inBlockList = inFolder(SystemFolders::blockListFolderId);
 
 QSet<QString> emailSet(const DbRows &rows)
 {
@@ -59,16 +47,15 @@ QString ContactDao::emailKey(const QString &email)
 
 QList<ContactModel> ContactDao::getContactsByFolder(qint64 folderId)
 {
-    const Scope scope = screenFolder(folderId);
-    return toContacts(db().rawQuery(QStringLiteral("SELECT * FROM CO01_CONTATTI WHERE ") + scope.condition
-                                        + QStringLiteral(" ORDER BY CO01_COGNOME, CO01_NOME"),
-                                    scope.args));
+    return readModels<ContactModel>(db(), Sql{QStringLiteral("SELECT * FROM CO01_CONTATTI WHERE ")}
+                                              + screenFolder(folderId)
+                                              + QStringLiteral(" ORDER BY CO01_COGNOME, CO01_NOME"));
 }
 
 QList<ContactModel> ContactDao::getAllContacts()
 {
-    return toContacts(
-        db().rawQuery(QStringLiteral("SELECT * FROM CO01_CONTATTI WHERE ") + outsideTrashAndBlockList));
+    return readModels<ContactModel>(db(), Sql{QStringLiteral("SELECT * FROM CO01_CONTATTI WHERE ")}
+                                              + outsideTrashAndBlockList);
 }
 
 FolderContactCounts ContactDao::getContactsCountByFolder()
@@ -85,7 +72,7 @@ FolderContactCounts ContactDao::getContactsCountByFolder()
         const QVariant folder = row.value(QStringLiteral("CO01_ID_CARTELLA_CA01"));
         const FolderContactStats stats{toInt(row.value(QStringLiteral("total"))),
                                        toInt(row.value(QStringLiteral("selected")))};
-        if (folder.isNull() || folder.toLongLong() == 0) {
+        if (folder.isNull() || folder.toLongLong() == SystemFolders::noFolderId) {
             noFolderStats.total += stats.total;
             noFolderStats.selected += stats.selected;
         } else {
@@ -127,25 +114,22 @@ int ContactDao::trashOrDeleteContact(qint64 contactId)
     if (!row)
         return 0;
     const QVariant folder = row->value(QStringLiteral("CO01_ID_CARTELLA_CA01"));
-    if (!folder.isNull() && folder.toLongLong() == DbHelper::trashFolderId)
+    if (!folder.isNull() && folder.toLongLong() == SystemFolders::trashFolderId)
         return conn.execute(QStringLiteral("DELETE FROM CO01_CONTATTI WHERE CO01_ID = ?"), {idValue(contactId)});
-    return conn.execute(QStringLiteral("UPDATE CO01_CONTATTI SET CO01_ID_CARTELLA_PREV = ?, "
-                                       "CO01_ID_CARTELLA_CA01 = -1, CO01_SELEZIONATO = 0 WHERE CO01_ID = ?"),
-                        {folder, idValue(contactId)});
+    return conn.execute(Sql{QStringLiteral("UPDATE CO01_CONTATTI SET ")} + trashMove
+                        + Sql{QStringLiteral(" WHERE CO01_ID = ?"), {idValue(contactId)}});
 }
 
 int ContactDao::updateSelectionAllVisibleContacts(bool selected)
 {
-    return db().execute(QStringLiteral("UPDATE CO01_CONTATTI SET CO01_SELEZIONATO = ? WHERE ")
-                            + outsideTrashAndBlockList,
-                        {selected ? 1 : 0});
+    return db().execute(Sql{QStringLiteral("UPDATE CO01_CONTATTI SET CO01_SELEZIONATO = ? WHERE "), {selected ? 1 : 0}}
+                        + outsideTrashAndBlockList);
 }
 
 int ContactDao::updateSelectionInFolder(qint64 folderId, bool selected)
 {
-    const Scope scope = screenFolder(folderId);
-    return db().execute(QStringLiteral("UPDATE CO01_CONTATTI SET CO01_SELEZIONATO = ? WHERE ") + scope.condition,
-                        QVariantList{selected ? 1 : 0} + scope.args);
+    return db().execute(Sql{QStringLiteral("UPDATE CO01_CONTATTI SET CO01_SELEZIONATO = ? WHERE "), {selected ? 1 : 0}}
+                        + screenFolder(folderId));
 }
 
 int ContactDao::updateSelectionForContacts(const QList<qint64> &contactIds, bool selected)
@@ -161,29 +145,26 @@ int ContactDao::updateSelectionForContacts(const QList<qint64> &contactIds, bool
 
 int ContactDao::trashSelectedContacts(FolderId folderId)
 {
-    Scope scope;
-    if (!folderId)
-        scope = {QStringLiteral("(CO01_ID_CARTELLA_CA01 IS NULL OR CO01_ID_CARTELLA_CA01 != -1)"), {}};
-    else
-        scope = screenFolder(*folderId);
-    return db().execute(QStringLiteral("UPDATE CO01_CONTATTI SET ") + trashMove
-                            + QStringLiteral(" WHERE CO01_SELEZIONATO = 1 AND ") + scope.condition,
-                        scope.args);
+    const Sql scope = folderId ? screenFolder(*folderId)
+                               : Sql{QStringLiteral("(CO01_ID_CARTELLA_CA01 IS NULL OR CO01_ID_CARTELLA_CA01 != ?)"),
+                                     {idValue(SystemFolders::trashFolderId)}};
+    return db().execute(Sql{QStringLiteral("UPDATE CO01_CONTATTI SET ")} + trashMove
+                        + QStringLiteral(" WHERE CO01_SELEZIONATO = 1 AND ") + scope);
 }
 
 int ContactDao::deleteSelectedPermanentFromTrash()
 {
-    return db().execute(
-        QStringLiteral("DELETE FROM CO01_CONTATTI WHERE CO01_SELEZIONATO = 1 AND CO01_ID_CARTELLA_CA01 = -1"));
+    return db().execute(Sql{QStringLiteral("DELETE FROM CO01_CONTATTI WHERE CO01_SELEZIONATO = 1 AND ")}
+                        + inFolder(SystemFolders::trashFolderId));
 }
 
 void ContactDao::trashContactsByIds(const QList<qint64> &contactIds)
 {
     if (contactIds.isEmpty())
         return;
-    db().executeForIds(QStringLiteral("UPDATE CO01_CONTATTI SET ") + trashMove
+    db().executeForIds(QStringLiteral("UPDATE CO01_CONTATTI SET ") + trashMove.sql
                            + QStringLiteral(" WHERE CO01_ID IN ({ids})"),
-                       contactIds, {}, idChunkSize);
+                       contactIds, trashMove.args, idChunkSize);
 }
 
 int ContactDao::restoreContactsByIds(const QList<qint64> &contactIds)
@@ -207,10 +188,9 @@ int ContactDao::restoreContactsByIds(const QList<qint64> &contactIds)
             QVariantList args;
             for (const qint64 id : chunk)
                 args << idValue(id);
-            restored += restoreWhere(conn,
-                                     QStringLiteral("CO01_ID IN (") + DbConnection::placeholders(int(chunk.size()))
-                                         + QLatin1Char(')'),
-                                     args);
+            restored += restoreWhere(
+                conn, {QStringLiteral("CO01_ID IN (") + DbConnection::placeholders(int(chunk.size())) + QLatin1Char(')'),
+                       args});
         }
         return restored;
     });
@@ -219,32 +199,30 @@ int ContactDao::restoreContactsByIds(const QList<qint64> &contactIds)
 int ContactDao::restoreAllTrash()
 {
     return db().transaction([&](DbConnection &conn) {
-        return restoreWhere(conn, QStringLiteral("CO01_ID_CARTELLA_CA01 = -1"), {});
+        return restoreWhere(conn, inFolder(SystemFolders::trashFolderId));
     });
 }
 
 int ContactDao::emptyTrash()
 {
-    return db().execute(QStringLiteral("DELETE FROM CO01_CONTATTI WHERE CO01_ID_CARTELLA_CA01 = ?"),
-                        {idValue(DbHelper::trashFolderId)});
+    return db().execute(Sql{QStringLiteral("DELETE FROM CO01_CONTATTI WHERE ")} + inFolder(SystemFolders::trashFolderId));
 }
 
 // Runs inside the caller's transaction. The recovery folder is looked up (or made) only when
 // some row of the condition has no valid previous folder.
-int ContactDao::restoreWhere(DbConnection &conn, const QString &condition, const QVariantList &args)
+int ContactDao::restoreWhere(DbConnection &conn, const DbStatementText &condition)
 {
-    const bool needsRecovery =
-        !conn.rawQuery(QStringLiteral("SELECT 1 FROM CO01_CONTATTI WHERE (") + condition
-                           + QStringLiteral(") AND NOT ") + validPreviousFolder + QStringLiteral(" LIMIT 1"),
-                       args)
-             .isEmpty();
+    const bool needsRecovery = !conn.rawQuery(Sql{QStringLiteral("SELECT 1 FROM CO01_CONTATTI WHERE (")} + condition
+                                              + QStringLiteral(") AND NOT ") + validPreviousFolder
+                                              + QStringLiteral(" LIMIT 1"))
+                                    .isEmpty();
     const QVariant recoveryFolder = needsRecovery ? idValue(ensureRestoredFolder(conn)) : QVariant();
-    return conn.execute(QStringLiteral("UPDATE CO01_CONTATTI SET CO01_ID_CARTELLA_CA01 = CASE WHEN ")
-                            + validPreviousFolder
-                            + QStringLiteral(" THEN CO01_ID_CARTELLA_PREV ELSE ? END, "
-                                             "CO01_ID_CARTELLA_PREV = NULL, CO01_SELEZIONATO = 0 WHERE ")
-                            + condition,
-                        QVariantList{recoveryFolder} + args);
+    return conn.execute(Sql{QStringLiteral("UPDATE CO01_CONTATTI SET CO01_ID_CARTELLA_CA01 = CASE WHEN ")}
+                        + validPreviousFolder
+                        + Sql{QStringLiteral(" THEN CO01_ID_CARTELLA_PREV ELSE ? END, "
+                                             "CO01_ID_CARTELLA_PREV = NULL, CO01_SELEZIONATO = 0 WHERE "),
+                              {recoveryFolder}}
+                        + condition);
 }
 
 qint64 ContactDao::ensureRestoredFolder(DbConnection &conn)
@@ -267,48 +245,39 @@ qint64 ContactDao::ensureRestoredFolder(DbConnection &conn)
 
 int ContactDao::moveSelectedToFolder(FolderId targetFolderId, FolderId sourceFolderId)
 {
-    if (targetFolderId && *targetFolderId == 0)
-        targetFolderId.reset();
-    Scope source;
-    if (!sourceFolderId)
-        source = {outsideTrashAndBlockList, {}};
-    else
-        source = screenFolder(*sourceFolderId);
-    QString assignments;
-    QVariantList args;
-    if (targetFolderId == DbHelper::trashFolderId) {
+    const Sql source = sourceFolderId ? screenFolder(*sourceFolderId) : outsideTrashAndBlockList;
+    Sql assignments;
+    if (targetFolderId == SystemFolders::trashFolderId)
         assignments = trashMove;
-    } else if (targetFolderId == DbHelper::blockListFolderId) {
+    else if (targetFolderId == SystemFolders::blockListFolderId)
         assignments = blockListMove;
-    } else {
-        assignments = plainMove;
-        args << nullableId(targetFolderId);
-    }
-    return db().execute(QStringLiteral("UPDATE CO01_CONTATTI SET ") + assignments
-                            + QStringLiteral(" WHERE CO01_SELEZIONATO = 1 AND ") + source.condition,
-                        args + source.args);
+    else
+        assignments = plainMove(targetFolderId);
+    return db().execute(Sql{QStringLiteral("UPDATE CO01_CONTATTI SET ")} + assignments
+                        + QStringLiteral(" WHERE CO01_SELEZIONATO = 1 AND ") + source);
 }
 
 void ContactDao::moveContactsToFolderByIds(const QList<qint64> &contactIds, qint64 folderId)
 {
     if (contactIds.isEmpty())
         return;
-    db().executeForIds(QStringLiteral("UPDATE CO01_CONTATTI SET ") + plainMove
-                           + QStringLiteral(" WHERE CO01_ID IN ({ids})"),
-                       contactIds, {idValue(folderId)}, idChunkSize);
+    const Sql move = plainMove(folderId);
+    db().executeForIds(QStringLiteral("UPDATE CO01_CONTATTI SET ") + move.sql + QStringLiteral(" WHERE CO01_ID IN ({ids})"),
+                       contactIds, move.args, idChunkSize);
 }
 
 BlockListCleaningStats ContactDao::checkBlockListMatchesForOtherSelectedContacts()
 {
     DbConnection &conn = db();
     BlockListCleaningStats stats;
-    stats.selectedCount = toInt(conn.scalar(QStringLiteral("SELECT COUNT(*) FROM CO01_CONTATTI WHERE ") + otherSelected));
+    stats.selectedCount =
+        toInt(conn.scalar(Sql{QStringLiteral("SELECT COUNT(*) FROM CO01_CONTATTI WHERE ")} + otherSelected));
     if (stats.selectedCount == 0)
         return stats;
     const DbRows matches = conn.rawQuery(
-        QStringLiteral("SELECT CO01_ID, CO01_EMAIL FROM CO01_CONTATTI WHERE CO01_ID_CARTELLA_CA01 = -3 "
-                       "AND LOWER(TRIM(CO01_EMAIL)) IN (SELECT LOWER(TRIM(CO01_EMAIL)) FROM CO01_CONTATTI WHERE ")
-        + otherSelected + QLatin1Char(')'));
+        Sql{QStringLiteral("SELECT CO01_ID, CO01_EMAIL FROM CO01_CONTATTI WHERE ")} + inBlockList
+        + QStringLiteral(" AND LOWER(TRIM(CO01_EMAIL)) IN (SELECT LOWER(TRIM(CO01_EMAIL)) FROM CO01_CONTATTI WHERE ")
+        + otherSelected + QStringLiteral(")"));
     stats.blockListMatches = int(matches.size());
     for (qsizetype i = 0; i < matches.size() && i < 5; ++i) {
         const QString email = matches.at(i).value(QStringLiteral("CO01_EMAIL")).toString();
@@ -322,18 +291,18 @@ CleanBlockListResult ContactDao::cleanBlockListFromOtherSelectedContacts(bool se
 {
     return db().transaction([&](DbConnection &conn) {
         const int selectedCount =
-            toInt(conn.scalar(QStringLiteral("SELECT COUNT(*) FROM CO01_CONTATTI WHERE ") + otherSelected));
+            toInt(conn.scalar(Sql{QStringLiteral("SELECT COUNT(*) FROM CO01_CONTATTI WHERE ")} + otherSelected));
         if (selectedCount == 0)
             return CleanBlockListResult{};
         const int deleted = conn.execute(
-            QStringLiteral("DELETE FROM CO01_CONTATTI WHERE CO01_ID_CARTELLA_CA01 = -3 AND LOWER(TRIM(CO01_EMAIL)) IN "
-                           "(SELECT DISTINCT LOWER(TRIM(CO01_EMAIL)) FROM CO01_CONTATTI WHERE ")
-            + otherSelected + QLatin1Char(')'));
-        const QString selectedOutside = QStringLiteral(" WHERE CO01_SELEZIONATO = 1 AND ") + outsideTrashAndBlockList;
+            Sql{QStringLiteral("DELETE FROM CO01_CONTATTI WHERE ")} + inBlockList
+            + QStringLiteral(" AND LOWER(TRIM(CO01_EMAIL)) IN (SELECT DISTINCT LOWER(TRIM(CO01_EMAIL)) FROM CO01_CONTATTI WHERE ")
+            + otherSelected + QStringLiteral(")"));
+        const Sql selectedOutside = Sql{QStringLiteral(" WHERE CO01_SELEZIONATO = 1 AND ")} + outsideTrashAndBlockList;
         if (setOptIn)
-            conn.execute(QStringLiteral("UPDATE CO01_CONTATTI SET CO01_OPT_IN = 1") + selectedOutside);
+            conn.execute(Sql{QStringLiteral("UPDATE CO01_CONTATTI SET CO01_OPT_IN = 1")} + selectedOutside);
         if (deselect)
-            conn.execute(QStringLiteral("UPDATE CO01_CONTATTI SET CO01_SELEZIONATO = 0") + selectedOutside);
+            conn.execute(Sql{QStringLiteral("UPDATE CO01_CONTATTI SET CO01_SELEZIONATO = 0")} + selectedOutside);
         return CleanBlockListResult{deleted};
     });
 }
@@ -379,7 +348,7 @@ void ContactDao::handleBounceContact(bool addToBlockList, bool deleteContact, co
     if (addToBlockList) {
         if (matches.isEmpty()) {
             ContactModel bounce;
-            bounce.idCartella = DbHelper::blockListFolderId;
+            bounce.idCartella = SystemFolders::blockListFolderId;
             bounce.nome = QStringLiteral("Bounce");
             bounce.cognome = QStringLiteral("Sconosciuto");
             bounce.email = email;
@@ -387,17 +356,21 @@ void ContactDao::handleBounceContact(bool addToBlockList, bool deleteContact, co
             insertContact(bounce);
             return;
         }
-        conn.execute(QStringLiteral("UPDATE CO01_CONTATTI SET CO01_ID_CARTELLA_CA01 = -3, CO01_OPT_IN = 0 "
+        conn.execute(QStringLiteral("UPDATE CO01_CONTATTI SET CO01_ID_CARTELLA_CA01 = ?, CO01_OPT_IN = 0 "
                                     "WHERE CO01_ID = ?"),
-                     {idValue(matches.first())});
+                     {idValue(SystemFolders::blockListFolderId), idValue(matches.first())});
+        // The other copies go to the trash with the trash itself as their previous folder, which
+        // a restore does not take back: they would come back in the recovery folder.
         if (matches.size() > 1)
-            conn.executeForIds(QStringLiteral("UPDATE CO01_CONTATTI SET CO01_ID_CARTELLA_PREV = -1, "
-                                              "CO01_ID_CARTELLA_CA01 = -1, CO01_OPT_IN = 0 WHERE CO01_ID IN ({ids})"),
-                               matches.mid(1), {}, int(matches.size()));
+            conn.executeForIds(QStringLiteral("UPDATE CO01_CONTATTI SET CO01_ID_CARTELLA_PREV = ?, "
+                                              "CO01_ID_CARTELLA_CA01 = ?, CO01_OPT_IN = 0 WHERE CO01_ID IN ({ids})"),
+                               matches.mid(1),
+                               {idValue(SystemFolders::trashFolderId), idValue(SystemFolders::trashFolderId)},
+                               int(matches.size()));
         return;
     }
     if (!matches.isEmpty())
         conn.execute(QStringLiteral("UPDATE CO01_CONTATTI SET CO01_ID_CARTELLA_PREV = CO01_ID_CARTELLA_CA01, "
-                                    "CO01_ID_CARTELLA_CA01 = -1, CO01_OPT_IN = 0 WHERE LOWER(CO01_EMAIL) = ?"),
-                     {email});
+                                    "CO01_ID_CARTELLA_CA01 = ?, CO01_OPT_IN = 0 WHERE LOWER(CO01_EMAIL) = ?"),
+                     {idValue(SystemFolders::trashFolderId), email});
 }

@@ -150,7 +150,7 @@ public:
 
 private:
     DbConnection &db() { return m_helper.database(); }
-    int restoreWhere(DbConnection &db, const QString &condition, const QVariantList &args);
+    int restoreWhere(DbConnection &db, const DbStatementText &condition);
     static qint64 ensureRestoredFolder(DbConnection &db);
 
     DbHelper &m_helper;

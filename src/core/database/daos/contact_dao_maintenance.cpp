@@ -17,7 +17,7 @@ using namespace ContactSql;
 // work lives in plain functions.
 struct ChunkedChange
 {
-    QString sql;
+    Sql statement; // holds the {ids} marker after every value it binds
     QList<qint64> ids;
 };
 
@@ -26,26 +26,27 @@ struct ChunkedChange
 // WHERE are those of c: the grouped side only offers k and keep.
 ChunkedChange duplicateRemoval(DbConnection &db, FolderId folderId)
 {
-    const Scope scope = maintenanceScope(folderId);
-    const QString select =
-        QStringLiteral("SELECT c.CO01_ID FROM CO01_CONTATTI c JOIN "
-                       "(SELECT LOWER(TRIM(CO01_EMAIL)) AS k, MIN(CO01_ID) AS keep FROM CO01_CONTATTI WHERE ")
-        + scope.condition + QStringLiteral(" AND ") + usableAddress
-        + QStringLiteral(" GROUP BY k HAVING COUNT(*) > 1) g ON LOWER(TRIM(c.CO01_EMAIL)) = g.k WHERE ")
-        + scope.condition + QStringLiteral(" AND c.CO01_ID != g.keep ORDER BY c.CO01_ID");
+    const Sql scope = maintenanceScope(folderId);
+    const Sql select =
+        Sql{QStringLiteral("SELECT c.CO01_ID FROM CO01_CONTATTI c JOIN "
+                           "(SELECT LOWER(TRIM(CO01_EMAIL)) AS k, MIN(CO01_ID) AS keep FROM CO01_CONTATTI WHERE ")}
+        + scope + QStringLiteral(" AND ") + usableAddress
+        + QStringLiteral(" GROUP BY k HAVING COUNT(*) > 1) g ON LOWER(TRIM(c.CO01_EMAIL)) = g.k WHERE ") + scope
+        + QStringLiteral(" AND c.CO01_ID != g.keep ORDER BY c.CO01_ID");
     ChunkedChange change;
-    change.ids = idsOf(db.rawQuery(select, scope.args + scope.args), QStringLiteral("CO01_ID"));
-    if (folderId == DbHelper::trashFolderId)
-        change.sql = QStringLiteral("DELETE FROM CO01_CONTATTI WHERE CO01_ID IN ({ids})");
+    change.ids = idsOf(db.rawQuery(select), QStringLiteral("CO01_ID"));
+    if (folderId == SystemFolders::trashFolderId)
+        change.statement = {QStringLiteral("DELETE FROM CO01_CONTATTI WHERE CO01_ID IN ({ids})")};
     else
-        change.sql = QStringLiteral("UPDATE CO01_CONTATTI SET ") + trashMove + QStringLiteral(" WHERE CO01_ID IN ({ids})");
+        change.statement = Sql{QStringLiteral("UPDATE CO01_CONTATTI SET ")} + trashMove
+                           + QStringLiteral(" WHERE CO01_ID IN ({ids})");
     return change;
 }
 
 int runChunk(DbHelper &helper, const ChunkedChange &change, qsizetype start)
 {
-    return helper.database().executeForIds(change.sql, change.ids.mid(start, ContactDao::idChunkSize), {},
-                                           ContactDao::idChunkSize);
+    return helper.database().executeForIds(change.statement.sql, change.ids.mid(start, ContactDao::idChunkSize),
+                                           change.statement.args, ContactDao::idChunkSize);
 }
 
 // One transaction per batch: the stored address trimmed, without its first two characters,
@@ -89,7 +90,7 @@ SplitFolderResult ContactDao::splitFolderIntoSubfolders(int contactsPerPart, con
                                                   {QStringLiteral("folder"), folderName}});
             const qint64 subfolder =
                 conn.insert(QStringLiteral("CA01_CARTELLE"),
-                            {{QStringLiteral("CA01_ID_PADRE_CA01"), idValue(folderId)},
+                            {{QStringLiteral("CA01_ID_PADRE_CA01"), folderValue(folderId)},
                              {QStringLiteral("CA01_NOME"), folderName + QStringLiteral(" - Parte ") + partLabel(part, parts)},
                              {QStringLiteral("CA01_DESCRIZIONE"), description},
                              {QStringLiteral("CA01_ICONA"), iconKey.value_or(QStringLiteral("folder"))},
@@ -104,13 +105,11 @@ SplitFolderResult ContactDao::splitFolderIntoSubfolders(int contactsPerPart, con
 
 FolderDuplicatesStats ContactDao::getDuplicatesInFolder(FolderId folderId)
 {
-    const Scope scope = maintenanceScope(folderId);
-    const std::optional<DbRow> row = db().rawQueryFirst(
-        QStringLiteral("SELECT COUNT(*) AS emails, COALESCE(SUM(n - 1), 0) AS records FROM "
-                       "(SELECT COUNT(*) AS n FROM CO01_CONTATTI WHERE ")
-            + scope.condition + QStringLiteral(" AND ") + usableAddress
-            + QStringLiteral(" GROUP BY LOWER(TRIM(CO01_EMAIL)) HAVING COUNT(*) > 1)"),
-        scope.args);
+    const Sql query = Sql{QStringLiteral("SELECT COUNT(*) AS emails, COALESCE(SUM(n - 1), 0) AS records FROM "
+                                         "(SELECT COUNT(*) AS n FROM CO01_CONTATTI WHERE ")}
+                      + maintenanceScope(folderId) + QStringLiteral(" AND ") + usableAddress
+                      + QStringLiteral(" GROUP BY LOWER(TRIM(CO01_EMAIL)) HAVING COUNT(*) > 1)");
+    const std::optional<DbRow> row = db().rawQueryFirst(query.sql, query.args);
     if (!row)
         return {};
     return {toInt(row->value(QStringLiteral("emails"))), toInt(row->value(QStringLiteral("records")))};
@@ -132,25 +131,13 @@ QCoro::Task<int> ContactDao::trashDuplicatesInFolder(FolderId folderId)
 QList<ContactModel> ContactDao::getContactsStartingWith20Letter(FolderId folderId)
 {
     static const QRegularExpression stray20(QStringLiteral("^20[a-zA-Z]"));
-    const Scope scope = maintenanceScope(folderId);
-    // INSTR only narrows the scan; the pattern on the trimmed address decides.
-    const DbRows rows = db().rawQuery(
-        QStringLiteral("SELECT CO01_ID, CO01_EMAIL, CO01_NOME, CO01_COGNOME FROM CO01_CONTATTI WHERE ")
-            + scope.condition
-            + QStringLiteral(" AND CO01_EMAIL IS NOT NULL AND INSTR(CO01_EMAIL, '20') > 0 ORDER BY CO01_ID"),
-        scope.args);
-    QList<ContactModel> contacts;
-    for (const DbRow &row : rows) {
-        if (!stray20.match(row.value(QStringLiteral("CO01_EMAIL")).toString().trimmed()).hasMatch())
-            continue;
-        // For display only: the rest of the model keeps its defaults and is never written back.
-        ContactModel contact;
-        contact.id = row.value(QStringLiteral("CO01_ID")).toLongLong();
-        contact.email = row.value(QStringLiteral("CO01_EMAIL")).toString();
-        contact.nome = RowValues::optText(row, {QStringLiteral("CO01_NOME")});
-        contact.cognome = RowValues::optText(row, {QStringLiteral("CO01_COGNOME")});
-        contacts << contact;
-    }
+    // INSTR only narrows the scan; the pattern on the trimmed address decides. For display
+    // only: the columns not read keep their defaults and the contacts are never written back.
+    QList<ContactModel> contacts = readModels<ContactModel>(
+        db(), Sql{QStringLiteral("SELECT CO01_ID, CO01_EMAIL, CO01_NOME, CO01_COGNOME FROM CO01_CONTATTI WHERE ")}
+                  + maintenanceScope(folderId)
+                  + QStringLiteral(" AND CO01_EMAIL IS NOT NULL AND INSTR(CO01_EMAIL, '20') > 0 ORDER BY CO01_ID"));
+    contacts.removeIf([](const ContactModel &contact) { return !stray20.match(contact.email.trimmed()).hasMatch(); });
     return contacts;
 }
 

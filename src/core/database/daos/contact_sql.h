@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// SQL fragments and small helpers shared by the contact store's source files.
+// SQL fragments and small helpers shared by the contact store's source files. A fragment
+// carries the values it binds (system folder ids among them), so it splices into a statement
+// with + and its values follow in order.
 
 #include "core/database/db_connection.h"
+#include "core/database/system_folders.h"
 
 #include <QString>
 #include <QVariant>
@@ -11,20 +14,40 @@
 
 namespace ContactSql {
 
-inline const QString outsideTrashAndBlockList = QStringLiteral(
-    "(CO01_ID_CARTELLA_CA01 IS NULL OR (CO01_ID_CARTELLA_CA01 != -1 AND CO01_ID_CARTELLA_CA01 != -3))");
-inline const QString noFolder = QStringLiteral("(CO01_ID_CARTELLA_CA01 IS NULL OR CO01_ID_CARTELLA_CA01 = 0)");
-inline const QString inFolder = QStringLiteral("CO01_ID_CARTELLA_CA01 = ?");
-inline const QString usableAddress = QStringLiteral("(CO01_EMAIL IS NOT NULL AND TRIM(CO01_EMAIL) != '')");
-// Every row remembers its own folder: the right-hand sides read the row before the update.
-inline const QString trashMove = QStringLiteral(
-    "CO01_ID_CARTELLA_PREV = CO01_ID_CARTELLA_CA01, CO01_ID_CARTELLA_CA01 = -1, CO01_SELEZIONATO = 0");
-inline const QString blockListMove = QStringLiteral("CO01_ID_CARTELLA_CA01 = -3, CO01_OPT_IN = 0, CO01_SELEZIONATO = 0");
-inline const QString plainMove = QStringLiteral("CO01_ID_CARTELLA_CA01 = ?, CO01_SELEZIONATO = 0");
+using Sql = DbStatementText;
 
 inline QVariant idValue(qint64 id)
 {
     return QVariant(qlonglong(id));
+}
+
+// A folder as a store writes it: none and folder 0 ("no folder", which names no row) are NULL.
+inline QVariant folderValue(std::optional<qint64> id)
+{
+    return id && *id != SystemFolders::noFolderId ? idValue(*id) : QVariant();
+}
+
+inline Sql inFolder(qint64 folderId)
+{
+    return {QStringLiteral("CO01_ID_CARTELLA_CA01 = ?"), {idValue(folderId)}};
+}
+
+inline const Sql outsideTrashAndBlockList{
+    QStringLiteral("(CO01_ID_CARTELLA_CA01 IS NULL OR (CO01_ID_CARTELLA_CA01 != ? AND CO01_ID_CARTELLA_CA01 != ?))"),
+    {idValue(SystemFolders::trashFolderId), idValue(SystemFolders::blockListFolderId)}};
+inline const Sql noFolder{QStringLiteral("(CO01_ID_CARTELLA_CA01 IS NULL OR CO01_ID_CARTELLA_CA01 = ?)"),
+                          {idValue(SystemFolders::noFolderId)}};
+inline const Sql usableAddress{QStringLiteral("(CO01_EMAIL IS NOT NULL AND TRIM(CO01_EMAIL) != '')")};
+// Every row remembers its own folder: the right-hand sides read the row before the update.
+inline const Sql trashMove{
+    QStringLiteral("CO01_ID_CARTELLA_PREV = CO01_ID_CARTELLA_CA01, CO01_ID_CARTELLA_CA01 = ?, CO01_SELEZIONATO = 0"),
+    {idValue(SystemFolders::trashFolderId)}};
+inline const Sql blockListMove{QStringLiteral("CO01_ID_CARTELLA_CA01 = ?, CO01_OPT_IN = 0, CO01_SELEZIONATO = 0"),
+                               {idValue(SystemFolders::blockListFolderId)}};
+
+inline Sql plainMove(std::optional<qint64> folderId)
+{
+    return {QStringLiteral("CO01_ID_CARTELLA_CA01 = ?, CO01_SELEZIONATO = 0"), {folderValue(folderId)}};
 }
 
 inline int toInt(const QVariant &value)
@@ -41,28 +64,21 @@ inline QList<qint64> idsOf(const DbRows &rows, const QString &column)
     return ids;
 }
 
-// A WHERE condition with its bound values.
-struct Scope
-{
-    QString condition;
-    QVariantList args;
-};
-
 // The rows of a maintenance operation: none is everything outside trash and block list; any
 // value, 0 included, is exactly that folder.
-inline Scope maintenanceScope(std::optional<qint64> folderId)
+inline Sql maintenanceScope(std::optional<qint64> folderId)
 {
     if (!folderId)
-        return {outsideTrashAndBlockList, {}};
-    return {inFolder, {idValue(*folderId)}};
+        return outsideTrashAndBlockList;
+    return inFolder(*folderId);
 }
 
 // A folder as the contacts screen names it: 0 means the contacts without a folder.
-inline Scope screenFolder(qint64 folderId)
+inline Sql screenFolder(qint64 folderId)
 {
-    if (folderId == 0)
-        return {noFolder, {}};
-    return {inFolder, {idValue(folderId)}};
+    if (folderId == SystemFolders::noFolderId)
+        return noFolder;
+    return inFolder(folderId);
 }
 
 }

@@ -7,23 +7,15 @@ const QString table = QStringLiteral("CA01_CARTELLE");
 
 QList<FolderModel> FolderDao::getAllFolders()
 {
-    const DbRows rows = m_helper.database().rawQuery(
-        QStringLiteral("SELECT * FROM CA01_CARTELLE WHERE CA01_ID > 0 OR CA01_ID_PADRE_CA01 IS NOT NULL "
-                       "ORDER BY CA01_ID"));
-    QList<FolderModel> folders;
-    folders.reserve(rows.size());
-    for (const DbRow &row : rows)
-        folders << FolderModel::fromMap(row);
-    return folders;
+    return readModels<FolderModel>(m_helper.database(),
+                                   QStringLiteral("SELECT * FROM CA01_CARTELLE WHERE CA01_ID > 0 "
+                                                  "OR CA01_ID_PADRE_CA01 IS NOT NULL ORDER BY CA01_ID"));
 }
 
 std::optional<FolderModel> FolderDao::getFolder(qint64 folderId)
 {
-    const std::optional<DbRow> row = m_helper.database().rawQueryFirst(
-        QStringLiteral("SELECT * FROM CA01_CARTELLE WHERE CA01_ID = ?"), {qlonglong(folderId)});
-    if (!row)
-        return std::nullopt;
-    return FolderModel::fromMap(*row);
+    return readModel<FolderModel>(m_helper.database(), QStringLiteral("SELECT * FROM CA01_CARTELLE WHERE CA01_ID = ?"),
+                                  {qlonglong(folderId)});
 }
 
 qint64 FolderDao::insertFolder(const FolderModel &folder)

@@ -7,13 +7,8 @@ const QString table = QStringLiteral("IT01_INTEGRAZIONI");
 
 QList<IntegrationModel> IntegrationDao::getAllIntegrations()
 {
-    const DbRows rows =
-        db().rawQuery(QStringLiteral("SELECT * FROM IT01_INTEGRAZIONI ORDER BY IT01_DATA_CREAZIONE DESC"));
-    QList<IntegrationModel> integrations;
-    integrations.reserve(rows.size());
-    for (const DbRow &row : rows)
-        integrations << IntegrationModel::fromMap(row);
-    return integrations;
+    return readModels<IntegrationModel>(db(),
+                                        QStringLiteral("SELECT * FROM IT01_INTEGRAZIONI ORDER BY IT01_DATA_CREAZIONE DESC"));
 }
 
 qint64 IntegrationDao::insertIntegration(const IntegrationModel &integration)

@@ -5,6 +5,31 @@
 #include "core/mail/email_html_generator.h"
 #include "core/foundation/iso_dates.h"
 
+const FieldTable<SavedMessageRow> &SavedMessageRow::fields()
+{
+    using M = SavedMessageRow;
+    static const FieldTable<M> table({
+        {"id", &M::id, "ME02_ID", FieldKind::Key},
+        {"name", &M::name, "ME02_NOME"},
+        {"subject", &M::subject, "ME02_OGGETTO"},
+        {"modifiedAt", &M::modifiedAt, "ME02_DATA_MODIFICA", FieldKind::Date},
+    });
+    return table;
+}
+
+const FieldTable<SavedMessage> &SavedMessage::fields()
+{
+    using M = SavedMessage;
+    static const FieldTable<M> table({
+        {"id", &M::id, "ME02_ID", FieldKind::Key},
+        {"name", &M::name, "ME02_NOME"},
+        {"subject", &M::subject, "ME02_OGGETTO"},
+        {"json", &M::json, "ME02_JSON_BLOCCHI"},
+        {"html", &M::html, "ME02_CORPO_HTML"},
+    });
+    return table;
+}
+
 SavedMessageDao::SavedMessageDao(DbHelper &db)
     : m_db(db)
 {
@@ -12,16 +37,9 @@ SavedMessageDao::SavedMessageDao(DbHelper &db)
 
 QList<SavedMessageRow> SavedMessageDao::list()
 {
-    const DbRows rows = m_db.database().rawQuery(
-        QStringLiteral("SELECT ME02_ID, ME02_NOME, ME02_OGGETTO, ME02_DATA_MODIFICA FROM ME02_MESSAGGI_SALVATI"
-                       " ORDER BY ME02_DATA_MODIFICA DESC"));
-    QList<SavedMessageRow> list;
-    list.reserve(rows.size());
-    for (const DbRow &row : rows)
-        list.append({row.value(QStringLiteral("ME02_ID")).toLongLong(), row.value(QStringLiteral("ME02_NOME")).toString(),
-                     row.value(QStringLiteral("ME02_OGGETTO")).toString(),
-                     row.value(QStringLiteral("ME02_DATA_MODIFICA")).toString()});
-    return list;
+    return readModels<SavedMessageRow>(
+        m_db.database(), QStringLiteral("SELECT ME02_ID, ME02_NOME, ME02_OGGETTO, ME02_DATA_MODIFICA FROM "
+                                        "ME02_MESSAGGI_SALVATI ORDER BY ME02_DATA_MODIFICA DESC"));
 }
 
 std::optional<SavedMessagePreview> SavedMessageDao::preview(qint64 id)
@@ -39,16 +57,10 @@ std::optional<SavedMessagePreview> SavedMessageDao::preview(qint64 id)
 
 std::optional<SavedMessage> SavedMessageDao::read(qint64 id)
 {
-    const auto row = m_db.database().rawQueryFirst(
-        QStringLiteral("SELECT ME02_ID, ME02_NOME, ME02_OGGETTO, ME02_JSON_BLOCCHI, ME02_CORPO_HTML"
-                       " FROM ME02_MESSAGGI_SALVATI WHERE ME02_ID = ?"),
-        {id});
-    if (!row)
-        return std::nullopt;
-    return SavedMessage{row->value(QStringLiteral("ME02_ID")).toLongLong(), row->value(QStringLiteral("ME02_NOME")).toString(),
-                        row->value(QStringLiteral("ME02_OGGETTO")).toString(),
-                        row->value(QStringLiteral("ME02_JSON_BLOCCHI")).toString(),
-                        row->value(QStringLiteral("ME02_CORPO_HTML")).toString()};
+    return readModel<SavedMessage>(m_db.database(),
+                                   QStringLiteral("SELECT ME02_ID, ME02_NOME, ME02_OGGETTO, ME02_JSON_BLOCCHI, "
+                                                  "ME02_CORPO_HTML FROM ME02_MESSAGGI_SALVATI WHERE ME02_ID = ?"),
+                                   {id});
 }
 
 void SavedMessageDao::rename(qint64 id, const QString &name)

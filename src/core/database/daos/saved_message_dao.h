@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/database/models/field_table.h"
+
 #include <QList>
 #include <QString>
 #include <optional>
@@ -14,6 +16,8 @@ struct SavedMessageRow
     QString name;
     QString subject;
     QString modifiedAt; // ISO-8601 local text
+
+    static const FieldTable<SavedMessageRow> &fields();
 };
 
 // What the preview of a saved message is drawn from.
@@ -31,6 +35,8 @@ struct SavedMessage
     QString subject;
     QString json;
     QString html;
+
+    static const FieldTable<SavedMessage> &fields();
 };
 
 // Reads, renames and deletes the user's saved messages (ME02_MESSAGGI_SALVATI). Synchronous;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/database/models/row_values.h"
+#include "core/database/models/connection_test_changes.h"
+#include "core/database/models/field_table.h"
 
 #include <optional>
 
@@ -23,14 +24,9 @@ struct BounceAccountModel
     bool cancellaContatto = false;  // a bounce sends the contact to the trash
     bool aggiungiBlocklist = false; // a bounce sends the contact to the block list
 
-    // The result of a connection test; an unset id or descErrore keeps the current value.
-    struct Changes
-    {
-        std::optional<qint64> id = {};
-        std::optional<int> verificato = {};
-        std::optional<QString> descErrore = {};
-    };
+    using Changes = ConnectionTestChanges;
 
+    static const FieldTable<BounceAccountModel> &fields();
     static BounceAccountModel fromMap(const DbRow &row);
     DbRow toMap() const;
     BounceAccountModel copyWith(const Changes &changes) const;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/database/models/row_values.h"
+#include "core/database/models/field_table.h"
+#include "core/database/models/person_fields.h"
 
 #include <optional>
 
@@ -13,40 +14,15 @@ struct ContactModel
     std::optional<qint64> idCartella = {};
     std::optional<qint64> idCartellaPrev = {};
     std::optional<QString> guid = {};
-    std::optional<QString> nome = {};
-    std::optional<QString> cognome = {};
-    std::optional<QString> codiceFiscale = {};
-    std::optional<QString> genere = {};
-    std::optional<QString> dataNascita = {};
-    std::optional<QString> ragioneSociale = {};
-    std::optional<QString> partitaIva = {};
+    CORVANE_PERSON_IDENTITY_FIELDS(CORVANE_PERSON_MEMBER)
     QString email = {};
-    std::optional<QString> telefono = {};
-    std::optional<QString> indirizzo = {};
-    std::optional<QString> cap = {};
-    std::optional<QString> localita = {};
-    std::optional<QString> provincia = {};
-    std::optional<QString> nazione = {};
+    CORVANE_PERSON_ADDRESS_FIELDS(CORVANE_PERSON_MEMBER)
     bool optIn = true;
     bool consensoGdpr = false;
     bool consensoTracking = false;
     std::optional<QString> dataConsenso = {};
     bool selezionato = false;
-    std::optional<QString> alfpers1 = {};
-    std::optional<QString> alfpers2 = {};
-    std::optional<QString> alfpers3 = {};
-    std::optional<QString> alfpers4 = {};
-    std::optional<QString> alfpers5 = {};
-    std::optional<QString> alfpers6 = {};
-    std::optional<QString> alfpers7 = {};
-    std::optional<QString> alfpers8 = {};
-    std::optional<QString> alfpers9 = {};
-    std::optional<QString> alfpers10 = {};
-    std::optional<QString> datapers1 = {};
-    std::optional<QString> datapers2 = {};
-    std::optional<QString> datapers3 = {};
-    std::optional<QString> datapers4 = {};
-    std::optional<QString> datapers5 = {};
+    CORVANE_PERSON_CUSTOM_FIELDS(CORVANE_PERSON_MEMBER)
 
     // The fields copyWith may replace: every field but the two folders. An unset member keeps
     // the current value, so copyWith cannot clear a field.
@@ -54,47 +30,25 @@ struct ContactModel
     {
         std::optional<qint64> id = {};
         std::optional<QString> guid = {};
-        std::optional<QString> nome = {};
-        std::optional<QString> cognome = {};
-        std::optional<QString> codiceFiscale = {};
-        std::optional<QString> genere = {};
-        std::optional<QString> dataNascita = {};
-        std::optional<QString> ragioneSociale = {};
-        std::optional<QString> partitaIva = {};
+        CORVANE_PERSON_IDENTITY_FIELDS(CORVANE_PERSON_MEMBER)
         std::optional<QString> email = {};
-        std::optional<QString> telefono = {};
-        std::optional<QString> indirizzo = {};
-        std::optional<QString> cap = {};
-        std::optional<QString> localita = {};
-        std::optional<QString> provincia = {};
-        std::optional<QString> nazione = {};
+        CORVANE_PERSON_ADDRESS_FIELDS(CORVANE_PERSON_MEMBER)
         std::optional<bool> optIn = {};
         std::optional<bool> consensoGdpr = {};
         std::optional<bool> consensoTracking = {};
         std::optional<QString> dataConsenso = {};
         std::optional<bool> selezionato = {};
-        std::optional<QString> alfpers1 = {};
-        std::optional<QString> alfpers2 = {};
-        std::optional<QString> alfpers3 = {};
-        std::optional<QString> alfpers4 = {};
-        std::optional<QString> alfpers5 = {};
-        std::optional<QString> alfpers6 = {};
-        std::optional<QString> alfpers7 = {};
-        std::optional<QString> alfpers8 = {};
-        std::optional<QString> alfpers9 = {};
-        std::optional<QString> alfpers10 = {};
-        std::optional<QString> datapers1 = {};
-        std::optional<QString> datapers2 = {};
-        std::optional<QString> datapers3 = {};
-        std::optional<QString> datapers4 = {};
-        std::optional<QString> datapers5 = {};
+        CORVANE_PERSON_CUSTOM_FIELDS(CORVANE_PERSON_MEMBER)
     };
 
-    // Each field tries its column first, then aliases (English names, the column without its
-    // prefix), taking the first value that is not null.
+    // Every column in table order, with its aliases (English names, the column without its
+    // prefix), export key and grid label.
+    static const FieldTable<ContactModel> &fields();
+
+    // Each field tries its column first, then its aliases, taking the first value that is not null.
     static ContactModel fromMap(const DbRow &row);
-    // Every CO01 column (CO01_ID only when set), booleans as 1/0. A null guid is written as a
-    // fresh UUID; the model itself keeps its null.
+    // Every CO01 column (CO01_ID only when set), booleans as 1/0, folder 0 as NULL. A null guid
+    // is written as a fresh UUID; the model itself keeps its null.
     DbRow toMap() const;
     ContactModel copyWith(const Changes &changes) const;
     // The 33 fields of the JSON and XML exports, in their order.

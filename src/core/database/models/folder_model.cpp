@@ -4,32 +4,28 @@
 #include <QHash>
 #include <QRegularExpression>
 
-using RowValues::value;
+const FieldTable<FolderModel> &FolderModel::fields()
+{
+    using M = FolderModel;
+    static const FieldTable<M> table({
+        {"id", &M::id, "CA01_ID", FieldKind::Key, WrittenWhenSet},
+        {"idPadre", &M::idPadre, "CA01_ID_PADRE_CA01", FieldKind::Reference, NoFolderIsNull},
+        {"nome", &M::nome, "CA01_NOME", FieldKind::Text, Required},
+        {"descrizione", &M::descrizione, "CA01_DESCRIZIONE"},
+        {"icona", &M::icona, "CA01_ICONA"},
+        {"colore", &M::colore, "CA01_COLORE"},
+    });
+    return table;
+}
 
 FolderModel FolderModel::fromMap(const DbRow &row)
 {
-    using namespace RowValues;
-    FolderModel f;
-    f.id = optInt(row, {"CA01_ID"});
-    f.idPadre = optInt(row, {"CA01_ID_PADRE_CA01"});
-    f.nome = requiredText(row, {"CA01_NOME"});
-    f.descrizione = textOr(row, {"CA01_DESCRIZIONE"}, QString(""));
-    f.icona = textOr(row, {"CA01_ICONA"}, QString(""));
-    f.colore = optText(row, {"CA01_COLORE"});
-    return f;
+    return fields().fromMap(row);
 }
 
 DbRow FolderModel::toMap() const
 {
-    DbRow row;
-    if (id)
-        row.insert("CA01_ID", qlonglong(*id));
-    row.insert("CA01_ID_PADRE_CA01", value(idPadre));
-    row.insert("CA01_NOME", nome);
-    row.insert("CA01_DESCRIZIONE", descrizione);
-    row.insert("CA01_ICONA", icona);
-    row.insert("CA01_COLORE", value(colore));
-    return row;
+    return fields().toMap(*this);
 }
 
 std::optional<QRgb> FolderModel::displayColor() const

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/database/models/row_values.h"
+#include "core/database/models/field_table.h"
 
 #include <QRgb>
 #include <optional>
@@ -16,7 +16,9 @@ struct FolderModel
     QString icona = {}; // an icon key such as "folder" or "star"
     std::optional<QString> colore = {}; // "#RRGGBB"
 
+    static const FieldTable<FolderModel> &fields();
     static FolderModel fromMap(const DbRow &row);
+    // Every column (CA01_ID only when set); parent 0 is written as NULL.
     DbRow toMap() const;
 
     // The colour as ARGB: six digits are fully opaque, eight carry their own alpha. Nothing

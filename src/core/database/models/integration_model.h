@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/database/models/row_values.h"
+#include "core/database/models/field_table.h"
 
 #include <optional>
 
@@ -20,6 +20,7 @@ struct IntegrationModel
     QString dataCreazione = {};
     QString dataModifica = {};
 
+    static const FieldTable<IntegrationModel> &fields();
     static IntegrationModel fromMap(const DbRow &row);
     DbRow toMap() const;
     // Stamps the time of a fetch; nothing keeps the current value.

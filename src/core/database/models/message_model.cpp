@@ -1,24 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/database/models/message_model.h"
 
+const FieldTable<MessageModel> &MessageModel::fields()
+{
+    using M = MessageModel;
+    static const FieldTable<M> table({
+        {"id", &M::id, "ME01_ID", FieldKind::Key, WrittenWhenSet},
+        {"oggetto", &M::oggetto, "ME01_OGGETTO", FieldKind::Text, Required},
+        {"corpoHtml", &M::corpoHtml, "ME01_CORPO_HTML", FieldKind::Text, Required},
+        {"dataCreazione", &M::dataCreazione, "ME01_DATA_CREAZIONE", FieldKind::Date, Required},
+    });
+    return table;
+}
+
 MessageModel MessageModel::fromMap(const DbRow &row)
 {
-    using namespace RowValues;
-    MessageModel m;
-    m.id = optInt(row, {"ME01_ID"});
-    m.oggetto = requiredText(row, {"ME01_OGGETTO"});
-    m.corpoHtml = requiredText(row, {"ME01_CORPO_HTML"});
-    m.dataCreazione = requiredText(row, {"ME01_DATA_CREAZIONE"});
-    return m;
+    return fields().fromMap(row);
 }
 
 DbRow MessageModel::toMap() const
 {
-    DbRow row;
-    if (id)
-        row.insert("ME01_ID", qlonglong(*id));
-    row.insert("ME01_OGGETTO", oggetto);
-    row.insert("ME01_CORPO_HTML", corpoHtml);
-    row.insert("ME01_DATA_CREAZIONE", dataCreazione);
-    return row;
+    return fields().toMap(*this);
 }

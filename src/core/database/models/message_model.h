@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/database/models/row_values.h"
+#include "core/database/models/field_table.h"
 
 #include <optional>
 
@@ -13,6 +13,7 @@ struct MessageModel
     QString corpoHtml = {};
     QString dataCreazione = {};
 
+    static const FieldTable<MessageModel> &fields();
     static MessageModel fromMap(const DbRow &row);
     DbRow toMap() const;
 

@@ -1,46 +1,33 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/database/models/send_campaign_model.h"
 
-using RowValues::value;
+const FieldTable<SendCampaignModel> &SendCampaignModel::fields()
+{
+    using M = SendCampaignModel;
+    static const FieldTable<M> table({
+        {"id", &M::id, "IN01_ID", FieldKind::Key, WrittenWhenSet},
+        {"idMessaggio", &M::idMessaggio, "IN01_ID_MESSAGGIO_ME01", FieldKind::Reference, Required},
+        {"guid", &M::guid, "IN01_GUID"},
+        {"nomeCampagna", &M::nomeCampagna, "IN01_NOME_CAMPAGNA"},
+        {"idGruppo", &M::idGruppo, "IN01_ID_GRUPPO_GC01", FieldKind::Reference, WrittenWhenSet},
+        {"dataProgrammata", &M::dataProgrammata, "IN01_DATA_PROGRAMMATA", FieldKind::Date},
+        {"stato", &M::stato, "IN01_STATO"},
+        {"dataInizio", &M::dataInizio, "IN01_DATA_INIZIO", FieldKind::Date},
+        {"dataFine", &M::dataFine, "IN01_DATA_FINE", FieldKind::Date},
+        {"tracciaLetture", &M::tracciaLetture, "IN01_TRACCIA_LETTURE", FieldKind::Flag},
+        {"tracciaClick", &M::tracciaClick, "IN01_TRACCIA_CLICK", FieldKind::Flag},
+        {"trackingSoloConsenso", &M::trackingSoloConsenso, "IN01_TRACKING_SOLO_CONSENSO", FieldKind::Flag},
+        {"idMittente", &M::idMittente, "IN01_ID_MITTENTE_AC01", FieldKind::Reference, WrittenWhenSet},
+    });
+    return table;
+}
 
 SendCampaignModel SendCampaignModel::fromMap(const DbRow &row)
 {
-    using namespace RowValues;
-    SendCampaignModel c;
-    c.id = optInt(row, {"IN01_ID"});
-    c.idMessaggio = requiredInt(row, {"IN01_ID_MESSAGGIO_ME01"});
-    c.guid = optText(row, {"IN01_GUID"});
-    c.nomeCampagna = textOr(row, {"IN01_NOME_CAMPAGNA"}, c.nomeCampagna);
-    c.idGruppo = optInt(row, {"IN01_ID_GRUPPO_GC01"});
-    c.dataProgrammata = optText(row, {"IN01_DATA_PROGRAMMATA"});
-    c.stato = textOr(row, {"IN01_STATO"}, c.stato);
-    c.dataInizio = optText(row, {"IN01_DATA_INIZIO"});
-    c.dataFine = optText(row, {"IN01_DATA_FINE"});
-    c.tracciaLetture = flag(row, {"IN01_TRACCIA_LETTURE"}, true);
-    c.tracciaClick = flag(row, {"IN01_TRACCIA_CLICK"}, true);
-    c.trackingSoloConsenso = flag(row, {"IN01_TRACKING_SOLO_CONSENSO"}, true);
-    c.idMittente = optInt(row, {"IN01_ID_MITTENTE_AC01"});
-    return c;
+    return fields().fromMap(row);
 }
 
 DbRow SendCampaignModel::toMap() const
 {
-    DbRow row;
-    if (id)
-        row.insert("IN01_ID", qlonglong(*id));
-    if (idMittente)
-        row.insert("IN01_ID_MITTENTE_AC01", qlonglong(*idMittente));
-    if (idGruppo)
-        row.insert("IN01_ID_GRUPPO_GC01", qlonglong(*idGruppo));
-    row.insert("IN01_ID_MESSAGGIO_ME01", qlonglong(idMessaggio));
-    row.insert("IN01_GUID", value(guid));
-    row.insert("IN01_NOME_CAMPAGNA", nomeCampagna);
-    row.insert("IN01_DATA_PROGRAMMATA", value(dataProgrammata));
-    row.insert("IN01_STATO", stato);
-    row.insert("IN01_DATA_INIZIO", value(dataInizio));
-    row.insert("IN01_DATA_FINE", value(dataFine));
-    row.insert("IN01_TRACCIA_LETTURE", value(tracciaLetture));
-    row.insert("IN01_TRACCIA_CLICK", value(tracciaClick));
-    row.insert("IN01_TRACKING_SOLO_CONSENSO", value(trackingSoloConsenso));
-    return row;
+    return fields().toMap(*this);
 }

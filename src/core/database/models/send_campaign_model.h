@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/database/models/row_values.h"
+#include "core/database/models/field_table.h"
 
 #include <optional>
 
@@ -22,6 +22,7 @@ struct SendCampaignModel
     bool trackingSoloConsenso = true;
     std::optional<qint64> idMittente = {};
 
+    static const FieldTable<SendCampaignModel> &fields();
     static SendCampaignModel fromMap(const DbRow &row);
     // IN01_ID, IN01_ID_MITTENTE_AC01 and IN01_ID_GRUPPO_GC01 only when set. A null guid is
     // written as NULL (the column default applies only to an absent key): set it before an insert.

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/database/models/row_values.h"
+#include "core/database/models/field_table.h"
+#include "core/database/models/person_fields.h"
 
 #include <optional>
 
@@ -11,37 +12,14 @@ struct SendContactSnapshotModel
 {
     std::optional<qint64> id = {};
     std::optional<QString> guid = {};
-    std::optional<QString> nome = {};
-    std::optional<QString> cognome = {};
-    std::optional<QString> codiceFiscale = {};
-    std::optional<QString> genere = {};
-    std::optional<QString> dataNascita = {};
-    std::optional<QString> ragioneSociale = {};
-    std::optional<QString> partitaIva = {};
+    CORVANE_PERSON_IDENTITY_FIELDS(CORVANE_PERSON_MEMBER)
     QString email = {};
-    std::optional<QString> telefono = {};
-    std::optional<QString> indirizzo = {};
-    std::optional<QString> cap = {};
-    std::optional<QString> localita = {};
-    std::optional<QString> provincia = {};
-    std::optional<QString> nazione = {};
+    CORVANE_PERSON_ADDRESS_FIELDS(CORVANE_PERSON_MEMBER)
     std::optional<qint64> consensoTracking = {}; // the stored integer, not a truth value
-    std::optional<QString> alfpers1 = {};
-    std::optional<QString> alfpers2 = {};
-    std::optional<QString> alfpers3 = {};
-    std::optional<QString> alfpers4 = {};
-    std::optional<QString> alfpers5 = {};
-    std::optional<QString> alfpers6 = {};
-    std::optional<QString> alfpers7 = {};
-    std::optional<QString> alfpers8 = {};
-    std::optional<QString> alfpers9 = {};
-    std::optional<QString> alfpers10 = {};
-    std::optional<QString> datapers1 = {};
-    std::optional<QString> datapers2 = {};
-    std::optional<QString> datapers3 = {};
-    std::optional<QString> datapers4 = {};
-    std::optional<QString> datapers5 = {};
+    CORVANE_PERSON_CUSTOM_FIELDS(CORVANE_PERSON_MEMBER)
 
+    // The IN02 columns it reads, without aliases.
+    static const FieldTable<SendContactSnapshotModel> &fields();
     static SendContactSnapshotModel fromMap(const DbRow &row);
 
     bool operator==(const SendContactSnapshotModel &) const = default;

@@ -3,59 +3,43 @@
 
 #include <utility>
 
-using RowValues::value;
+const FieldTable<SenderAccountModel> &SenderAccountModel::fields()
+{
+    using M = SenderAccountModel;
+    using C = ConnectionTestChanges;
+    static const FieldTable<M> table({
+        {"id", &M::id, "AC01_ID", FieldKind::Key, WrittenWhenSet, {}, {}, nullptr, &C::id},
+        {"nomeConfigurazione", &M::nomeConfigurazione, "AC01_NOME_CONFIGURAZIONE", FieldKind::Text, Required},
+        {"tipoConnessione", &M::tipoConnessione, "AC01_TIPO_CONNESSIONE", FieldKind::Text, Required},
+        {"nomeMittente", &M::nomeMittente, "AC01_NOME_MITTENTE"},
+        {"emailMittente", &M::emailMittente, "AC01_EMAIL_MITTENTE", FieldKind::Text, Required},
+        {"serverSmtp", &M::serverSmtp, "AC01_SERVER_SMTP"},
+        {"portaSmtp", &M::portaSmtp, "AC01_PORTA_SMTP", FieldKind::Number},
+        {"username", &M::username, "AC01_USERNAME"},
+        {"password", &M::password, "AC01_PASSWORD"},
+        {"apiKey", &M::apiKey, "AC01_API_KEY"},
+        {"sslTls", &M::sslTls, "AC01_SSL_TLS", FieldKind::Number},
+        {"ritardoInvioMs", &M::ritardoInvioMs, "AC01_RITARDO_INVIO_MS", FieldKind::Number},
+        {"limiteOrario", &M::limiteOrario, "AC01_LIMITE_ORARIO", FieldKind::Number},
+        {"verificato", &M::verificato, "AC01_VERIFICATO", FieldKind::Number, Plain, {}, {}, nullptr, &C::verificato},
+        {"descErrore", &M::descErrore, "AC01_DESC_ERRORE", FieldKind::Text, Plain, {}, {}, nullptr, &C::descErrore},
+    });
+    return table;
+}
 
 SenderAccountModel SenderAccountModel::fromMap(const DbRow &row)
 {
-    using namespace RowValues;
-    SenderAccountModel a;
-    a.id = optInt(row, {"AC01_ID"});
-    a.nomeConfigurazione = requiredText(row, {"AC01_NOME_CONFIGURAZIONE"});
-    a.tipoConnessione = requiredText(row, {"AC01_TIPO_CONNESSIONE"});
-    a.nomeMittente = optText(row, {"AC01_NOME_MITTENTE"});
-    a.emailMittente = requiredText(row, {"AC01_EMAIL_MITTENTE"});
-    a.serverSmtp = optText(row, {"AC01_SERVER_SMTP"});
-    a.portaSmtp = optInt(row, {"AC01_PORTA_SMTP"});
-    a.username = optText(row, {"AC01_USERNAME"});
-    a.password = optText(row, {"AC01_PASSWORD"});
-    a.apiKey = optText(row, {"AC01_API_KEY"});
-    a.sslTls = int(intOr(row, {"AC01_SSL_TLS"}, 0));
-    a.ritardoInvioMs = int(intOr(row, {"AC01_RITARDO_INVIO_MS"}, 0));
-    a.limiteOrario = int(intOr(row, {"AC01_LIMITE_ORARIO"}, 0));
-    a.verificato = int(intOr(row, {"AC01_VERIFICATO"}, 0));
-    a.descErrore = optText(row, {"AC01_DESC_ERRORE"});
-    return a;
+    return fields().fromMap(row);
 }
 
 DbRow SenderAccountModel::toMap() const
 {
-    DbRow row;
-    if (id)
-        row.insert("AC01_ID", qlonglong(*id));
-    row.insert("AC01_NOME_CONFIGURAZIONE", nomeConfigurazione);
-    row.insert("AC01_TIPO_CONNESSIONE", tipoConnessione);
-    row.insert("AC01_NOME_MITTENTE", value(nomeMittente));
-    row.insert("AC01_EMAIL_MITTENTE", emailMittente);
-    row.insert("AC01_SERVER_SMTP", value(serverSmtp));
-    row.insert("AC01_PORTA_SMTP", value(portaSmtp));
-    row.insert("AC01_USERNAME", value(username));
-    row.insert("AC01_PASSWORD", value(password));
-    row.insert("AC01_API_KEY", value(apiKey));
-    row.insert("AC01_SSL_TLS", qlonglong(sslTls));
-    row.insert("AC01_RITARDO_INVIO_MS", qlonglong(ritardoInvioMs));
-    row.insert("AC01_LIMITE_ORARIO", qlonglong(limiteOrario));
-    row.insert("AC01_VERIFICATO", qlonglong(verificato));
-    row.insert("AC01_DESC_ERRORE", value(descErrore));
-    return row;
+    return fields().toMap(*this);
 }
 
 SenderAccountModel SenderAccountModel::copyWith(const Changes &changes) const
 {
-    SenderAccountModel a = *this;
-    a.id = changes.id ? changes.id : id;
-    a.verificato = changes.verificato.value_or(verificato);
-    a.descErrore = changes.descErrore ? changes.descErrore : descErrore;
-    return a;
+    return fields().copyWith(*this, changes);
 }
 
 QString SenderAccountModel::displayName() const

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/database/models/row_values.h"
+#include "core/database/models/connection_test_changes.h"
+#include "core/database/models/field_table.h"
 
 #include <optional>
 
@@ -24,14 +25,9 @@ struct SenderAccountModel
     int verificato = 0;     // 0 not tested, 1 test passed, 2 test failed
     std::optional<QString> descErrore = {};
 
-    // The result of a connection test; an unset id or descErrore keeps the current value.
-    struct Changes
-    {
-        std::optional<qint64> id = {};
-        std::optional<int> verificato = {};
-        std::optional<QString> descErrore = {};
-    };
+    using Changes = ConnectionTestChanges;
 
+    static const FieldTable<SenderAccountModel> &fields();
     static SenderAccountModel fromMap(const DbRow &row);
     DbRow toMap() const;
     SenderAccountModel copyWith(const Changes &changes) const;

@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// Every key of the user settings (settings.json through PreferencesService), in one place. The
+// keys are part of the stored file: a key is never renamed.
+namespace SettingKeys {
+
+inline constexpr char appLanguage[] = "app_language"; // also the one key of global_settings.json
+inline constexpr char themeMode[] = "theme_mode";
+inline constexpr char collapsedFolderIds[] = "collapsed_folder_ids";
+
+inline constexpr char windowX[] = "window_x";
+inline constexpr char windowY[] = "window_y";
+inline constexpr char windowWidth[] = "window_width";
+inline constexpr char windowHeight[] = "window_height";
+
+inline constexpr char installationGuid[] = "installation_guid";
+inline constexpr char installationKey[] = "installation_key";
+inline constexpr char installationKeyPrefix[] = "installation_key_prefix";
+inline constexpr char aiTokens[] = "ai_tokens";
+
+// Each replaces a built-in default when set (see settingText).
+inline constexpr char trackingBaseUrl[] = "tracking_base_url";
+inline constexpr char trackingSaltWeb[] = "tracking_salt_web";
+inline constexpr char trackingSaltNative[] = "tracking_salt_native";
+inline constexpr char trackingSaltTracking[] = "tracking_salt_tracking";
+inline constexpr char relaymarkApiBase[] = "relaymark_api_base";
+inline constexpr char sendquayApiBase[] = "sendquay_api_base";
+
+}
+
+// Keys of the settings table inside the database (DB01_IMPOSTAZIONI).
+namespace DatabaseSettingKeys {
+
+inline constexpr char templateDefaultsVersion[] = "TEMPLATE_PREDEFINITI_VERSIONE";
+
+}
