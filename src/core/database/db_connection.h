@@ -8,7 +8,6 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -56,6 +55,10 @@ inline DbStatementText operator+(DbStatementText left, const QString &text)
 {
     left.sql += text;
     return left;
+}
+
+namespace SQLite {
+class Statement;
 }
 
 // The storage class of one value of a row.

@@ -37,13 +37,16 @@ enum class FieldKind {
     Flag, // a truth value stored as 1 or 0
 };
 
-// How a field treats a null (or absent) value.
-enum FieldRule : unsigned {
-    Plain = 0,
-    Required = 1,       // reading a null fails with ModelTypeError
-    WrittenWhenSet = 2, // toMap leaves the key out while the value is null
-    FreshGuid = 4,      // toMap writes a new UUID in place of a null; the model keeps its null
-    NoFolderIsNull = 8, // toMap writes folder 0 ("no folder", which names no row) as NULL
+// How a field treats a null (or absent) value; rules combine with |.
+struct FieldRule
+{
+    enum : unsigned {
+        Plain = 0,
+        Required = 1,       // reading a null fails with ModelTypeError
+        WrittenWhenSet = 2, // toMap leaves the key out while the value is null
+        FreshGuid = 4,      // toMap writes a new UUID in place of a null; the model keeps its null
+        NoFolderIsNull = 8, // toMap writes folder 0 ("no folder", which names no row) as NULL
+    };
 };
 
 namespace RowValues {
@@ -100,11 +103,13 @@ struct Field
     Member member;
     QString column;
     FieldKind kind = FieldKind::Text;
-    unsigned rules = Plain;
+    unsigned rules = FieldRule::Plain;
     QStringList aliases = {};    // keys fromMap tries after the column, in order
     QString exportKey = {};      // empty: not in the export record
-    const char *label = nullptr; // the Italian source text screens show, through I18n::tr
-    Change change{std::in_place_index<0>}; // the member of M::Changes that copyWith takes; none at first
+    const char *label = nullptr; // the Italian source text (UTF-8) screens show through I18n::tr
+    // The member of M::Changes that copyWith takes for it; none leaves the field as it is. (Built
+    // in place: GCC 12 crashes on "= {}" for this variant.)
+    Change change{std::in_place_index<0>};
 
     // The column, then the aliases.
     QStringList keys() const { return QStringList{column} + aliases; }
@@ -142,7 +147,7 @@ struct Field
                 constexpr bool isText = std::is_same_v<T, QString> || std::is_same_v<T, std::optional<QString>>;
                 constexpr const char *expected = isText ? "text" : "an integer";
                 if (cell.kind == RowCell::Null) {
-                    if (rules & Required)
+                    if (rules & FieldRule::Required)
                         throwFieldTypeError(column, expected, "null");
                     return;
                 }
@@ -237,11 +242,11 @@ public:
         DbRow row;
         for (const Field<M> &field : m_fields) {
             QVariant value = field.value(model);
-            if (value.isNull() && (field.rules & WrittenWhenSet))
+            if (value.isNull() && (field.rules & FieldRule::WrittenWhenSet))
                 continue;
-            if (value.isNull() && (field.rules & FreshGuid))
+            if (value.isNull() && (field.rules & FieldRule::FreshGuid))
                 value = RowValues::newGuid();
-            if ((field.rules & NoFolderIsNull) && !value.isNull() && value.toLongLong() == 0)
+            if ((field.rules & FieldRule::NoFolderIsNull) && !value.isNull() && value.toLongLong() == 0)
                 value = QVariant();
             row.insert(field.column, value);
         }

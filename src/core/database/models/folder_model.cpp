@@ -8,9 +8,9 @@ const FieldTable<FolderModel> &FolderModel::fields()
 {
     using M = FolderModel;
     static const FieldTable<M> table({
-        {"id", &M::id, "CA01_ID", FieldKind::Key, WrittenWhenSet},
-        {"idPadre", &M::idPadre, "CA01_ID_PADRE_CA01", FieldKind::Reference, NoFolderIsNull},
-        {"nome", &M::nome, "CA01_NOME", FieldKind::Text, Required},
+        {"id", &M::id, "CA01_ID", FieldKind::Key, FieldRule::WrittenWhenSet},
+        {"idPadre", &M::idPadre, "CA01_ID_PADRE_CA01", FieldKind::Reference, FieldRule::NoFolderIsNull},
+        {"nome", &M::nome, "CA01_NOME", FieldKind::Text, FieldRule::Required},
         {"descrizione", &M::descrizione, "CA01_DESCRIZIONE"},
         {"icona", &M::icona, "CA01_ICONA"},
         {"colore", &M::colore, "CA01_COLORE"},

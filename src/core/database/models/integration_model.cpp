@@ -5,7 +5,7 @@ const FieldTable<IntegrationModel> &IntegrationModel::fields()
 {
     using M = IntegrationModel;
     static const FieldTable<M> table({
-        {"id", &M::id, "IT01_ID", FieldKind::Key, WrittenWhenSet},
+        {"id", &M::id, "IT01_ID", FieldKind::Key, FieldRule::WrittenWhenSet},
         {"tipo", &M::tipo, "IT01_TIPO"},
         {"nomeConnessione", &M::nomeConnessione, "IT01_NOME_CONNESSIONE"},
         {"urlEndpoint", &M::urlEndpoint, "IT01_URL_ENDPOINT"},

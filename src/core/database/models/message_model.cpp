@@ -5,10 +5,10 @@ const FieldTable<MessageModel> &MessageModel::fields()
 {
     using M = MessageModel;
     static const FieldTable<M> table({
-        {"id", &M::id, "ME01_ID", FieldKind::Key, WrittenWhenSet},
-        {"oggetto", &M::oggetto, "ME01_OGGETTO", FieldKind::Text, Required},
-        {"corpoHtml", &M::corpoHtml, "ME01_CORPO_HTML", FieldKind::Text, Required},
-        {"dataCreazione", &M::dataCreazione, "ME01_DATA_CREAZIONE", FieldKind::Date, Required},
+        {"id", &M::id, "ME01_ID", FieldKind::Key, FieldRule::WrittenWhenSet},
+        {"oggetto", &M::oggetto, "ME01_OGGETTO", FieldKind::Text, FieldRule::Required},
+        {"corpoHtml", &M::corpoHtml, "ME01_CORPO_HTML", FieldKind::Text, FieldRule::Required},
+        {"dataCreazione", &M::dataCreazione, "ME01_DATA_CREAZIONE", FieldKind::Date, FieldRule::Required},
     });
     return table;
 }

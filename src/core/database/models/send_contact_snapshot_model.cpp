@@ -9,7 +9,7 @@ const FieldTable<SendContactSnapshotModel> &SendContactSnapshotModel::fields()
         {"id", &M::id, "IN02_ID", FieldKind::Key},
         {"guid", &M::guid, "IN02_GUID"},
         CORVANE_PERSON_IDENTITY_FIELDS(CORVANE_RECIPIENT_PERSON)
-        {"email", &M::email, "IN02_EMAIL", FieldKind::Text, Required},
+        {"email", &M::email, "IN02_EMAIL", FieldKind::Text, FieldRule::Required},
         CORVANE_PERSON_ADDRESS_FIELDS(CORVANE_RECIPIENT_PERSON)
         {"consensoTracking", &M::consensoTracking, "IN02_CONSENSO_TRACKING", FieldKind::Number},
         CORVANE_PERSON_CUSTOM_FIELDS(CORVANE_RECIPIENT_PERSON)

@@ -8,11 +8,11 @@ const FieldTable<SenderAccountModel> &SenderAccountModel::fields()
     using M = SenderAccountModel;
     using C = ConnectionTestChanges;
     static const FieldTable<M> table({
-        {"id", &M::id, "AC01_ID", FieldKind::Key, WrittenWhenSet, {}, {}, nullptr, &C::id},
-        {"nomeConfigurazione", &M::nomeConfigurazione, "AC01_NOME_CONFIGURAZIONE", FieldKind::Text, Required},
-        {"tipoConnessione", &M::tipoConnessione, "AC01_TIPO_CONNESSIONE", FieldKind::Text, Required},
+        {"id", &M::id, "AC01_ID", FieldKind::Key, FieldRule::WrittenWhenSet, {}, {}, nullptr, &C::id},
+        {"nomeConfigurazione", &M::nomeConfigurazione, "AC01_NOME_CONFIGURAZIONE", FieldKind::Text, FieldRule::Required},
+        {"tipoConnessione", &M::tipoConnessione, "AC01_TIPO_CONNESSIONE", FieldKind::Text, FieldRule::Required},
         {"nomeMittente", &M::nomeMittente, "AC01_NOME_MITTENTE"},
-        {"emailMittente", &M::emailMittente, "AC01_EMAIL_MITTENTE", FieldKind::Text, Required},
+        {"emailMittente", &M::emailMittente, "AC01_EMAIL_MITTENTE", FieldKind::Text, FieldRule::Required},
         {"serverSmtp", &M::serverSmtp, "AC01_SERVER_SMTP"},
         {"portaSmtp", &M::portaSmtp, "AC01_PORTA_SMTP", FieldKind::Number},
         {"username", &M::username, "AC01_USERNAME"},
@@ -21,8 +21,8 @@ const FieldTable<SenderAccountModel> &SenderAccountModel::fields()
         {"sslTls", &M::sslTls, "AC01_SSL_TLS", FieldKind::Number},
         {"ritardoInvioMs", &M::ritardoInvioMs, "AC01_RITARDO_INVIO_MS", FieldKind::Number},
         {"limiteOrario", &M::limiteOrario, "AC01_LIMITE_ORARIO", FieldKind::Number},
-        {"verificato", &M::verificato, "AC01_VERIFICATO", FieldKind::Number, Plain, {}, {}, nullptr, &C::verificato},
-        {"descErrore", &M::descErrore, "AC01_DESC_ERRORE", FieldKind::Text, Plain, {}, {}, nullptr, &C::descErrore},
+        {"verificato", &M::verificato, "AC01_VERIFICATO", FieldKind::Number, FieldRule::Plain, {}, {}, nullptr, &C::verificato},
+        {"descErrore", &M::descErrore, "AC01_DESC_ERRORE", FieldKind::Text, FieldRule::Plain, {}, {}, nullptr, &C::descErrore},
     });
     return table;
 }
