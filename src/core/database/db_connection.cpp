@@ -350,34 +350,6 @@ bool DbCursor::next()
     return m_statement->executeStep();
 }
 
-DbValueKind DbCursor::kind(int column) const
-{
-    switch (m_statement->getColumn(column).getType()) {
-    case SQLITE_INTEGER:
-        return DbValueKind::Integer;
-    case SQLITE_FLOAT:
-        return DbValueKind::Real;
-    case SQLITE_TEXT:
-        return DbValueKind::Text;
-    case SQLITE_BLOB:
-        return DbValueKind::Blob;
-    default:
-        return DbValueKind::Null;
-    }
-}
-
-qint64 DbCursor::integer(int column) const
-{
-    return m_statement->getColumn(column).getInt64();
-}
-
-QString DbCursor::text(int column) const
-{
-    const SQLite::Column value = m_statement->getColumn(column);
-    const char *bytes = value.getText(); // before getBytes, which would otherwise count a conversion's bytes
-    return QString::fromUtf8(bytes, value.getBytes());
-}
-
 QVariant DbCursor::value(int column) const
 {
     const SQLite::Column value = m_statement->getColumn(column);
@@ -386,8 +358,10 @@ QVariant DbCursor::value(int column) const
         return qlonglong(value.getInt64());
     case SQLITE_FLOAT:
         return value.getDouble();
-    case SQLITE_TEXT:
-        return text(column);
+    case SQLITE_TEXT: {
+        const char *bytes = value.getText(); // before getBytes, which would count a conversion's bytes
+        return QString::fromUtf8(bytes, value.getBytes());
+    }
     case SQLITE_BLOB:
         return QByteArray(static_cast<const char *>(value.getBlob()), value.getBytes());
     default:

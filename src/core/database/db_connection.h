@@ -61,9 +61,6 @@ namespace SQLite {
 class Statement;
 }
 
-// The storage class of one value of a row.
-enum class DbValueKind { Null, Integer, Real, Text, Blob };
-
 // The rows of a query read one at a time, columns by position, for readers that fill their own
 // structures instead of a map per row. Valid while its connection is.
 class DbCursor
@@ -78,10 +75,7 @@ public:
     // Moves to the next row; false after the last.
     bool next();
 
-    DbValueKind kind(int column) const;
-    qint64 integer(int column) const;
-    QString text(int column) const;
-    // The value as a DbRow holds it.
+    // A value of the current row, as a DbRow holds it.
     QVariant value(int column) const;
 
 private:

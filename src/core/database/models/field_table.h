@@ -65,7 +65,6 @@ struct RowCell
     const QString *key = nullptr;  // where the value was found
 
     static RowCell fromVariant(const QVariant &value, const QString *key);
-    static RowCell fromCursor(const DbCursor &cursor, int column, const QString *key);
 };
 
 [[noreturn]] void throwFieldTypeError(const QString &key, const char *expected, const char *got);
@@ -311,8 +310,9 @@ private:
     static RowCell firstNonNull(const DbCursor &cursor, const std::vector<std::pair<int, QString>> &columns)
     {
         for (const auto &[column, key] : columns) {
-            if (cursor.kind(column) != DbValueKind::Null)
-                return RowCell::fromCursor(cursor, column, &key);
+            const QVariant value = cursor.value(column);
+            if (!value.isNull())
+                return RowCell::fromVariant(value, &key);
         }
         return {};
     }
