@@ -6,31 +6,49 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <ctime>
 #include <malloc.h>
 #include <vector>
 
-// Runs `work` `runs` times and prints and returns the median in milliseconds.
+// Processor time this process has used, in milliseconds: steadier than the wall clock on a
+// machine shared with other work.
+inline double processCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// Runs `work` `runs` times, prints the median wall and processor time in milliseconds and
+// returns the processor time's median.
 inline double benchMedianMs(const char *label, int runs, const std::function<void()> &work)
 {
     std::vector<double> times;
+    std::vector<double> cpu;
     times.reserve(runs);
+    cpu.reserve(runs);
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer timer;
+        const double cpuBefore = processCpuMs();
         timer.start();
         work();
         times.push_back(timer.nsecsElapsed() / 1e6);
+        cpu.push_back(processCpuMs() - cpuBefore);
     }
     std::sort(times.begin(), times.end());
+    std::sort(cpu.begin(), cpu.end());
     const double median = times[times.size() / 2];
-    std::printf("%-48s median %9.3f ms  (min %.3f, max %.3f, %d runs)\n", label, median,
-                times.front(), times.back(), runs);
-    return median;
+    std::printf("%-48s median %9.3f ms, cpu %9.3f ms  (wall min %.3f, max %.3f, %d runs)\n", label, median,
+                cpu[cpu.size() / 2], times.front(), times.back(), runs);
+    return cpu[cpu.size() / 2];
 }
 
-// Bytes the allocator has handed out and not yet taken back.
+// Bytes the allocator has handed out and not yet taken back, large blocks (mapped on their own)
+// included.
 inline double heapInUseMb()
 {
-    return double(mallinfo2().uordblks) / (1024.0 * 1024.0);
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
 }
 
 // Peak resident size of the process since the last resetPeakResident(), in MB (Linux).

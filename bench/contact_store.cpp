@@ -45,7 +45,7 @@ int main(int argc, char **argv)
         if (dao.getContactsByFolder(folder).size() != contacts / folders)
             std::abort();
     });
-    std::printf("  ratio to the baseline: %.2f\n", byFolder / raw);
+    std::printf("  ratio to the baseline (cpu): %.2f\n", byFolder / raw);
     benchMedianMs("getAllContacts (100,000 contacts)", 3, [&] { (void)dao.getAllContacts(); });
     benchMemory("getAllContacts memory (100,000 contacts)", [&] { return dao.getAllContacts(); });
     benchMedianMs("getContactsCountByFolder", 11, [&] { (void)dao.getContactsCountByFolder(); });

@@ -56,3 +56,7 @@ struct ContactModel
 
     bool operator==(const ContactModel &) const = default;
 };
+
+// Only Qt values, integers, flags and optionals of them: a list of contacts grows by moving its
+// bytes, not by moving each of the 100,000 rows one member at a time.
+Q_DECLARE_TYPEINFO(ContactModel, Q_RELOCATABLE_TYPE);

@@ -288,10 +288,10 @@ public:
         }
         QList<M> models;
         while (cursor.next()) {
-            M model;
+            // Filled where it stays: a contact is over a kilobyte, and a copy per row showed.
+            M &model = models.emplaceBack();
             for (std::size_t i = 0; i < m_fields.size(); ++i)
                 m_fields[i].read(model, firstNonNull(cursor, sources[i]));
-            models.append(std::move(model));
         }
         return models;
     }
