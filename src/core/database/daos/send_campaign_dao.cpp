@@ -5,14 +5,6 @@
 
 namespace {
 
-template<typename Model>
-std::optional<Model> firstAs(const std::optional<DbRow> &row)
-{
-    if (!row)
-        return std::nullopt;
-    return Model::fromMap(*row);
-}
-
 QVariant textOrNull(const std::optional<QString> &text)
 {
     return text ? QVariant(*text) : QVariant();
@@ -22,8 +14,8 @@ QVariant textOrNull(const std::optional<QString> &text)
 
 std::optional<SendCampaignModel> SendCampaignDao::campaign(qint64 campaignId)
 {
-    return firstAs<SendCampaignModel>(
-        db().rawQueryFirst(QStringLiteral("SELECT * FROM IN01_INVII WHERE IN01_ID = ?"), {qlonglong(campaignId)}));
+    return readModel<SendCampaignModel>(db(), QStringLiteral("SELECT * FROM IN01_INVII WHERE IN01_ID = ?"),
+                                        {qlonglong(campaignId)});
 }
 
 bool SendCampaignDao::campaignExists(qint64 campaignId)
@@ -33,14 +25,14 @@ bool SendCampaignDao::campaignExists(qint64 campaignId)
 
 std::optional<MessageModel> SendCampaignDao::message(qint64 messageId)
 {
-    return firstAs<MessageModel>(db().rawQueryFirst(
-        QStringLiteral("SELECT * FROM ME01_MESSAGGI_INVIATI WHERE ME01_ID = ?"), {qlonglong(messageId)}));
+    return readModel<MessageModel>(db(), QStringLiteral("SELECT * FROM ME01_MESSAGGI_INVIATI WHERE ME01_ID = ?"),
+                                   {qlonglong(messageId)});
 }
 
 std::optional<SenderAccountModel> SendCampaignDao::senderAccount(qint64 accountId)
 {
-    return firstAs<SenderAccountModel>(db().rawQueryFirst(
-        QStringLiteral("SELECT * FROM AC01_ACCOUNT_MITTENTI WHERE AC01_ID = ?"), {qlonglong(accountId)}));
+    return readModel<SenderAccountModel>(db(), QStringLiteral("SELECT * FROM AC01_ACCOUNT_MITTENTI WHERE AC01_ID = ?"),
+                                         {qlonglong(accountId)});
 }
 
 std::optional<qint64> SendCampaignDao::firstSenderAccountId()
@@ -87,14 +79,10 @@ int SendCampaignDao::suspendInterrupted(const QList<qint64> &runningIds)
 
 QList<SendContactSnapshotModel> SendCampaignDao::recipientsToSend(qint64 campaignId)
 {
-    const DbRows rows = db().rawQuery(
+    return readModels<SendContactSnapshotModel>(
+        db(),
         QStringLiteral("SELECT * FROM IN02_CONTATTI_INVIO WHERE IN02_ID_INVIO_IN01 = ? AND IN02_STATO_INVIO = ? ORDER BY IN02_ID"),
         {qlonglong(campaignId), RecipientState::daInviare});
-    QList<SendContactSnapshotModel> recipients;
-    recipients.reserve(rows.size());
-    for (const DbRow &row : rows)
-        recipients << SendContactSnapshotModel::fromMap(row);
-    return recipients;
 }
 
 int SendCampaignDao::countRecipientsToSend(qint64 campaignId)
@@ -116,7 +104,7 @@ QSet<QString> SendCampaignDao::blockedAddresses()
 {
     const DbRows rows = db().rawQuery(QStringLiteral("SELECT DISTINCT LOWER(TRIM(CO01_EMAIL)) AS email FROM CO01_CONTATTI"
                                                      " WHERE CO01_ID_CARTELLA_CA01 IN (?, ?)"),
-                                      {DbHelper::blockListFolderId, DbHelper::newRemovalsFolderId});
+                                      {SystemFolders::blockListFolderId, SystemFolders::newRemovalsFolderId});
     QSet<QString> addresses;
     addresses.reserve(rows.size());
     // SQLite folds ASCII only: fold again so that the set and the recipients compare alike.
@@ -130,14 +118,9 @@ QSet<QString> SendCampaignDao::blockedAddresses()
 
 QList<SendCampaignModel> SendCampaignDao::waitingScheduled()
 {
-    const DbRows rows = db().rawQuery(
-        QStringLiteral("SELECT * FROM IN01_INVII WHERE IN01_STATO = ? AND IN01_DATA_PROGRAMMATA IS NOT NULL"),
+    return readModels<SendCampaignModel>(
+        db(), QStringLiteral("SELECT * FROM IN01_INVII WHERE IN01_STATO = ? AND IN01_DATA_PROGRAMMATA IS NOT NULL"),
         {CampaignState::inAttesa});
-    QList<SendCampaignModel> campaigns;
-    campaigns.reserve(rows.size());
-    for (const DbRow &row : rows)
-        campaigns << SendCampaignModel::fromMap(row);
-    return campaigns;
 }
 
 int SendCampaignDao::countWaiting()
