@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/database/models/row_values.h"
+#include "core/database/models/field_table.h"
 #include "core/foundation/app_exception.h"
 
 #include <QList>
