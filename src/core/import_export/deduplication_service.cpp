@@ -2,6 +2,7 @@
 #include "core/import_export/deduplication_service.h"
 
 #include "core/database/daos/contact_dao.h"
+#include "core/database/daos/contact_sql.h"
 #include "core/foundation/event_loop.h"
 #include "core/foundation/off_thread.h"
 
@@ -267,12 +268,17 @@ public:
         else
             sqlite3_bind_null(m_statement, index);
     }
+    // Folder 0 ("no folder") names no folder row: written as NULL, as the contact store does.
+    void folder(int index, const std::optional<qint64> &value)
+    {
+        id(index, value == SystemFolders::noFolderId ? std::nullopt : value);
+    }
 
     // Binds the columns of columnList() from index `at` on; returns the next free index.
     int contact(const PackedContact &c, int at)
     {
-        id(at++, c.folderId);
-        id(at++, c.previousFolderId);
+        folder(at++, c.folderId);
+        folder(at++, c.previousFolderId);
         for (int i = 0; i < packedTexts; ++i) {
             if (c.isNull(i))
                 sqlite3_bind_null(m_statement, at++);
@@ -444,7 +450,8 @@ public:
 
     ImportRun(DbHelper &helper, const ImportColumnMap &map, std::optional<qint64> folderId,
               DeduplicationStrategy strategy)
-        : m_helper(helper), m_reader(map), m_folderId(folderId), m_strategy(strategy)
+        : m_helper(helper), m_reader(map),
+          m_folderId(folderId == SystemFolders::noFolderId ? std::nullopt : folderId), m_strategy(strategy)
     {
         m_ops.reserve(DeduplicationService::batchSize);
     }
@@ -460,13 +467,14 @@ public:
     {
         static const QString full = QStringLiteral("SELECT CO01_ID, ") + columnList() + QStringLiteral(" FROM CO01_CONTATTI WHERE ");
         static const QString brief = QStringLiteral("SELECT CO01_ID, CO01_EMAIL FROM CO01_CONTATTI WHERE ");
-        const QString condition = m_folderId ? QStringLiteral("CO01_ID_CARTELLA_CA01 = ?") : QStringLiteral("CO01_ID_CARTELLA_CA01 IS NULL");
+        // Contacts without a folder include those an older file holds in folder 0.
+        const ContactSql::Sql scope = ContactSql::screenFolder(m_folderId.value_or(SystemFolders::noFolderId));
         RawStatement query(m_helper.database().handle().getHandle(),
-                           ((keepsValues() ? full : brief) + condition + QStringLiteral(" AND CO01_ID > ? ORDER BY CO01_ID LIMIT ?"))
+                           ((keepsValues() ? full : brief) + scope.sql + QStringLiteral(" AND CO01_ID > ? ORDER BY CO01_ID LIMIT ?"))
                                .toStdString());
         int at = 1;
-        if (m_folderId)
-            query.id(at++, m_folderId);
+        for (const QVariant &value : scope.args)
+            query.id(at++, value.toLongLong());
         query.id(at++, m_lastLoadedId);
         query.id(at, lookupChunk);
         int read = 0;
@@ -586,7 +594,7 @@ private:
 
     DbHelper &m_helper;
     RowReader m_reader;
-    std::optional<qint64> m_folderId;
+    std::optional<qint64> m_folderId; // none: no folder (given as none or as 0)
     DeduplicationStrategy m_strategy;
     QHash<QString, Known> m_lookup;
     std::vector<Op> m_ops;

@@ -278,4 +278,25 @@ TEST_F(DeduplicationTest, contactsWithoutFolderAreTheirOwnScope)
     EXPECT_EQ(contactsIn(QVariant()), 2);
 }
 
+// "No folder" reaches the importer as none or as folder 0 (the screens' name for it) and is
+// stored as NULL either way; contacts an older file holds in folder 0 are in the same scope.
+TEST_F(DeduplicationTest, folderZeroIsNoFolderForTheLookupAndIsStoredAsNull)
+{
+    for (const std::optional<qint64> target : {std::optional<qint64>(0), std::optional<qint64>()}) {
+        SCOPED_TRACE(target ? "folder 0" : "no folder");
+        conn().execute(QStringLiteral("DELETE FROM CO01_CONTATTI"));
+        addContact({.email = QStringLiteral("anna@x.it"), .name = QStringLiteral("Anna")});
+        addContact({.email = QStringLiteral("carla@x.it"), .folder = 0, .name = QStringLiteral("Carla")});
+
+        const RunOutcome outcome = import(emailNamePhone, {{"anna@x.it", "Annina", "06 1"}, {"carla@x.it", "Carlotta", "06 3"},
+                                                           {"dario@x.it", "Dario", "06 4"}},
+                                          target, DeduplicationStrategy::overwrite);
+
+        EXPECT_EQ(outcome.stored, 3);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CO01_CONTATTI")), 3);
+        EXPECT_EQ(contactsIn(QVariant()), 3);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CO01_CONTATTI WHERE CO01_NOME IN ('Annina', 'Carlotta', 'Dario')")), 3);
+    }
+}
+
 }
