@@ -19,6 +19,15 @@ inline constexpr char installationKey[] = "installation_key";
 inline constexpr char installationKeyPrefix[] = "installation_key_prefix";
 inline constexpr char aiTokens[] = "ai_tokens";
 
+inline constexpr char scheduledCampaignsEnabled[] = "scheduled_campaigns_enabled";
+inline constexpr char scheduledCampaignsMaxDelayHours[] = "scheduled_campaigns_max_delay_hours";
+inline constexpr char scheduledCampaignsLastRun[] = "scheduled_campaigns_last_run";
+
+// Whether a campaign adds the unsubscribe header, the unsubscribe footer and the tracking footer.
+inline constexpr char autoUnsubscribeHeader[] = "auto_unsub_header";
+inline constexpr char autoUnsubscribeFooter[] = "auto_unsub_footer";
+inline constexpr char autoUnsubscribeTrackingFooter[] = "auto_unsub_tracking_footer";
+
 // Each replaces a built-in default when set (see settingText).
 inline constexpr char trackingBaseUrl[] = "tracking_base_url";
 inline constexpr char trackingSaltWeb[] = "tracking_salt_web";

@@ -8,6 +8,7 @@
 #include "core/foundation/iso_dates.h"
 #include "core/foundation/log.h"
 #include "core/foundation/preferences_service.h"
+#include "core/foundation/setting_keys.h"
 #include "core/l10n/i18n.h"
 #include "core/services/sending_service.h"
 
@@ -17,10 +18,6 @@
 #include <utility>
 
 namespace {
-
-const QString kEnabledKey = QStringLiteral("scheduled_campaigns_enabled");
-const QString kMaxDelayKey = QStringLiteral("scheduled_campaigns_max_delay_hours");
-const QString kLastRunKey = QStringLiteral("scheduled_campaigns_last_run");
 
 constexpr std::array<int, 6> kMaxDelayChoices{1, 2, 4, 8, 12, 24};
 constexpr qint64 kMicrosecondsPerHour = qint64(3600) * 1000 * 1000;
@@ -121,7 +118,7 @@ void ScheduledCampaignsService::armNextMinute(quint64 generation)
 bool ScheduledCampaignsService::isEnabled() const
 {
     try {
-        return m_preferences.getBool(kEnabledKey).value_or(true);
+        return m_preferences.getBool(SettingKeys::scheduledCampaignsEnabled).value_or(true);
     } catch (const std::exception &) {
         return true; // a hand-edited value of another kind
     }
@@ -129,7 +126,7 @@ bool ScheduledCampaignsService::isEnabled() const
 
 void ScheduledCampaignsService::setEnabled(bool enabled)
 {
-    m_preferences.setBool(kEnabledKey, enabled);
+    m_preferences.setBool(SettingKeys::scheduledCampaignsEnabled, enabled);
     if (enabled)
         start();
     else
@@ -139,7 +136,7 @@ void ScheduledCampaignsService::setEnabled(bool enabled)
 
 int ScheduledCampaignsService::maxDelayHours() const
 {
-    const std::optional<qint64> hours = m_preferences.getInt(kMaxDelayKey);
+    const std::optional<qint64> hours = m_preferences.getInt(SettingKeys::scheduledCampaignsMaxDelayHours);
     return hours && isMaxDelayChoice(*hours) ? int(*hours) : defaultMaxDelayHours;
 }
 
@@ -147,14 +144,14 @@ void ScheduledCampaignsService::setMaxDelayHours(int hours)
 {
     if (!isMaxDelayChoice(hours))
         return;
-    m_preferences.setInt(kMaxDelayKey, hours);
+    m_preferences.setInt(SettingKeys::scheduledCampaignsMaxDelayHours, hours);
     Q_EMIT changed();
 }
 
 std::optional<QString> ScheduledCampaignsService::lastRun() const
 {
     try {
-        return m_preferences.getString(kLastRunKey);
+        return m_preferences.getString(SettingKeys::scheduledCampaignsLastRun);
     } catch (const std::exception &) {
         return std::nullopt;
     }
@@ -193,7 +190,7 @@ QCoro::Task<> ScheduledCampaignsService::checkNow()
             m_overdue.append({id, campaign.nomeCampagna, scheduled->dateTime});
             changedAnything = true;
         }
-        m_preferences.setString(kLastRunKey, IsoDates::toIso(now));
+        m_preferences.setString(SettingKeys::scheduledCampaignsLastRun, IsoDates::toIso(now));
     } catch (...) {
         Log::dev(QStringLiteral("Errore controllo campagne programmate: ") + AppException::textOf(std::current_exception()));
     }

@@ -9,6 +9,7 @@
 #include "core/foundation/iso_dates.h"
 #include "core/foundation/log.h"
 #include "core/foundation/preferences_service.h"
+#include "core/foundation/setting_keys.h"
 #include "core/l10n/i18n.h"
 #include "core/services/user_identity.h"
 
@@ -18,10 +19,6 @@
 namespace {
 
 constexpr qint64 kHourlyWindowMs = 3600 * 1000;
-
-const QString kUnsubscribeHeaderKey = QStringLiteral("auto_unsub_header");
-const QString kUnsubscribeFooterKey = QStringLiteral("auto_unsub_footer");
-const QString kTrackingFooterKey = QStringLiteral("auto_unsub_tracking_footer");
 
 QString unsubscribeFooter(const QString &webLink)
 {
@@ -186,9 +183,9 @@ QCoro::Task<SendingService::Run> SendingService::setUpRun(qint64 campaignId, std
     run.windowStart = m_context.clock.now();
     run.userGuid = co_await m_context.identity.getTrackingId();
     const PreferencesService &preferences = m_context.preferences;
-    run.unsubscribeHeader = preferences.getBool(kUnsubscribeHeaderKey).value_or(true);
-    run.unsubscribeFooter = preferences.getBool(kUnsubscribeFooterKey).value_or(true);
-    run.trackingFooter = preferences.getBool(kTrackingFooterKey).value_or(true);
+    run.unsubscribeHeader = preferences.getBool(SettingKeys::autoUnsubscribeHeader).value_or(true);
+    run.unsubscribeFooter = preferences.getBool(SettingKeys::autoUnsubscribeFooter).value_or(true);
+    run.trackingFooter = preferences.getBool(SettingKeys::autoUnsubscribeTrackingFooter).value_or(true);
     const QString campaignGuid = campaign->guid.value_or(QString());
     if ((campaign->tracciaLetture || campaign->tracciaClick) && !run.userGuid.isEmpty() && !campaignGuid.isEmpty())
         co_await m_links.notifyCampaignStart(m_http, run.userGuid, campaignGuid);
