@@ -80,7 +80,7 @@ int runApplication(MainWindow &window)
     QtScreenSource screens;
     services.windowLifecycle().attach(&window, &screens);
     services.windowLifecycle().setCloseConfirmation(
-        [] { return ScheduledCampaignsService::instance().countWaiting(); }, &confirmCloseWithScheduledCampaigns);
+        [&services] { return services.scheduledCampaigns().countWaiting(); }, &confirmCloseWithScheduledCampaigns);
     AppTheme::loadFonts(Assets::path(QStringLiteral("fonts")));
     ProviderScope scope(services);
     AppNotify::setHost(&window);

@@ -7,6 +7,7 @@
 #include "core/mail/email_html_generator.h"
 #include "core/providers/saved_messages_notifier.h"
 #include "core/providers/sender_accounts_notifier.h"
+#include "core/services/app_services.h"
 #include "core/services/auth_service.h"
 #include "core/services/sending_service.h"
 #include "core/providers/template_library_notifier.h"
@@ -47,7 +48,7 @@ QCoro::Task<> sendTestCopy(ProviderScope &scope, QWidget *window)
     if (html.isEmpty())
         html = message->html;
     co_await SendTestEmailDialog::ask({message->subject, html}, scope.read(senderAccountsProvider),
-                                      SendingService::instance(), AuthService::instance(), window);
+                                      scope.services().sending(), scope.services().auth(), window);
 }
 
 QCoro::Task<> chooseTemplate(ProviderScope &scope, QWidget *window)

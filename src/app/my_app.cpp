@@ -90,7 +90,7 @@ void MyApp::rebuild()
     } else {
         m_home = new MainShell(m_scope, this);
         // The shell shows what the scheduler reports for as long as it lives.
-        new SchedulerDialogsListener(ScheduledCampaignsService::instance(), m_home);
+        new SchedulerDialogsListener(m_scope.services().scheduledCampaigns(), m_home);
         // The window's menu is part of the shell until the toolbar holds its entries: it is
         // rebuilt with it, in the new language (setMenuBar deletes the old bar).
         if (auto *window = qobject_cast<QMainWindow *>(this->window())) {

@@ -53,7 +53,7 @@ QCoro::Task<> AuthNotifier::init()
 void AuthNotifier::suspendInterruptedCampaigns()
 {
     try {
-        if (const int suspended = SendingService::instance().suspendInterruptedCampaigns())
+        if (const int suspended = m_services.sending().suspendInterruptedCampaigns())
             Log::dev(QStringLiteral("Start-up bootstrap: %1 campaign(s) left sending by an earlier run suspended").arg(suspended));
     } catch (...) {
         Log::dev(QStringLiteral("Start-up bootstrap, suspending interrupted campaigns: %1")

@@ -3,12 +3,16 @@
 
 #include "core/database/db_helper.h"
 #include "core/foundation/app_path_service.h"
+#include "core/foundation/clock.h"
 #include "core/foundation/preferences_service.h"
 #include "core/l10n/i18n.h"
 #include "core/net/http_client.h"
+#include "core/net/smtp_client.h"
 #include "core/platform/machine_identity.h"
 #include "core/services/auth_service.h"
 #include "core/services/machine_id_service.h"
+#include "core/services/scheduled_campaigns_service.h"
+#include "core/services/sending_service.h"
 #include "core/services/stat_sync_service.h"
 #include "core/services/template_service.h"
 #include "core/services/update_check_service.h"
@@ -42,6 +46,8 @@ AppServices::AppServices()
 AppServices::~AppServices()
 {
     // Users go before what they use, and the set stays reachable while they go.
+    m_scheduledCampaigns.reset();
+    m_sending.reset();
     m_statSync.reset();
     m_templates.reset();
     m_windowLifecycle.reset();
@@ -53,6 +59,23 @@ AppServices::~AppServices()
     m_i18n.reset();
     m_preferences.reset();
     g_current = nullptr;
+}
+
+SendingService &AppServices::sending()
+{
+    if (!m_sending)
+        m_sending = std::make_unique<SendingService>(SendingOptions::fromPreferences(), *m_http,
+                                                     std::make_unique<CurlSmtpClient>(),
+                                                     SendLoopContext{*m_database, *m_preferences, *m_auth, Clock::system()});
+    return *m_sending;
+}
+
+ScheduledCampaignsService &AppServices::scheduledCampaigns()
+{
+    if (!m_scheduledCampaigns)
+        m_scheduledCampaigns =
+            std::make_unique<ScheduledCampaignsService>(*m_database, *m_preferences, sending(), Clock::system());
+    return *m_scheduledCampaigns;
 }
 
 AppServices &AppServices::current()

@@ -9,6 +9,8 @@ class HttpClient;
 class I18n;
 class MachineIdService;
 class PreferencesService;
+class ScheduledCampaignsService;
+class SendingService;
 class StatSyncService;
 class TemplateService;
 class UpdateCheckService;
@@ -40,6 +42,10 @@ public:
     WindowLifecycleService &windowLifecycle() const { return *m_windowLifecycle; }
     TemplateService &templates() const { return *m_templates; }
     StatSyncService &statSync() const { return *m_statSync; }
+    // Made on first use, still by the set and gone with it: the transports take the sending
+    // settings, which the start-up sequence loads after the set is made.
+    SendingService &sending();
+    ScheduledCampaignsService &scheduledCampaigns();
 
 private:
     // In construction order.
@@ -53,4 +59,6 @@ private:
     std::unique_ptr<WindowLifecycleService> m_windowLifecycle;
     std::unique_ptr<TemplateService> m_templates;
     std::unique_ptr<StatSyncService> m_statSync;
+    std::unique_ptr<SendingService> m_sending;
+    std::unique_ptr<ScheduledCampaignsService> m_scheduledCampaigns;
 };

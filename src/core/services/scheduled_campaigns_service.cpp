@@ -10,6 +10,7 @@
 #include "core/foundation/preferences_service.h"
 #include "core/foundation/setting_keys.h"
 #include "core/l10n/i18n.h"
+#include "core/services/app_services.h"
 #include "core/services/sending_service.h"
 
 #include <QScopeGuard>
@@ -51,9 +52,7 @@ QString Scheduling::formatDateTime(const QDateTime &dateTime)
 
 ScheduledCampaignsService &ScheduledCampaignsService::instance()
 {
-    static ScheduledCampaignsService service(DbHelper::instance(), PreferencesService::instance(),
-                                             SendingService::instance(), Clock::system());
-    return service;
+    return AppServices::current().scheduledCampaigns();
 }
 
 ScheduledCampaignsService::ScheduledCampaignsService(DbHelper &database, PreferencesService &preferences,

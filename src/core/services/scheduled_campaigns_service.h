@@ -30,6 +30,7 @@ public:
     static constexpr int defaultMaxDelayHours = 2;
     static constexpr int firstPassDelayMs = 3000;
 
+    // The process's service (AppServices); new code takes it as a constructor argument.
     static ScheduledCampaignsService &instance();
     ScheduledCampaignsService(DbHelper &database, PreferencesService &preferences, CampaignStarter &sending,
                               Clock &clock, QObject *parent = nullptr);

@@ -5,6 +5,7 @@
 #include "core/foundation/app_exception.h"
 #include "core/foundation/clock.h"
 #include "core/foundation/preferences_service.h"
+#include "core/services/app_services.h"
 #include "core/services/auth_service.h"
 #include "core/l10n/i18n.h"
 #include "core/net/http_client.h"
@@ -33,9 +34,7 @@ SendingOptions SendingOptions::fromPreferences()
 
 SendingService &SendingService::instance()
 {
-    static SendingService service(SendingOptions::fromPreferences(), HttpClient::shared(),
-                                  std::make_unique<CurlSmtpClient>());
-    return service;
+    return AppServices::current().sending();
 }
 
 SendLoopContext SendLoopContext::application()

@@ -54,6 +54,7 @@ struct SendLoopContext
 class SendingService : public TestEmailSender, public CampaignStarter
 {
 public:
+    // The process's service (AppServices); new code takes it as a constructor argument.
     static SendingService &instance();
 
     // Tests build their own service against peers on 127.0.0.1 and over a fake clock.
