@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 
+#include "app/accounts_menu.h"
 #include "app/campaign_dialogs_menu.h"
 #include "app/contact_files_menu.h"
 #include "app/message_dialogs_menu.h"
@@ -47,6 +48,7 @@ void installPlaceholderMenu(QMainWindow &window, ProviderScope &scope)
     installMessageDialogsMenu(window, scope);
     installContactFilesMenu(window, scope);
     installCampaignDialogsMenu(window);
+    installAccountsMenu(window, scope);
 }
 
 }

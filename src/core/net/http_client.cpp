@@ -68,6 +68,11 @@ QString HttpClient::safeUrl(const QUrl &url)
 
 namespace {
 
+struct DeleteLater
+{
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
+
 std::unique_ptr<QHttpMultiPart> buildMultipart(const std::vector<MultipartField> &fields)
 {
     auto multipart = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
@@ -93,7 +98,9 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
     for (const auto &[name, value] : request.headers)
         netRequest.setRawHeader(name, value);
 
-    std::unique_ptr<QNetworkReply> reply;
+    // Freed on the next turn of the event loop, never at once: a time-out aborts the reply, the
+    // abort finishes it, and this coroutine resumes and ends inside that abort() call.
+    std::unique_ptr<QNetworkReply, DeleteLater> reply;
     if (!request.multipart.empty()) {
         auto multipart = buildMultipart(request.multipart);
         reply.reset(m_manager->sendCustomRequest(netRequest, request.method, multipart.get()));

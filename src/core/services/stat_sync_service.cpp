@@ -140,9 +140,11 @@ QCoro::Task<int> StatSyncService::syncSubscriptions(QString userGuid)
     auto failure = [](const TrArgs &args) {
         return I18n::tr(QStringLiteral("Impossibile sincronizzare le iscrizioni: {error}"), args);
     };
-    co_return co_await syncFeed<int>(Feed::Subscriptions, userBody(userGuid), failure, [this](const OrderedJson &reply) {
+    // Named, not a temporary of the co_await: GCC 12 destroys such a converted lambda twice.
+    const std::function<int(const OrderedJson &)> apply = [this](const OrderedJson &reply) {
         return applySubscriptions(listOf(reply, "subscriptions"));
-    });
+    };
+    co_return co_await syncFeed<int>(Feed::Subscriptions, userBody(userGuid), failure, apply);
 }
 
 QCoro::Task<UnsubscribeCounts> StatSyncService::syncUnsubscribes(QString userGuid)
@@ -152,10 +154,10 @@ QCoro::Task<UnsubscribeCounts> StatSyncService::syncUnsubscribes(QString userGui
     auto failure = [](const TrArgs &args) {
         return I18n::tr(QStringLiteral("Impossibile sincronizzare le rimozioni: {error}"), args);
     };
-    co_return co_await syncFeed<UnsubscribeCounts>(
-        Feed::Unsubscribes, userBody(userGuid), failure, [this](const OrderedJson &reply) {
-            return applyUnsubscribes(listOf(reply, "unsubscribes"), listOf(reply, "contactGuids"));
-        });
+    const std::function<UnsubscribeCounts(const OrderedJson &)> apply = [this](const OrderedJson &reply) {
+        return applyUnsubscribes(listOf(reply, "unsubscribes"), listOf(reply, "contactGuids"));
+    };
+    co_return co_await syncFeed<UnsubscribeCounts>(Feed::Unsubscribes, userBody(userGuid), failure, apply);
 }
 
 QCoro::Task<int> StatSyncService::syncCampaignReads(qint64 campaignId, QString userGuid, QString campaignGuid)
@@ -167,9 +169,10 @@ QCoro::Task<int> StatSyncService::syncCampaignReads(qint64 campaignId, QString u
     auto failure = [](const TrArgs &args) {
         return I18n::tr(QStringLiteral("Impossibile sincronizzare le letture: {error}"), args);
     };
-    co_return co_await syncFeed<int>(Feed::Reads, std::move(body), failure, [this, campaignId](const OrderedJson &reply) {
+    const std::function<int(const OrderedJson &)> apply = [this, campaignId](const OrderedJson &reply) {
         return applyReads(campaignId, listOf(reply, "data_reads"), listOf(reply, "data_clicks"));
-    });
+    };
+    co_return co_await syncFeed<int>(Feed::Reads, std::move(body), failure, apply);
 }
 
 qint64 StatSyncService::subscriptionFolder(DbConnection &db, const QString &key)

@@ -193,6 +193,58 @@ QString shape(Glyph glyph)
     case Glyph::block:
         return QStringLiteral("<g fill='none' stroke='%1' stroke-width='2'><circle cx='12' cy='12' r='9'/>"
                               "<path d='M5.8 5.8l12.4 12.4'/></g>");
+    case Glyph::plus:
+        return QStringLiteral("<path d='M12 5v14M5 12h14' stroke='%1' stroke-width='2.4' stroke-linecap='round'/>");
+    case Glyph::sync:
+        return QStringLiteral("<g fill='none' stroke='%1' stroke-width='2' stroke-linecap='round' stroke-linejoin='round'>"
+                              "<path d='M19.5 9A8 8 0 0 0 5 7.5M4.5 15A8 8 0 0 0 19 16.5'/>"
+                              "<path d='M5 3.5v4h4M19 20.5v-4h-4'/></g>");
+    case Glyph::eyeOff:
+        return QStringLiteral("<g fill='none' stroke='%1' stroke-width='1.9' stroke-linecap='round'>"
+                              "<path d='M2.5 12S6 5.5 12 5.5 21.5 12 21.5 12 18 18.5 12 18.5 2.5 12 2.5 12z'/>"
+                              "<circle cx='12' cy='12' r='3'/><path d='M4 4l16 16'/></g>");
+    case Glyph::account:
+        return QStringLiteral("<g fill='none' stroke='%1' stroke-width='1.9'><circle cx='12' cy='12' r='9.5'/>"
+                              "<circle cx='12' cy='10' r='3.3'/><path d='M5.8 18.6c1.4-2.3 3.6-3.4 6.2-3.4s4.8 1.1 6.2 3.4'/></g>");
+    case Glyph::copy:
+        return QStringLiteral("<g fill='none' stroke='%1' stroke-width='1.9' stroke-linejoin='round'>"
+                              "<rect x='8' y='8' width='12' height='13' rx='1.5'/>"
+                              "<path d='M16 8V4.5A1.5 1.5 0 0 0 14.5 3h-9A1.5 1.5 0 0 0 4 4.5v11A1.5 1.5 0 0 0 5.5 17H8'/></g>");
+    case Glyph::hook:
+        return QStringLiteral("<g fill='none' stroke='%1' stroke-width='1.9' stroke-linecap='round'>"
+                              "<circle cx='12' cy='6' r='2.6'/><circle cx='5.5' cy='17.5' r='2.6'/><circle cx='18.5' cy='17.5' r='2.6'/>"
+                              "<path d='M10.7 8.3l-3.9 6.8M8.1 17.5h7.8M13.3 8.3l3.9 6.8'/></g>");
+    case Glyph::serverRack:
+        return QStringLiteral("<g fill='none' stroke='%1' stroke-width='1.8'><rect x='3.5' y='4' width='17' height='7' rx='1.5'/>"
+                              "<rect x='3.5' y='13' width='17' height='7' rx='1.5'/></g>"
+                              "<circle cx='7' cy='7.5' r='1.1' fill='%1'/><circle cx='7' cy='16.5' r='1.1' fill='%1'/>");
+    case Glyph::layers:
+        return QStringLiteral("<g fill='none' stroke='%1' stroke-width='1.9' stroke-linejoin='round'>"
+                              "<path d='M12 3l9 5-9 5-9-5z'/><path d='M3 12.5l9 5 9-5M3 16.5l9 5 9-5'/></g>");
+    case Glyph::server:
+        return QStringLiteral("<g fill='none' stroke='%1' stroke-width='1.8'><ellipse cx='12' cy='5.5' rx='7.5' ry='2.5'/>"
+                              "<path d='M4.5 5.5v13c0 1.4 3.4 2.5 7.5 2.5s7.5-1.1 7.5-2.5v-13M4.5 12c0 1.4 3.4 2.5 7.5 2.5s7.5-1.1 7.5-2.5'/></g>");
+    case Glyph::speedometer:
+        return QStringLiteral("<g fill='none' stroke='%1' stroke-width='1.9' stroke-linecap='round'>"
+                              "<path d='M4.2 17.5a9 9 0 1 1 15.6 0'/><path d='M12 14l4-5'/></g><circle cx='12' cy='14' r='1.6' fill='%1'/>");
+    case Glyph::mailRead:
+        return QStringLiteral("<g fill='none' stroke='%1' stroke-width='1.8' stroke-linejoin='round'>"
+                              "<path d='M3.5 10l8.5-6 8.5 6v9a1 1 0 0 1-1 1h-15a1 1 0 0 1-1-1z'/><path d='M3.5 10l8.5 5.5 8.5-5.5'/></g>");
+    case Glyph::rocket:
+        return QStringLiteral("<g fill='none' stroke='%1' stroke-width='1.8' stroke-linejoin='round'>"
+                              "<path d='M14.5 4.5c2.5-1 4.5-1 5-1 0 .5 0 2.5-1 5L12 15l-3-3z'/>"
+                              "<path d='M9 12l-4.5-.5L7 9h4M12 15l.5 4.5L15 17v-4M6.5 15.5c-1.5 1-2 3-2 4 1 0 3-.5 4-2'/></g>");
+    case Glyph::mailUnread:
+        return QStringLiteral("<g fill='none' stroke='%1' stroke-width='1.8' stroke-linejoin='round'>"
+                              "<rect x='3' y='6' width='15' height='13' rx='1.5'/><path d='M3 8l7.5 5L18 8'/></g>"
+                              "<circle cx='19' cy='6' r='3' fill='%1'/>");
+    case Glyph::mailOutgoing:
+        return QStringLiteral("<g fill='none' stroke='%1' stroke-width='1.8' stroke-linejoin='round' stroke-linecap='round'>"
+                              "<path d='M13 19H4.5a1 1 0 0 1-1-1V6.5a1 1 0 0 1 1-1h14a1 1 0 0 1 1 1V12'/><path d='M3.5 7l8 5.5 8-5.5'/>"
+                              "<path d='M16 18h5M19 15.5l2.5 2.5-2.5 2.5'/></g>");
+    case Glyph::cloud:
+        return QStringLiteral("<path d='M7 19h10.5a4.5 4.5 0 0 0 .6-9A6 6 0 0 0 6.6 9.1 5 5 0 0 0 7 19z' fill='none' "
+                              "stroke='%1' stroke-width='1.9' stroke-linejoin='round'/>");
     }
     return {};
 }

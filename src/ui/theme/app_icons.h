@@ -75,6 +75,22 @@ enum class Glyph {
     send,          // a paper plane
     manageAccounts, // a person with a gear
     schedule,      // a calendar with a clock: a send at a set time
+    plus,
+    sync,          // two arrows turning in a circle
+    eyeOff,
+    account,       // a person in a circle
+    copy,
+    hook,          // a webhook: three linked nodes
+    serverRack,
+    // Stand-ins for the providers' badges when their pictures cannot be loaded.
+    layers,
+    server,
+    speedometer,
+    mailRead,
+    rocket,
+    mailUnread,
+    mailOutgoing,
+    cloud,
 };
 
 QPixmap pixmap(Glyph glyph, const QColor &color, int size, qreal devicePixelRatio = 2.0);

@@ -344,8 +344,15 @@ QPushButton:disabled { background: @disabledBg; color: @disabledFg; }
 QPushButton[variant="accent"] { background: @accentFill; color: @onHeader; border: 1px solid @accentFill;
   padding: 10px 22px; font-weight: 700; }
 QPushButton[variant="accent"]:hover { background: @accentHover; border-color: @accentHover; }
-QPushButton[variant="accent"]:disabled, QPushButton[variant="danger"]:disabled {
+QPushButton[variant="accent"]:disabled, QPushButton[variant="danger"]:disabled,
+QPushButton[variant="confirm"]:disabled, QPushButton[variant="secondary"]:disabled {
   background: @disabledBg; border-color: @disabledBg; color: @disabledFilledText; }
+QPushButton[variant="confirm"] { background: @confirmFill; color: @onHeader; border: 1px solid @confirmFill;
+  padding: 10px 22px; font-weight: 700; }
+QPushButton[variant="confirm"]:hover { background: @confirmHover; border-color: @confirmHover; }
+QPushButton[variant="secondary"] { background: @secondaryFill; color: @onHeader; border: 1px solid @secondaryFill;
+  padding: 10px 22px; font-weight: 700; }
+QPushButton[variant="secondary"]:hover { background: @secondaryHover; border-color: @secondaryHover; }
 QPushButton[variant="danger"] { background: @danger; color: @onHeader; border: 1px solid @danger;
   padding: 10px 22px; font-weight: 700; }
 QPushButton[variant="danger"]:hover { background: @dangerHover; border-color: @dangerHover; }
@@ -470,6 +477,10 @@ QGroupBox::title { subcontrol-origin: margin; left: 12px; padding: 0 4px; color:
         {QStringLiteral("@onHeaderTint"), css(withAlpha(onHeader, 0.2))},
         {QStringLiteral("@onHeaderHover"), css(withAlpha(onHeader, 0.15))},
         {QStringLiteral("@onHeader"), css(onHeader)},
+        {QStringLiteral("@confirmFill"), css(argb(AppColors::confirm))},
+        {QStringLiteral("@confirmHover"), css(blend(argb(AppColors::confirm), Qt::black, 0.08))},
+        {QStringLiteral("@secondaryFill"), css(argb(AppColors::secondary))},
+        {QStringLiteral("@secondaryHover"), css(blend(argb(AppColors::secondary), Qt::black, 0.08))},
         {QStringLiteral("@dangerHover"), css(argb(AppColors::dangerHover))},
         {QStringLiteral("@dangerTint"), css(withAlpha(argb(AppColors::danger), 0.08))},
         {QStringLiteral("@pausedHover"), css(blend(argb(AppColors::paused), Qt::black, 0.08))},

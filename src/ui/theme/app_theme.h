@@ -88,6 +88,11 @@ inline constexpr ThemedColor neutralBorder{0x4D9E9E9E, 0xFF3F3F46, 0x3DFFFFFF};
 inline constexpr ThemedColor neutralHover{0xFFF1F5F9, 0xFF323236, 0xFF3D4B60};
 // The frame round the e-mail preview.
 inline constexpr ThemedColor previewFrame{0xFFE2E8F0, 0xFF334155, 0xFF334155};
+// Glyphs inside a form field (the password's eye) and in a plain kind badge.
+inline constexpr ThemedColor fieldGlyph{0xFF64748B, 0xB3FFFFFF, 0xB3FFFFFF};
+inline constexpr ThemedColor badgeGlyph{0xFF000000, 0xB3FFFFFF, 0xB3FFFFFF};
+// A dark bubble over a preview (the copy button's note).
+inline constexpr ThemedColor bubble{0xFF1E293B, 0xFF0F172A, 0xFF0F172A};
 // Tooltips of the midnight theme (the others take the scheme's inverse surface).
 inline constexpr QRgb midnightTooltip = 0xFF334155;
 inline constexpr QRgb midnightTooltipText = 0xFFF1F5F9;
@@ -96,7 +101,11 @@ inline constexpr QRgb midnightTooltipText = 0xFFF1F5F9;
 inline constexpr QRgb accent = 0xFF3B82F6;      // selection, filled buttons, chips, focus
 inline constexpr QRgb danger = 0xFFDC2626;      // destructive buttons, red headers, error text
 inline constexpr QRgb dangerHover = 0xFFC81E1E;
-inline constexpr QRgb confirm = 0xFF16A34A;     // a check that saves
+inline constexpr QRgb confirm = 0xFF16A34A;     // a check that saves, a button that creates
+inline constexpr QRgb secondary = 0xFF607D8B;   // a filled button beside the main one (blue-grey)
+inline constexpr QRgb testPassed = 0xFF22C55E;  // an account whose connection test passed
+inline constexpr QRgb testFailed = 0xFFF59E0B;  // an account whose connection test failed
+inline constexpr QRgb swatchBorder = 0xFF9E9E9E; // a colour choice that is not chosen
 inline constexpr QRgb hint = 0xFF94A3B8;        // hints, secondary lines, idle glyphs
 inline constexpr QRgb mutedText = 0xFF808080;   // secondary lines of list rows, empty-state texts
 inline constexpr QRgb quietGlyph = 0xFF64748B;  // small buttons that only show on demand

@@ -39,6 +39,16 @@ QPushButton *neutral(const QString &label, Theme theme)
     return make(label, {}, theme == Theme::light ? "neutralLight" : "neutral");
 }
 
+QPushButton *confirm(const QString &label, const QIcon &icon)
+{
+    return make(label, icon, "confirm");
+}
+
+QPushButton *secondary(const QString &label, const QIcon &icon)
+{
+    return make(label, icon, "secondary");
+}
+
 QPushButton *danger(const QString &label, const QIcon &icon)
 {
     return make(label, icon, "danger");

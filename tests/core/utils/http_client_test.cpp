@@ -4,6 +4,9 @@
 
 #include <QCoroTask>
 #include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
 #include <QTcpServer>
 #include <gtest/gtest.h>
 
@@ -13,6 +16,54 @@ HttpResponse run(HttpClient &client, HttpRequest request)
 {
     return QCoro::waitFor(client.send(std::move(request)));
 }
+
+// A reply that never answers. Its abort() finishes it the way the network stack's replies do:
+// it emits finished() and then goes on with its own state, so whoever frees it from a slot of
+// that signal pulls it away under the abort.
+class StalledReply : public QNetworkReply
+{
+public:
+    StalledReply(const QNetworkRequest &request, bool *freedInsideAbort, QObject *parent)
+        : QNetworkReply(parent)
+        , m_freedInsideAbort(freedInsideAbort)
+    {
+        setRequest(request);
+        setUrl(request.url());
+        setOpenMode(QIODevice::ReadOnly);
+    }
+
+    void abort() override
+    {
+        const QPointer<StalledReply> self(this);
+        setError(OperationCanceledError, QStringLiteral("Operation canceled"));
+        setFinished(true);
+        Q_EMIT errorOccurred(OperationCanceledError);
+        Q_EMIT finished();
+        if (!self) {
+            *m_freedInsideAbort = true;
+            return;
+        }
+        close();
+    }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+
+private:
+    bool *m_freedInsideAbort;
+};
+
+class StallingManager : public QNetworkAccessManager
+{
+public:
+    bool freedInsideAbort = false;
+
+protected:
+    QNetworkReply *createRequest(Operation, const QNetworkRequest &request, QIODevice *) override
+    {
+        return new StalledReply(request, &freedInsideAbort, this);
+    }
+};
 
 }
 
@@ -72,6 +123,21 @@ TEST(HttpClient, totalTimeoutAbortsASlowAnswerWithoutLeakingTheQuery)
     EXPECT_TRUE(response.errorText.contains(QStringLiteral("/slow")));
     EXPECT_FALSE(response.errorText.contains(QStringLiteral("TOPSECRET")));
     EXPECT_FALSE(response.errorText.contains(QStringLiteral("api_key")));
+}
+
+TEST(HttpClient, aTimedOutReplyOutlivesItsOwnAbort)
+{
+    StallingManager manager;
+    HttpClient client(&manager);
+    HttpRequest request = HttpRequest::get(QUrl(QStringLiteral("http://stalled.example/feed")));
+    request.timeoutMs = 20;
+
+    const HttpResponse response = run(client, request);
+
+    EXPECT_EQ(response.failure, HttpResponse::Failure::Timeout);
+    EXPECT_FALSE(manager.freedInsideAbort) << "the reply was freed while its abort() was still running";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(manager.findChild<QNetworkReply *>(), nullptr) << "the reply is freed once the abort returned";
 }
 
 TEST(HttpClient, refusedConnectionIsANetworkFailureWithoutTheQuery)

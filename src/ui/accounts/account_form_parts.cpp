@@ -1,0 +1,131 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/accounts/account_form_parts.h"
+
+#include "ui/theme/app_icons.h"
+#include "ui/theme/app_theme.h"
+#include "core/foundation/app_exception.h"
+#include "core/l10n/i18n.h"
+#include "ui/widgets/common_dialogs.h"
+#include "ui/widgets/custom_alert_dialog.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace AccountFormParts {
+
+LabelledField labelled(const QString &label, QWidget *control)
+{
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    auto *caption = new QLabel(label);
+    caption->setTextFormat(Qt::PlainText);
+    caption->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: 600;"));
+    column->addWidget(caption);
+    column->addWidget(control);
+    auto *error = new QLabel;
+    error->setObjectName(QStringLiteral("fieldError"));
+    error->setTextFormat(Qt::PlainText);
+    error->setWordWrap(true);
+    error->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;")
+                             .arg(AppTheme::color(AppColors::danger).name()));
+    error->hide();
+    column->addWidget(error);
+    return {box, error};
+}
+
+QLabel *heading()
+{
+    auto *label = new QLabel;
+    label->setObjectName(QStringLiteral("formHeading"));
+    label->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700;"));
+    return label;
+}
+
+QWidget *verticalDivider()
+{
+    auto *line = new QFrame;
+    line->setFrameShape(QFrame::VLine);
+    line->setProperty("divider", true);
+    line->setFixedWidth(1);
+    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(AppTheme::borderColor().name()));
+    return line;
+}
+
+void addPasswordToggle(QLineEdit *edit, bool *hidden)
+{
+    auto *toggle = edit->addAction(QIcon(), QLineEdit::TrailingPosition);
+    toggle->setObjectName(QStringLiteral("passwordToggle"));
+    auto apply = [edit, toggle, hidden] {
+        edit->setEchoMode(*hidden ? QLineEdit::Password : QLineEdit::Normal);
+        const QColor color = AppTheme::color(AppColors::fieldGlyph, edit);
+        toggle->setIcon(AppIcons::icon(*hidden ? AppIcons::Glyph::eyeOff : AppIcons::Glyph::eye, color, 18));
+    };
+    QObject::connect(toggle, &QAction::triggered, edit, [apply, hidden] {
+        *hidden = !*hidden;
+        apply();
+    });
+    apply();
+}
+
+QCoro::Task<std::optional<QString>> awaitConnectionTest(QWidget *owner, QCoro::Task<> test)
+{
+    QPointer<CustomAlertDialog> progress =
+        CommonDialogs::openProgress(owner, AppIcons::icon(AppIcons::Glyph::sync, Qt::white),
+                                    I18n::tr(QStringLiteral("Test Connessione")),
+                                    I18n::tr(QStringLiteral("Test connessione in corso...")));
+    std::optional<QString> failure;
+    try {
+        co_await test;
+    } catch (...) {
+        failure = AppException::textOf(std::current_exception());
+    }
+    if (progress)
+        progress->deleteLater();
+    co_return failure;
+}
+
+QCoro::Task<> showTestOutcome(QWidget *owner, std::optional<QString> failure, QString passedText)
+{
+    if (failure)
+        co_await CommonDialogs::showMessage(owner, AppIcons::icon(AppIcons::Glyph::errorCircle, Qt::white),
+                                            I18n::tr(QStringLiteral("Errore Test Connessione")),
+                                            AppException::stripPrefix(*failure),
+                                            AppTheme::color(AppColors::danger));
+    else
+        co_await CommonDialogs::showMessage(owner, AppIcons::icon(AppIcons::Glyph::checkCircle, Qt::white),
+                                            I18n::tr(QStringLiteral("Test Riuscito")), passedText,
+                                            AppTheme::color(AppColors::confirm));
+}
+
+ConfirmDialog::Inputs deletionQuestion(const QString &text)
+{
+    ConfirmDialog::Inputs question;
+    question.glyph = AppIcons::Glyph::warning;
+    question.title = I18n::tr(QStringLiteral("Conferma Eliminazione"));
+    question.text = text;
+    question.confirmLabel = I18n::tr(QStringLiteral("Elimina Definitivamente"));
+    question.headerColor = AppTheme::color(AppColors::danger);
+    return question;
+}
+
+void clearLayout(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        } else if (QLayout *inner = item->layout()) {
+            clearLayout(inner);
+        }
+        delete item;
+    }
+}
+
+}

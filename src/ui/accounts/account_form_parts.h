@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "ui/widgets/confirm_dialog.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <optional>
+
+class QLabel;
+class QLayout;
+class QLineEdit;
+class QWidget;
+
+// The pieces the account managers' forms are built from.
+namespace AccountFormParts {
+
+struct LabelledField
+{
+    QWidget *box;  // the label above the control above the (hidden) error line
+    QLabel *error;
+};
+
+LabelledField labelled(const QString &label, QWidget *control);
+// The form's title line.
+QLabel *heading();
+QWidget *verticalDivider();
+// An eye at the end of the field that shows or hides the text; `hidden` is the flag it keeps.
+void addPasswordToggle(QLineEdit *edit, bool *hidden);
+// The connection test of either manager: "Test Connessione" with a spinner while `test` runs
+// (started by the caller), then its outcome: none when it passed, else the failure's text form.
+QCoro::Task<std::optional<QString>> awaitConnectionTest(QWidget *owner, QCoro::Task<> test);
+// "Test Riuscito" with `passedText`, or "Errore Test Connessione" with the failure's message.
+QCoro::Task<> showTestOutcome(QWidget *owner, std::optional<QString> failure, QString passedText);
+// "Conferma Eliminazione" in red with `text` and "Elimina Definitivamente".
+ConfirmDialog::Inputs deletionQuestion(const QString &text);
+// Removes every item of the layout; widgets go on the next turn of the event loop, since the
+// one whose signal asked for the rebuild may still be running.
+void clearLayout(QLayout *layout);
+
+}
