@@ -9,14 +9,51 @@
 #include "ui/widgets/custom_alert_dialog.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
 
 namespace AccountFormParts {
+
+namespace {
+
+class StatusLine : public QLabel
+{
+public:
+    StatusLine() { setTextFormat(Qt::PlainText); }
+
+    // As wide as the text when there is room, down to a short stub when there is not.
+    QSize minimumSizeHint() const override { return {120, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        // The tooltip follows the text, whoever set it.
+        if (event->type() == QEvent::ToolTip)
+            setToolTip(fontMetrics().horizontalAdvance(text()) > contentsRect().width() ? text() : QString());
+        return QLabel::event(event);
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        const QRect room = contentsRect();
+        painter.drawText(room, Qt::AlignLeft | Qt::AlignVCenter,
+                         fontMetrics().elidedText(text(), Qt::ElideMiddle, room.width()));
+    }
+};
+
+}
+
+QLabel *statusLine()
+{
+    return new StatusLine;
+}
 
 LabelledField labelled(const QString &label, QWidget *control)
 {

@@ -34,6 +34,10 @@ QCoro::Task<std::optional<QString>> awaitConnectionTest(QWidget *owner, QCoro::T
 QCoro::Task<> showTestOutcome(QWidget *owner, std::optional<QString> failure, QString passedText);
 // "Conferma Eliminazione" in red with `text` and "Elimina Definitivamente".
 ConfirmDialog::Inputs deletionQuestion(const QString &text);
+// One line of status text beside the action buttons: a text longer than the room is shortened
+// in the middle (the whole text is the tooltip), so the action row never grows or jumps.
+// text() stays the whole text.
+QLabel *statusLine();
 // Removes every item of the layout; widgets go on the next turn of the event loop, since the
 // one whose signal asked for the rebuild may still be running.
 void clearLayout(QLayout *layout);

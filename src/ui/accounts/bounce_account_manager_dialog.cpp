@@ -107,7 +107,9 @@ BounceAccountManagerView::BounceAccountManagerView(ProviderScope &scope, Account
         column->addWidget(box);
     column->addStretch(1);
     scroll->setWidget(fields);
+    // The scroll area fills what it holds with the window colour; the form sits on the card.
     scroll->viewport()->setAutoFillBackground(false);
+    fields->setAutoFillBackground(false);
     formColumn->addWidget(scroll, 1);
     panes->addWidget(formPane, 1);
 
@@ -125,13 +127,9 @@ BounceAccountManagerView::BounceAccountManagerView(ProviderScope &scope, Account
     m_runSpinner->setFixedSize(16, 16);
     m_runSpinner->move(18, 0);
     m_runSpinner->hide();
-    m_status = new QLabel;
+    m_status = AccountFormParts::statusLine();
     m_status->setObjectName(QStringLiteral("bounceStatus"));
-    m_status->setTextFormat(Qt::PlainText);
     m_status->setStyleSheet(QStringLiteral("font-weight: 700;"));
-    // Progress texts carry the mailbox's address: they wrap rather than run under the buttons.
-    m_status->setWordWrap(true);
-    m_status->setMinimumWidth(200);
     m_status->hide();
     runRow->addWidget(m_run);
     runRow->addWidget(m_status, 1);

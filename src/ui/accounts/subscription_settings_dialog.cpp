@@ -7,6 +7,7 @@
 #include "core/providers/folders_notifier.h"
 #include "core/providers/provider_scope.h"
 #include "core/services/tracking_links.h"
+#include "ui/accounts/account_form_parts.h"
 #include "ui/accounts/subscription_form_preview.h"
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_theme.h"
@@ -120,17 +121,16 @@ SubscriptionSettingsView::SubscriptionSettingsView(ProviderScope &scope, Subscri
 
     // The status line and the button belong to the frame's footer; until the frame takes them
     // they are the view's own.
-    m_status = new QLabel(this);
+    m_status = AccountFormParts::statusLine();
+    m_status->setParent(this);
     m_status->setObjectName(QStringLiteral("subscriptionStatus"));
-    m_status->setTextFormat(Qt::PlainText);
-    m_status->setWordWrap(true);
     m_status->setStyleSheet(QStringLiteral("font-weight: 600;"));
     m_sync = AppButtons::accent({}, AppIcons::icon(AppIcons::Glyph::sync, Qt::white, 16));
     m_sync->setParent(this);
     m_sync->setObjectName(QStringLiteral("runNowButton"));
     connect(m_sync, &QPushButton::clicked, this, [this] { runUserAction(runNow()); });
     renderSyncButton();
-    // The pages scroll: on a short screen the dialog gives way instead of overflowing its footer.
+    // The pages scroll: on a short screen the frame caps the body and the page scrolls.
     setMinimumHeight(220);
     fetchUserGuid();
 }

@@ -30,7 +30,7 @@ public:
     SubscriptionSettingsView(ProviderScope &scope, SubscriptionForm::Feeds &feeds, PreferencesService &preferences,
                              QWidget *parent = nullptr);
 
-    QSize sizeHint() const override { return {652, 400}; }
+    QSize sizeHint() const override { return {652, 640}; }
     QLabel *statusLabel() const { return m_status; }
     QPushButton *syncButton() const { return m_sync; }
     QTabWidget *tabs() const { return m_tabs; }

@@ -2,6 +2,7 @@
 #include "ui/widgets/custom_alert_dialog.h"
 
 #include <QCoroSignal>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -70,6 +71,13 @@ CustomAlertDialog::CustomAlertDialog(Inputs inputs, QWidget *parent)
     title->setTextFormat(Qt::PlainText);
     title->setWordWrap(true);
     title->setStyleSheet(QStringLiteral("font-size: %1px;").arg(m_inputs.titleFontSize));
+    // A wrapping label asks for a narrow width of its own: the title keeps to one line while the
+    // dialog is wide enough for it (icon, gaps and close button take about 200 pixels).
+    QFont titleFont = title->font();
+    titleFont.setPixelSize(m_inputs.titleFontSize);
+    titleFont.setBold(true);
+    title->setMinimumWidth(
+        std::min(QFontMetrics(titleFont).horizontalAdvance(m_inputs.title) + 4, m_inputs.maxWidth - 200));
     m_titleRow->addWidget(title, 0);
     m_titleRow->addStretch(1);
     m_titles->addLayout(m_titleRow);

@@ -14,6 +14,7 @@
 #include "ui/accounts/sender_account_manager_dialog.h"
 #include "ui/messages/answering_prompts.h"
 #include "ui/widgets/custom_alert_dialog.h"
+#include "ui/widgets/user_action.h"
 
 #include <QAction>
 #include <QApplication>
@@ -284,6 +285,40 @@ TEST_F(AccountManagersTest, bounceRunShowsItsProgressAndTheCount)
     QTest::mouseClick(view.runButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.runButton()->isEnabled(); }, 5000));
     EXPECT_EQ(view.statusLabel()->text(), QStringLiteral("Errore durante la verifica"));
+}
+
+// In its dialog, a long progress text stays on one line beside the run button: the action row
+// keeps its height and every button stays whole; the whole text is still the label's.
+TEST_F(AccountManagersTest, aLongBounceProgressTextKeepsTheActionRowAsItIs)
+{
+    const QString longText = QStringLiteral("Errore su bounce-newsletter-lunghissima@negozio-con-un-nome-molto-lungo.example, "
+                                            "continuo...");
+    checks.progressTexts = {longText};
+    runUserAction(showBounceAccountManager(scope, checks, nullptr));
+    CustomAlertDialog *dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = openDialog(QStringLiteral("bounceAccountManagerDialog"))); }, 5000));
+    auto *view = dialog->findChild<BounceAccountManagerView *>();
+    ASSERT_NE(view, nullptr);
+    QWidget *bar = view->runButton()->parentWidget()->parentWidget();
+    const int barHeight = bar->height();
+    bool checked = false;
+    checks.afterProgress = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        EXPECT_EQ(view->statusLabel()->text(), longText);
+        EXPECT_EQ(bar->height(), barHeight);
+        const QRect status = view->statusLabel()->geometry().translated(view->statusLabel()->parentWidget()->pos());
+        for (QWidget *action : view->actions()) {
+            if (action->isVisible()) {
+                EXPECT_GE(action->geometry().left(), status.right()) << action->objectName().toStdString();
+                EXPECT_LE(action->geometry().right(), bar->width());
+            }
+        }
+        checked = true;
+    };
+    QTest::mouseClick(view->runButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->runButton()->isEnabled(); }, 5000));
+    EXPECT_TRUE(checked);
+    dialog->reject();
 }
 
 TEST_F(AccountManagersTest, aBounceMailboxIsTestedAndLosesItsMarkWhenItsServerChanges)

@@ -129,6 +129,28 @@ TEST_F(CustomAlertDialogTest, runCompletesWithTheClosingCodeAndTheHandleFreesThe
     EXPECT_TRUE(QTest::qWaitFor([&] { return opened.isNull(); }));
 }
 
+// A wrapping title asks for a narrow width of its own; in a wide dialog it still keeps one line,
+// and in a narrow one it wraps.
+TEST_F(CustomAlertDialogTest, aTitleKeepsOneLineWhileTheDialogHasRoom)
+{
+    struct Case
+    {
+        int maxWidth;
+        bool oneLine;
+    };
+    for (const Case c : {Case{1100, true}, Case{360, false}}) {
+        CustomAlertDialog::Inputs in = basicInputs();
+        in.title = QStringLiteral("Gestione Account Mittenti e caselle dei ritorni");
+        in.subtitle = QStringLiteral("Una riga di spiegazione sotto il titolo, lunga quanto basta.");
+        in.maxWidth = c.maxWidth;
+        auto dialog = frame(in);
+        dialog->show();
+        auto *title = dialog->findChild<QLabel *>(QStringLiteral("dialogTitle"));
+        const int lineHeight = title->fontMetrics().lineSpacing();
+        EXPECT_EQ(title->height() < 2 * lineHeight, c.oneLine) << c.maxWidth;
+    }
+}
+
 // The frame's views go where the frame puts them, and each setter hands the view back typed.
 TEST_F(CustomAlertDialogTest, viewsTakeTheirPlacesInTheFrame)
 {
