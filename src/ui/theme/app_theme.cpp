@@ -347,9 +347,6 @@ QPushButton[variant="accent"]:hover { background: @accentHover; border-color: @a
 QPushButton[variant="accent"]:disabled, QPushButton[variant="danger"]:disabled,
 QPushButton[variant="confirm"]:disabled, QPushButton[variant="secondary"]:disabled {
   background: @disabledBg; border-color: @disabledBg; color: @disabledFilledText; }
-QPushButton[variant="confirm"] { background: @confirmFill; color: @onHeader; border: 1px solid @confirmFill;
-  padding: 10px 22px; font-weight: 700; }
-QPushButton[variant="confirm"]:hover { background: @confirmHover; border-color: @confirmHover; }
 QPushButton[variant="secondary"] { background: @secondaryFill; color: @onHeader; border: 1px solid @secondaryFill;
   padding: 10px 22px; font-weight: 700; }
 QPushButton[variant="secondary"]:hover { background: @secondaryHover; border-color: @secondaryHover; }
@@ -477,8 +474,6 @@ QGroupBox::title { subcontrol-origin: margin; left: 12px; padding: 0 4px; color:
         {QStringLiteral("@onHeaderTint"), css(withAlpha(onHeader, 0.2))},
         {QStringLiteral("@onHeaderHover"), css(withAlpha(onHeader, 0.15))},
         {QStringLiteral("@onHeader"), css(onHeader)},
-        {QStringLiteral("@confirmFill"), css(argb(AppColors::confirm))},
-        {QStringLiteral("@confirmHover"), css(blend(argb(AppColors::confirm), Qt::black, 0.08))},
         {QStringLiteral("@secondaryFill"), css(argb(AppColors::secondary))},
         {QStringLiteral("@secondaryHover"), css(blend(argb(AppColors::secondary), Qt::black, 0.08))},
         {QStringLiteral("@dangerHover"), css(argb(AppColors::dangerHover))},

@@ -39,11 +39,6 @@ QPushButton *neutral(const QString &label, Theme theme)
     return make(label, {}, theme == Theme::light ? "neutralLight" : "neutral");
 }
 
-QPushButton *confirm(const QString &label, const QIcon &icon)
-{
-    return make(label, icon, "confirm");
-}
-
 QPushButton *secondary(const QString &label, const QIcon &icon)
 {
     return make(label, icon, "secondary");

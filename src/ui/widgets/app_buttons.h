@@ -22,8 +22,6 @@ QPushButton *outlined(const QString &label, const QIcon &icon = {});
 QPushButton *text(const QString &label, const QIcon &icon = {});
 // The neutral, bordered button that cancels.
 QPushButton *neutral(const QString &label, Theme theme = Theme::current);
-// Filled green: an action that creates.
-QPushButton *confirm(const QString &label, const QIcon &icon = {});
 // Filled blue-grey: a filled action beside the one the dialog exists for (a test, a check).
 QPushButton *secondary(const QString &label, const QIcon &icon = {});
 // Red, for actions that destroy.
