@@ -217,7 +217,8 @@ Feeds &Feeds::production()
     return feeds;
 }
 
-QCoro::Task<bool> runNow(Feeds &feeds, bool subscriptionsTab, std::function<void(const QString &)> status)
+QCoro::Task<bool> runNow(Feeds &feeds, std::function<bool()> subscriptionsTab,
+                         std::function<void(const QString &)> status)
 {
     std::optional<QString> failure;
     QString done;
@@ -227,7 +228,7 @@ QCoro::Task<bool> runNow(Feeds &feeds, bool subscriptionsTab, std::function<void
             status(I18n::tr(QStringLiteral("Impossibile recuperare il GUID utente.")));
             co_return false;
         }
-        if (subscriptionsTab) {
+        if (subscriptionsTab()) {
             status(I18n::tr(QStringLiteral("Controllo iscrizioni in corso...")));
             int total = 0;
             for (const QString &id : ids)

@@ -76,8 +76,10 @@ public:
 };
 
 // One press of the "run now" button: the feed of the tab over every tracking identity, with the
-// status texts along the way (`status` gets each). True when the feeds ran; never throws: a
-// failure becomes its status text.
-QCoro::Task<bool> runNow(Feeds &feeds, bool subscriptionsTab, std::function<void(const QString &)> status);
+// status texts along the way (`status` gets each). The tab is asked once the identities are
+// known: the tab shown then decides the feed. True when the feeds ran; never throws: a failure
+// becomes its status text.
+QCoro::Task<bool> runNow(Feeds &feeds, std::function<bool()> subscriptionsTab,
+                         std::function<void(const QString &)> status);
 
 }

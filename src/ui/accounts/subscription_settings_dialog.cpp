@@ -301,13 +301,16 @@ QCoro::Task<> SubscriptionSettingsView::runNow()
 {
     QPointer<SubscriptionSettingsView> self(this);
     ProviderScope &scope = m_scope;
-    const bool subscriptions = m_tabs->currentIndex() == 1;
-    // A named callback: GCC 12 destroys a temporary of a co_await expression twice.
+    const bool pressedOnSubscriptions = m_tabs->currentIndex() == 1;
+    // Named callbacks: GCC 12 destroys a temporary of a co_await expression twice.
+    const std::function<bool()> subscriptionsTab = [self, pressedOnSubscriptions] {
+        return self ? self->m_tabs->currentIndex() == 1 : pressedOnSubscriptions;
+    };
     const std::function<void(const QString &)> status = [self](const QString &text) {
         if (self)
             self->setStatus(text);
     };
-    const bool ran = co_await SubscriptionForm::runNow(m_feeds, subscriptions, status);
+    const bool ran = co_await SubscriptionForm::runNow(m_feeds, subscriptionsTab, status);
     if (ran && self) {
         scope.read(contactsProvider).refreshContacts();
         scope.read(foldersProvider).refreshFolders();

@@ -20,9 +20,15 @@ public:
     QList<UnsubscribeCounts> unsubscribes{{.newsletter = 2}, {}};
     std::optional<QString> failure;
     QStringList asked;
+    std::function<void()> whileAskingIds; // the user's doing while the identities are fetched
 
     QCoro::Task<QString> trackingId() override { co_return ids.value(0); }
-    QCoro::Task<QStringList> trackingIds() override { co_return ids; }
+    QCoro::Task<QStringList> trackingIds() override
+    {
+        if (whileAskingIds)
+            whileAskingIds();
+        co_return ids;
+    }
     QCoro::Task<int> syncSubscriptions(QString guid) override
     {
         asked << guid;
@@ -42,7 +48,8 @@ public:
 QStringList run(FakeFeeds &feeds, bool subscriptionsTab)
 {
     QStringList texts;
-    QCoro::waitFor(SubscriptionForm::runNow(feeds, subscriptionsTab, [&](const QString &t) { texts << t; }));
+    QCoro::waitFor(SubscriptionForm::runNow(
+        feeds, [subscriptionsTab] { return subscriptionsTab; }, [&](const QString &t) { texts << t; }));
     return texts;
 }
 
@@ -124,6 +131,16 @@ TEST(SubscriptionFormTest, runNowReportsEachStep)
     FakeFeeds noIdentity;
     noIdentity.ids.clear();
     EXPECT_EQ(run(noIdentity, true), QStringList({"Impossibile recuperare il GUID utente."}));
+
+    // Pressed on the removals tab, switched to the subscriptions tab before the identities came.
+    FakeFeeds switched;
+    bool onSubscriptions = false;
+    switched.whileAskingIds = [&] { onSubscriptions = true; };
+    QStringList texts;
+    QCoro::waitFor(SubscriptionForm::runNow(
+        switched, [&] { return onSubscriptions; }, [&](const QString &t) { texts << t; }));
+    EXPECT_EQ(texts.first(), QStringLiteral("Controllo iscrizioni in corso..."));
+    EXPECT_EQ(texts.last(), QStringLiteral("Controllo completato. Nuove iscrizioni scaricate: 5"));
 
     FakeFeeds failing;
     failing.failure = QStringLiteral("Impossibile sincronizzare le iscrizioni: Exception: Errore HTTP 500: x");

@@ -35,12 +35,14 @@ public:
     void abort() override
     {
         const QPointer<StalledReply> self(this);
+        // Read before the signals: after them `this` may be gone.
+        bool *const freedInsideAbort = m_freedInsideAbort;
         setError(OperationCanceledError, QStringLiteral("Operation canceled"));
         setFinished(true);
         Q_EMIT errorOccurred(OperationCanceledError);
         Q_EMIT finished();
         if (!self) {
-            *m_freedInsideAbort = true;
+            *freedInsideAbort = true;
             return;
         }
         close();

@@ -7,8 +7,11 @@
 #include "core/net/smtp_client.h"
 #include "core/providers/bounce_accounts_notifier.h"
 #include "core/providers/sender_accounts_notifier.h"
+#include "core/services/bounce_processing_service.h"
 #include "core/services/sending_service.h"
+#include "support/pop3_peer.h"
 #include "support/smtp_peer.h"
+#include "support/test_ca.h"
 #include "ui/accounts/account_list_pane.h"
 #include "ui/accounts/bounce_account_manager_dialog.h"
 #include "ui/accounts/sender_account_manager_dialog.h"
@@ -28,12 +31,13 @@
 namespace {
 
 // Records what the managers ask; each answer is set by the test. A sender test may go to a real
-// SMTP server through a sending service of the test's own.
+// SMTP server through a sending service of the test's own, a mailbox test to a real POP3 server.
 class FakeChecks : public AccountChecks
 {
 public:
     std::optional<QString> refusal; // thrown by both tests when set
     SendingService *sending = nullptr;
+    bool realPop3 = false; // log in to the mailbox as the application does, trusting the test CA
     QStringList recipients;
     QList<BounceAccountModel> testedMailboxes;
     QStringList progressTexts{QStringLiteral("Connessione a b@x.it..."), QStringLiteral("Verifica 1 di 2 (b@x.it)")};
@@ -54,7 +58,8 @@ public:
         testedMailboxes << account;
         if (refusal)
             throw AppException(*refusal);
-        co_return;
+        if (realPop3)
+            co_await BounceProcessingService::testConnection(account, std::chrono::seconds(5), TestCa::shared().caFile());
     }
     QCoro::Task<int> processBounces(Progress progress) override
     {
@@ -351,4 +356,42 @@ TEST_F(AccountManagersTest, aBounceMailboxIsTestedAndLosesItsMarkWhenItsServerCh
     QTest::mouseClick(view.actions().at(3), Qt::LeftButton);
     EXPECT_EQ(mailboxes().first().serverImapPop, QStringLiteral("pop2.x.it"));
     EXPECT_EQ(mailboxes().first().verificato, 0) << "an unchecked server is not read";
+}
+
+TEST_F(AccountManagersTest, aBounceMailboxTestAgainstThePop3PeerMarksTheRow)
+{
+    Pop3Peer peer({{QStringLiteral("bounces"), QStringLiteral("pw")}});
+    checks.realPop3 = true;
+    BounceAccountManagerView view(scope, checks, prompts);
+    view.show();
+    type(view.textField(BounceField::Name), QStringLiteral("Ritorni"));
+    type(view.textField(BounceField::Email), QStringLiteral("bounces@corvane.test"));
+    type(view.textField(BounceField::Host), QStringLiteral("127.0.0.1"));
+    type(view.textField(BounceField::Port), QString::number(peer.tlsPort()));
+    type(view.textField(BounceField::Username), QStringLiteral("bounces"));
+    type(view.textField(BounceField::Password), QStringLiteral("pw"));
+    EXPECT_TRUE(view.secureSwitch()->isChecked()) << "a new mailbox starts on TLS";
+
+    // Tested before its first save: saved with the test's result.
+    QTest::mouseClick(view.actions().at(2), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.form().testStatus() != 0; }, 10000));
+    EXPECT_EQ(view.form().testStatus(), 1) << view.form().testError().value_or(QString()).toStdString();
+    pressInDialog(QStringLiteral("messageDialog"), QStringLiteral("okButton"));
+    EXPECT_TRUE(mailboxes().isEmpty()) << "a test of an unsaved mailbox writes nothing";
+    QTest::mouseClick(view.actions().at(3), Qt::LeftButton);
+    ASSERT_EQ(mailboxes().size(), 1);
+    EXPECT_EQ(mailboxes().first().verificato, 1);
+
+    // A refused login on the selected mailbox is stored with its reason and marks the row.
+    clickRow(view.list(), 0);
+    type(view.textField(BounceField::Password), QStringLiteral("wrong"));
+    QTest::mouseClick(view.actions().at(2), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mailboxes().first().verificato == 2; }, 10000));
+    pressInDialog(QStringLiteral("messageDialog"), QStringLiteral("okButton"));
+    EXPECT_EQ(mailboxes().first().password, QStringLiteral("wrong")) << "a test stores the form it tested";
+    const QString reason = mailboxes().first().descErrore.value_or(QString());
+    EXPECT_TRUE(reason.contains(QLatin1String("PASS"))) << reason.toStdString();
+    const QModelIndex mark = view.list()->model()->index(0, 1);
+    EXPECT_EQ(mark.data(AccountTableModel::markRole).toInt(), 2);
+    EXPECT_EQ(mark.data(Qt::ToolTipRole).toString(), AppException::stripPrefix(reason));
 }
