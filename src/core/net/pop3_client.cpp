@@ -4,6 +4,7 @@
 #include "core/foundation/app_exception.h"
 #include "core/l10n/i18n.h"
 
+#include <QCoreApplication>
 #include <QCoroSignal>
 #include <QSslConfiguration>
 
@@ -161,6 +162,10 @@ QCoro::Task<QByteArray> Pop3Client::readReply(bool multiline, QString step, QDea
         if (deadline.hasExpired())
             failTimeout(step);
         co_await qCoro(this, &Pop3Client::activity, std::chrono::milliseconds(deadline.remainingTime()));
+        // The wake-up is queued, and one socket event can send several (a failed handshake: TLS
+        // error, socket error, disconnection). The first resumed this step; the others would
+        // resume it again after it has ended, from the event loop.
+        QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
     }
 }
 

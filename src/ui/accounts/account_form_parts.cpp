@@ -130,13 +130,14 @@ QCoro::Task<std::optional<QString>> awaitConnectionTest(QWidget *owner, QCoro::T
 
 QCoro::Task<> showTestOutcome(QWidget *owner, std::optional<QString> failure, QString passedText)
 {
+    // Line glyphs: the filled ones draw their mark in white, which vanishes on the white header glyph.
     if (failure)
-        co_await CommonDialogs::showMessage(owner, AppIcons::icon(AppIcons::Glyph::errorCircle, Qt::white),
+        co_await CommonDialogs::showMessage(owner, AppIcons::icon(AppIcons::Glyph::errorOutline, Qt::white),
                                             I18n::tr(QStringLiteral("Errore Test Connessione")),
                                             AppException::stripPrefix(*failure),
                                             AppTheme::color(AppColors::danger));
     else
-        co_await CommonDialogs::showMessage(owner, AppIcons::icon(AppIcons::Glyph::checkCircle, Qt::white),
+        co_await CommonDialogs::showMessage(owner, AppIcons::icon(AppIcons::Glyph::check, Qt::white),
                                             I18n::tr(QStringLiteral("Test Riuscito")), passedText,
                                             AppTheme::color(AppColors::confirm));
 }

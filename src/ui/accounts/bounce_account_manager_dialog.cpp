@@ -195,8 +195,10 @@ void BounceAccountManagerView::renderState()
 void BounceAccountManagerView::syncWidgets()
 {
     for (auto it = m_texts.cbegin(); it != m_texts.cend(); ++it) {
-        if (it.value()->text() != m_form.text(it.key()))
+        if (it.value()->text() != m_form.text(it.key())) {
             it.value()->setText(m_form.text(it.key()));
+            it.value()->setCursorPosition(0); // a long host shows its start
+        }
     }
     const std::pair<QCheckBox *, bool> switches[] = {{m_secure, m_form.secure()},
                                                      {m_deleteAfterReading, m_form.deleteAfterReading},
@@ -349,7 +351,8 @@ QCoro::Task<> showBounceAccountManager(ProviderScope &scope, AccountChecks &chec
     inputs.title = I18n::tr(QStringLiteral("Gestione Account Bounce"));
     inputs.subtitle = I18n::tr(QStringLiteral("In questa sezione puoi configurare gli account email utilizzati per la "
                                               "lettura e la gestione automatica dei messaggi di ritorno (bounce)."));
-    inputs.maxWidth = 1100;
+    // Wider than the sender manager: the action row also holds the run button and its status.
+    inputs.maxWidth = 1180;
     DialogHandle dialog(new CustomAlertDialog(std::move(inputs), parent));
     dialog->setObjectName(QStringLiteral("bounceAccountManagerDialog"));
     auto *view = dialog->setContent(new BounceAccountManagerView(scope, checks, DialogPrompts::standard()));

@@ -181,6 +181,8 @@ QWidget *SenderAccountManagerView::buildField(const SenderFieldSpec &spec)
 QLineEdit *SenderAccountManagerView::buildText(const SenderFieldSpec &spec)
 {
     auto *edit = new QLineEdit(m_form.text(spec.field));
+    // A loaded host or key longer than the field shows its start, not its end.
+    edit->setCursorPosition(0);
     edit->setPlaceholderText(spec.hint);
     edit->setMinimumHeight(40);
     connect(edit, &QLineEdit::textEdited, this, [this, field = spec.field](const QString &text) {

@@ -29,6 +29,10 @@ QString shape(Glyph glyph)
         return QStringLiteral("<circle cx='12' cy='12' r='10' fill='%1'/>"
                               "<path d='M12 7v6' stroke='white' stroke-width='2.4' stroke-linecap='round'/>"
                               "<circle cx='12' cy='16.6' r='1.4' fill='white'/>");
+    case Glyph::errorOutline:
+        return QStringLiteral("<circle cx='12' cy='12' r='9' fill='none' stroke='%1' stroke-width='2'/>"
+                              "<path d='M12 7.5v5.5' stroke='%1' stroke-width='2.2' stroke-linecap='round'/>"
+                              "<circle cx='12' cy='16.4' r='1.3' fill='%1'/>");
     case Glyph::warning:
         return QStringLiteral("<path d='M10.3 3.6a2 2 0 0 1 3.4 0l8.1 14.2A2 2 0 0 1 20.1 21H3.9a2 2 0 0 1-1.7-3.2z' "
                               "fill='%1'/>"

@@ -13,6 +13,7 @@ namespace AppIcons {
 enum class Glyph {
     checkCircle,   // filled circle with a check
     errorCircle,   // filled circle with an exclamation mark
+    errorOutline,  // outlined circle with an exclamation mark: on a coloured header
     warning,       // rounded triangle with an exclamation mark
     infoCircle,    // filled circle with an i
     infoOutline,   // outlined circle with an i

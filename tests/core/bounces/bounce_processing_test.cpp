@@ -250,6 +250,9 @@ TEST_F(BounceProcessingTest, aFailingMailboxEndsWithItsTextAndTheNextOneIsRead)
 
     BounceProcessingOptions options = fastOptions();
     options.extraCaFile.clear(); // the test CA is unknown to the system store
+    // As in the application, the run waits after a failed mailbox while its client still
+    // exists: wake-ups queued by the failing handshake must not reach the finished step then.
+    options.pauseAfterMailboxError = 50ms;
     const RunResult result = run(options);
     EXPECT_EQ(result.bounces, 1);
     EXPECT_TRUE(result.progress.contains(QStringLiteral("Errore su wrong@corvane.test, proseguo...")));
