@@ -26,6 +26,22 @@ namespace {
 constexpr int kShadowMargin = 24; // room around the card for its shadow
 constexpr int kRadius = 16;
 
+// The title asks for the width of its text on one line and wraps only where the header has no
+// more room: a wrapped QLabel on its own asks for a guessed width of some forty characters, and
+// the row's stretch beside it took the rest, so titles broke with room to spare.
+class TitleLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+    QSize sizeHint() const override
+    {
+        const QMargins frame = contentsMargins();
+        const int width = fontMetrics().horizontalAdvance(text()) + frame.left() + frame.right() + 2 * margin() + 1;
+        return {width, heightForWidth(width)};
+    }
+};
+
 }
 
 CustomAlertDialog::CustomAlertDialog(Inputs inputs, QWidget *parent)
@@ -66,7 +82,7 @@ CustomAlertDialog::CustomAlertDialog(Inputs inputs, QWidget *parent)
     m_titles->addStretch(1);
     m_titleRow = new QHBoxLayout;
     m_titleRow->setSpacing(12);
-    auto *title = new QLabel(m_inputs.title, m_header);
+    auto *title = new TitleLabel(m_inputs.title, m_header);
     title->setObjectName(QStringLiteral("dialogTitle"));
     title->setTextFormat(Qt::PlainText);
     title->setWordWrap(true);

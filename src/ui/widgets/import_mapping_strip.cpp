@@ -3,17 +3,48 @@
 
 #include "core/l10n/i18n.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStylePainter>
 #include <QVBoxLayout>
 
 namespace {
 
+// A column's drop-down is narrower than the longer labels: the chosen label ends in an
+// ellipsis, and the list opens as wide as its longest label.
+class FieldCombo : public QComboBox
+{
+public:
+    using QComboBox::QComboBox;
+
+    void showPopup() override
+    {
+        QAbstractItemView *list = view();
+        list->setMinimumWidth(list->sizeHintForColumn(0) + list->verticalScrollBar()->sizeHint().width()
+                              + 2 * list->frameWidth() + 8);
+        QComboBox::showPopup();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        const QRect label = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+        option.currentText = fontMetrics().elidedText(option.currentText, Qt::ElideRight, label.width());
+        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    }
+};
+
 QComboBox *fieldCombo(QWidget *parent)
 {
-    auto *combo = new QComboBox(parent);
+    auto *combo = new FieldCombo(parent);
     combo->addItem(I18n::tr(QStringLiteral("Ignora colonna")), QString());
     for (const ImportTargetField &target : ImportRowKeys::targets()) {
         combo->addItem(I18n::tr(target.label), target.key);
@@ -64,6 +95,9 @@ void ImportMappingStrip::setColumns(const QStringList &titles)
         stack->addWidget(combo);
         stack->addWidget(title);
         m_layout->addWidget(cell);
+        // Shown now, not on the next turn of the loop: the row's size below counts only the
+        // cells that are shown.
+        cell->show();
         m_cells.append(cell);
         m_combos.append(combo);
         connect(combo, &QComboBox::activated, this, [this, combo, column](int index) {
@@ -72,7 +106,7 @@ void ImportMappingStrip::setColumns(const QStringList &titles)
         });
     }
     m_row->adjustSize();
-    setMinimumHeight(m_row->sizeHint().height());
+    setFixedHeight(m_row->sizeHint().height());
     setOffset(m_offset);
 }
 

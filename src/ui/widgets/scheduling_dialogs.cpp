@@ -75,6 +75,15 @@ QColor tinted(QRgb rgb, int alpha)
     return color;
 }
 
+// The dialog's body: a column of views, flush with the frame's padding.
+QVBoxLayout *bodyColumn(CustomAlertDialog &dialog)
+{
+    auto *column = new QVBoxLayout(dialog.setContent(new QWidget));
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    return column;
+}
+
 // The window the unasked-for dialogs open on.
 QWidget *rootContext()
 {
@@ -101,10 +110,7 @@ ScheduleSendDialog::ScheduleSendDialog(bool schedulerEnabled, SchedulingTools to
     , m_tools(tools)
 {
     setObjectName(QStringLiteral("scheduleSendDialog"));
-    auto *body = setContent(new QWidget);
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    QVBoxLayout *column = bodyColumn(*this);
 
     auto *pickers = new QHBoxLayout;
     pickers->setSpacing(12);
@@ -238,10 +244,7 @@ OverdueCampaignsDialog::OverdueCampaignsDialog(QList<OverdueCampaign> campaigns,
     , m_tools(tools)
 {
     setObjectName(QStringLiteral("overdueCampaignsDialog"));
-    auto *body = setContent(new QWidget);
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    QVBoxLayout *column = bodyColumn(*this);
     column->addWidget(wrapped(I18n::tr(QStringLiteral("Queste campagne dovevano partire da più tempo della soglia di "
                                                       "ritardo impostata, quindi non sono state inviate in automatico. "
                                                       "Scegli cosa fare per ognuna."))));
@@ -362,10 +365,7 @@ ScheduledFailuresDialog::ScheduledFailuresDialog(const QList<ScheduledFailure> &
     : CustomAlertDialog(frame(Glyph::warning, I18n::tr(QStringLiteral("Invio programmato non eseguito")), true), parent)
 {
     setObjectName(QStringLiteral("scheduledFailuresDialog"));
-    auto *body = setContent(new QWidget);
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    QVBoxLayout *column = bodyColumn(*this);
     const QPixmap warning = AppIcons::pixmap(Glyph::warning, AppTheme::color(AppColors::danger), 20);
     for (const ScheduledFailure &failure : failures) {
         auto *row = new QHBoxLayout;

@@ -268,7 +268,8 @@ TEST_F(ImportWizardDialogTest, aDatabaseFailureDuringTheRunIsShownWithWhatWasSto
     EXPECT_EQ(stored(), 1500);
 }
 
-// The heading strip cannot scroll by itself: it follows the body's horizontal offset.
+// The heading strip stands above the body with room for its drop-downs and titles; it cannot
+// scroll by itself: it follows the body's horizontal offset.
 TEST_F(ImportWizardDialogTest, theHeadingStripFollowsThePreviewsHorizontalScrolling)
 {
     QByteArray heading, row;
@@ -278,10 +279,17 @@ TEST_F(ImportWizardDialogTest, theHeadingStripFollowsThePreviewsHorizontalScroll
     }
     ImportWizardDialog *dialog = open(file(QStringLiteral("larga.csv"), heading + "\n" + row + "\n"));
     ASSERT_NE(dialog, nullptr);
+    // On screen above the body, tall enough for a drop-down over a title.
+    ImportMappingStrip *strip = dialog->mappingStrip();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return strip->comboAt(0)->isVisible() && strip->titleAt(0) == QStringLiteral("campo0"); }));
+    QWidget *cell = strip->comboAt(0)->parentWidget();
+    EXPECT_TRUE(strip->rect().contains(QRect(cell->mapTo(strip, QPoint()), cell->size())));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return dialog->previewTable()->mapTo(dialog, QPoint()).y() >= strip->mapTo(dialog, QPoint(0, strip->height())).y();
+    }));
     QScrollBar *bar = dialog->previewTable()->horizontalScrollBar();
     ASSERT_GT(bar->maximum(), 0);
     bar->setValue(bar->maximum() / 2);
-    ImportMappingStrip *strip = dialog->mappingStrip();
     const int margin = strip->comboAt(0)->mapTo(strip, QPoint()).x() + bar->value();
     bar->setValue(bar->maximum());
     EXPECT_EQ(strip->comboAt(0)->mapTo(strip, QPoint()).x(), margin - bar->maximum());

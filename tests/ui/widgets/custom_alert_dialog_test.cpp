@@ -291,6 +291,37 @@ TEST_F(CustomAlertDialogTest, standardButtonsColoursAndTranslatedLabels)
     EXPECT_EQ(labelled->text(), QStringLiteral("Chiudi"));
 }
 
+// A title takes one line while the header has room for it, and wraps inside the header (never
+// under the close button) when it has not.
+TEST_F(CustomAlertDialogTest, aTitleWrapsOnlyWhenTheHeaderHasNoRoomForIt)
+{
+    const struct
+    {
+        QString title;
+        int width;
+        bool oneLine;
+    } cases[] = {
+        {QStringLiteral("Campagne programmate scadute"), 560, true},
+        {QStringLiteral("Invio programmato non eseguito"), 480, true},
+        {QStringLiteral("Campagne programmate in attesa di invio nella cartella dei clienti lombardi"), 480, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        CustomAlertDialog::Inputs in = basicInputs();
+        in.title = c.title;
+        in.maxWidth = c.width;
+        auto dialog = frame(std::move(in));
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        auto *title = dialog->findChild<QLabel *>(QStringLiteral("dialogTitle"));
+        auto *close = dialog->findChild<QToolButton *>(QStringLiteral("dialogCloseButton"));
+        const int line = title->fontMetrics().lineSpacing();
+        EXPECT_EQ(title->height() < 2 * line, c.oneLine) << title->height() << " px for lines of " << line;
+        EXPECT_LT(title->geometry().right(), close->geometry().left());
+        EXPECT_GE(title->height(), title->heightForWidth(title->width())) << "every line is shown";
+    }
+}
+
 // Titles from outside stay plain text.
 TEST_F(CustomAlertDialogTest, titleAndSubtitleArePlainText)
 {
