@@ -16,8 +16,7 @@ QString line(const QString &shapes)
            + shapes + QStringLiteral("</g>");
 }
 
-// Shapes on a 24-unit grid. %1 is the colour; filled glyphs cut their mark out in white-free
-// form by drawing it with the page colour left transparent (even-odd fill).
+// Shapes on a 24-unit grid. %1 is the colour; filled glyphs draw their mark in white.
 QString shape(Glyph glyph)
 {
     switch (glyph) {
@@ -262,9 +261,8 @@ QPixmap pixmap(Glyph glyph, const QColor &color, int size, qreal devicePixelRati
     const QString key = QStringLiteral("%1/%2/%3/%4").arg(int(glyph)).arg(color.rgba()).arg(size).arg(devicePixelRatio);
     if (const auto it = cache.constFind(key); it != cache.constEnd())
         return *it;
-    const QString svg = QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24'>%1</svg>")
-                            .arg(shape(glyph).arg(color.name(QColor::HexRgb)));
-    QSvgRenderer renderer(svg.toUtf8());
+    const QString svg = QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24'>%1</svg>");
+    QSvgRenderer renderer(svg.arg(shape(glyph).arg(color.name(QColor::HexRgb))).toUtf8());
     const int px = qRound(size * devicePixelRatio);
     QPixmap pm(px, px);
     pm.fill(Qt::transparent);
@@ -273,6 +271,15 @@ QPixmap pixmap(Glyph glyph, const QColor &color, int size, qreal devicePixelRati
         p.setRenderHint(QPainter::Antialiasing);
         p.setOpacity(color.alphaF());
         renderer.render(&p);
+        // A filled glyph carries a white mark, lost on a light glyph (the white of a dialog's
+        // header or of a button's label): there the mark is cut out, and what lies under the
+        // glyph shows through it. The shapes without their colour leave only the marks.
+        if (color.lightness() > 200) {
+            QSvgRenderer marks(svg.arg(shape(glyph).arg(QStringLiteral("none"))).toUtf8());
+            p.setOpacity(1);
+            p.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+            marks.render(&p);
+        }
     }
     pm.setDevicePixelRatio(devicePixelRatio);
     cache.insert(key, pm);

@@ -2,49 +2,19 @@
 #include "ui/widgets/import_mapping_strip.h"
 
 #include "core/l10n/i18n.h"
+#include "ui/widgets/eliding_combo_box.h"
 
-#include <QAbstractItemView>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollBar>
 #include <QSignalBlocker>
-#include <QStylePainter>
 #include <QVBoxLayout>
 
 namespace {
 
-// A column's drop-down is narrower than the longer labels: the chosen label ends in an
-// ellipsis, and the list opens as wide as its longest label.
-class FieldCombo : public QComboBox
-{
-public:
-    using QComboBox::QComboBox;
-
-    void showPopup() override
-    {
-        QAbstractItemView *list = view();
-        list->setMinimumWidth(list->sizeHintForColumn(0) + list->verticalScrollBar()->sizeHint().width()
-                              + 2 * list->frameWidth() + 8);
-        QComboBox::showPopup();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QStylePainter painter(this);
-        QStyleOptionComboBox option;
-        initStyleOption(&option);
-        painter.drawComplexControl(QStyle::CC_ComboBox, option);
-        const QRect label = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
-        option.currentText = fontMetrics().elidedText(option.currentText, Qt::ElideRight, label.width());
-        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
-    }
-};
-
 QComboBox *fieldCombo(QWidget *parent)
 {
-    auto *combo = new FieldCombo(parent);
+    auto *combo = new ElidingComboBox(parent);
     combo->addItem(I18n::tr(QStringLiteral("Ignora colonna")), QString());
     for (const ImportTargetField &target : ImportRowKeys::targets()) {
         combo->addItem(I18n::tr(target.label), target.key);

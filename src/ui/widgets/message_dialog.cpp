@@ -12,11 +12,7 @@ namespace {
 CustomAlertDialog::Inputs frameOf(const MessageDialog::Inputs &inputs)
 {
     CustomAlertDialog::Inputs frame;
-    // The filled circles carry a white mark, which the header's white would hide: drawn in the
-    // header's own colour they read as the mark cut out of a white disc's place.
-    const bool filledCircle = inputs.glyph == AppIcons::Glyph::checkCircle || inputs.glyph == AppIcons::Glyph::errorCircle
-                              || inputs.glyph == AppIcons::Glyph::infoCircle;
-    frame.icon = AppIcons::icon(inputs.glyph, filledCircle ? AppTheme::dialogHeaderColor() : AppTheme::onHeaderColor(), 24);
+    frame.icon = AppIcons::icon(inputs.glyph, AppTheme::onHeaderColor(), 24);
     frame.title = inputs.title;
     return frame;
 }

@@ -11,6 +11,7 @@
 #include "ui/widgets/app_buttons.h"
 #include "ui/widgets/app_notify.h"
 #include "ui/widgets/busy_spinner.h"
+#include "ui/widgets/eliding_combo_box.h"
 #include "ui/widgets/user_action.h"
 
 #include <QComboBox>
@@ -106,7 +107,8 @@ SendTestEmailDialog::SendTestEmailDialog(Inputs inputs, SenderAccountsNotifier &
     form->setContentsMargins(0, 0, 0, 0);
     form->setSpacing(6);
     form->addWidget(captioned(I18n::tr(QStringLiteral("Account di Invio (Verificato)")), Glyph::manageAccounts));
-    m_accountBox = new QComboBox;
+    // An account's label (name and address) can be longer than the dialog is wide.
+    m_accountBox = new ElidingComboBox;
     m_accountBox->setObjectName(QStringLiteral("testSendAccount"));
     m_accountBox->setMinimumHeight(40);
     form->addWidget(m_accountBox);
