@@ -18,6 +18,7 @@
 #include "ui/widgets/send_test_email_dialog.h"
 
 #include <QComboBox>
+#include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -159,6 +160,28 @@ TEST_F(SendTestEmailDialogTest, theFirstVerifiedAccountIsChosenAndABlankFieldTak
     dialog->recipientField()->setText(QStringLiteral("io@altrove.test"));
     Q_EMIT dialog->accountBox()->activated(0);
     EXPECT_EQ(dialog->recipientField()->text(), QStringLiteral("io@altrove.test"));
+}
+
+// An account with a long address keeps the form inside the dialog's card: the drop-down shows
+// the label cut short and the fields and the error box end at the card's padding.
+TEST_F(SendTestEmailDialogTest, aLongAccountLabelKeepsTheFormInsideTheCard)
+{
+    account(QStringLiteral("Ufficio"), QStringLiteral("newsletter.marketing.lombardia@azienda-di-esempio-molto-lunga.it"));
+    sender.failure = std::make_exception_ptr(AppException(QStringLiteral("Errore SMTP: il server ha rifiutato il destinatario "
+                                                                         "(550 5.1.1 Mailbox unavailable)")));
+    auto dialog = open(sender);
+    ASSERT_TRUE(dialog->showsForm());
+    dialog->recipientField()->setText(QStringLiteral("mario@example.it"));
+    sendAndSettle(*dialog);
+    ASSERT_TRUE(dialog->errorText().has_value());
+    auto *card = dialog->findChild<QFrame *>(QStringLiteral("dialogCard"));
+    ASSERT_NE(card, nullptr);
+    auto *errorBox = dialog->findChild<QFrame *>(QStringLiteral("testSendErrorBox"));
+    for (QWidget *view : {static_cast<QWidget *>(dialog->accountBox()), static_cast<QWidget *>(dialog->recipientField()),
+                          static_cast<QWidget *>(errorBox)}) {
+        SCOPED_TRACE(view->objectName().toStdString());
+        EXPECT_LE(view->mapTo(card, QPoint(view->width(), 0)).x(), card->width() - 24);
+    }
 }
 
 TEST_F(SendTestEmailDialogTest, theUsersOwnAddressFillsABlankFieldWhenThereIsOne)
