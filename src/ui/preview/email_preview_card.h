@@ -8,12 +8,14 @@
 #include <optional>
 
 class QLabel;
+class QScrollBar;
 class QStackedLayout;
 class MailWebView;
 
 // E-mail HTML drawn by the browser engine inside a card on the page background, at desktop
 // or smartphone width. A card narrower space shows the card scaled down. Links and text do not
-// react to the pointer; the page scrolls.
+// react to the pointer; the page scrolls with the application's own scroll bar, at the right
+// edge of the whole preview rather than beside the card.
 class EmailPreviewCard : public QWidget
 {
     Q_OBJECT
@@ -40,9 +42,21 @@ public:
     // 1, or below 1 when the card is drawn scaled down to fit.
     double scale() const { return m_scale; }
     MailWebView *view() const { return m_view; }
+    QScrollBar *scrollBar() const { return m_scrollBar; }
+    // Without it (pictures of a fixed box) no room is kept for the scroll bar.
+    void setScrollBarEnabled(bool enabled);
+
+    // Pictures only: from the next render() on, a mark of two colours (left and right half)
+    // in the view's top-left corner, over the padding, tells a frame of that document from
+    // a frame of the document before. The next render() loads again even with equal inputs.
+    using FrameMarker = std::pair<QColor, QColor>;
+    void setFrameMarker(const FrameMarker &marker);
+    // The mark's size in CSS pixels.
+    static constexpr QSize frameMarkerSize{12, 6};
 
     // The full document the engine is given: the e-mail with the card's style sheet.
-    static QString composeDocument(const QString &html, const PreviewCardGeometry &geometry, const QMargins &padding);
+    static QString composeDocument(const QString &html, const PreviewCardGeometry &geometry, const QMargins &padding,
+                                   const std::optional<FrameMarker> &marker = std::nullopt);
 
 Q_SIGNALS:
     // The engine finished loading the current document.
@@ -52,12 +66,15 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     void rebuild();
     void fitWidth();
+    void syncScrollBar();
 
     Inputs m_inputs;
+    std::optional<FrameMarker> m_frameMarker;
     bool m_rendered = false;
     PreviewCardGeometry m_geometry;
     double m_scale = 1;
@@ -65,4 +82,6 @@ private:
     QLabel *m_emptyText = nullptr;
     QWidget *m_page = nullptr;
     MailWebView *m_view = nullptr;
+    QScrollBar *m_scrollBar = nullptr;
+    bool m_scrollBarEnabled = true;
 };

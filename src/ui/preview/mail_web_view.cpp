@@ -3,6 +3,8 @@
 
 #include "ui/preview/mail_web_engine.h"
 
+#include <QWebEngineLoadingInfo>
+
 MailWebPage::MailWebPage(QObject *parent)
     : QWebEnginePage(MailWebEngine::profile(), parent)
 {
@@ -20,6 +22,12 @@ MailWebView::MailWebView(QWidget *parent)
     setPage(new MailWebPage(this));
     setContextMenuPolicy(Qt::NoContextMenu);
     setAcceptDrops(false);
+    connect(page(), &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
+        if (info.url() != m_published)
+            return;
+        if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
+            Q_EMIT documentLoaded(info.status() == QWebEngineLoadingInfo::LoadSucceededStatus);
+    });
 }
 
 MailWebView::~MailWebView()

@@ -28,6 +28,10 @@ public:
     // Loads `html` (any size) in place of the current document.
     void showHtml(const QString &html);
 
+Q_SIGNALS:
+    // The document last given to showHtml() finished loading; loads it replaced report nothing.
+    void documentLoaded(bool ok);
+
 private:
     QUrl m_published;
 };

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/preview/preview_card_geometry.h"
 
+#include "core/color/hct.h"
+
 #include <QRegularExpression>
 #include <cmath>
 
@@ -114,6 +116,77 @@ QString cssColor(const QColor &color)
         .arg(color.green())
         .arg(color.blue())
         .arg(QString::number(color.alphaF(), 'f', 3));
+}
+
+// A CSS colour value: #rgb, #rrggbb, #rrggbbaa, rgb() / rgba() or a colour name.
+std::optional<QColor> parseCssColor(QString text)
+{
+    static const QRegularExpression important(QStringLiteral("\\s*!\\s*important\\s*$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    text = text.remove(important).trimmed();
+    if (text.startsWith(QLatin1Char('#'))) {
+        bool ok = false;
+        const uint v = text.mid(1).toUInt(&ok, 16);
+        if (!ok)
+            return std::nullopt;
+        switch (text.size() - 1) {
+        case 3:
+            return QColor(int((v >> 8) & 0xF) * 17, int((v >> 4) & 0xF) * 17, int(v & 0xF) * 17);
+        case 6:
+            return QColor::fromRgb(QRgb(0xFF000000u | v));
+        case 8:
+            return QColor(int(v >> 24), int((v >> 16) & 0xFF), int((v >> 8) & 0xFF), int(v & 0xFF));
+        default:
+            return std::nullopt;
+        }
+    }
+    static const QRegularExpression function(
+        QStringLiteral("^rgba?\\(\\s*([\\d.]+)(%?)[\\s,]+([\\d.]+)(%?)[\\s,]+([\\d.]+)(%?)"
+                       "(?:\\s*[,/]\\s*([\\d.]+)(%?))?\\s*\\)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (const QRegularExpressionMatch m = function.match(text); m.hasMatch()) {
+        const auto channel = [&m](int group) {
+            const double value = m.captured(group).toDouble();
+            return std::clamp(m.captured(group + 1).isEmpty() ? value : value * 2.55, 0.0, 255.0);
+        };
+        double alpha = 1;
+        if (m.capturedStart(7) >= 0)
+            alpha = std::clamp(m.captured(7).toDouble() / (m.captured(8).isEmpty() ? 1.0 : 100.0), 0.0, 1.0);
+        return QColor::fromRgbF(float(channel(1) / 255), float(channel(3) / 255), float(channel(5) / 255), float(alpha));
+    }
+    const QColor named = QColor::fromString(text);
+    return named.isValid() ? std::optional<QColor>(named) : std::nullopt;
+}
+
+// `top` drawn over the opaque `bottom`.
+QColor over(const QColor &top, const QColor &bottom)
+{
+    const double a = top.alphaF();
+    return QColor::fromRgbF(float(top.redF() * a + bottom.redF() * (1 - a)),
+                            float(top.greenF() * a + bottom.greenF() * (1 - a)),
+                            float(top.blueF() * a + bottom.blueF() * (1 - a)));
+}
+
+// Contrast ratio of two opaque colours, 1 (equal) to 21 (black on white).
+double contrastRatio(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        return ColorMath::yFromLstar(ColorMath::lstarFromArgb(c.rgb())) / 100.0;
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The contrast body text needs to be read comfortably.
+constexpr double readableContrast = 4.5;
+
+bool textReadableOn(const QColor &surface, const QString &html)
+{
+    const QList<QColor> colors = mailTextColors(html);
+    return std::all_of(colors.cbegin(), colors.cend(), [&surface](const QColor &text) {
+        return contrastRatio(over(text, surface), surface) >= readableContrast;
+    });
 }
 
 QString px(double value)
@@ -256,13 +329,34 @@ PreviewCardGeometry PreviewCardGeometry::fromHtml(const QString &html, bool isMo
     return g;
 }
 
-PreviewCardGeometry PreviewCardGeometry::themed(bool dark, bool midnight) const
+QList<QColor> mailTextColors(const QString &html)
+{
+    static const QRegularExpression bodyStart(QStringLiteral("<body[\\s>]"), QRegularExpression::CaseInsensitiveOption);
+    // `color` itself: not background-color, border-color or -webkit-text-fill-color.
+    static const QRegularExpression declaration(QStringLiteral("(?<![\\w-])color\\s*:\\s*([^;\"'{}<>]+)"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch body = bodyStart.match(html);
+    QList<QColor> colors;
+    auto matches = declaration.globalMatch(html, body.hasMatch() ? body.capturedStart() : 0);
+    while (matches.hasNext()) {
+        const auto color = parseCssColor(matches.next().captured(1));
+        if (color && !isTransparentMailColor(*color))
+            colors.append(*color);
+    }
+    return colors;
+}
+
+PreviewCardGeometry PreviewCardGeometry::themed(bool dark, bool midnight, const QString &html) const
 {
     PreviewCardGeometry g = *this;
     if (isTransparentMailColor(g.pageBackground))
         g.pageBackground = QColor::fromRgba(!dark ? 0xFFF1F5F9 : midnight ? 0xFF0F172A : 0xFF141416);
-    if (isTransparentMailColor(g.background))
-        g.background = QColor::fromRgba(!dark ? 0xFFFFFFFF : midnight ? 0xFF1E293B : 0xFF1F1F23);
+    if (isTransparentMailColor(g.background)) {
+        const QColor surface = QColor::fromRgba(!dark ? 0xFFFFFFFF : midnight ? 0xFF1E293B : 0xFF1F1F23);
+        // A transparent card shows what lies under it: the page colour, or the reader's white.
+        const QColor delivered = isTransparentMailColor(pageBackground) ? QColor(Qt::white) : over(pageBackground, Qt::white);
+        g.background = textReadableOn(surface, html) ? surface : delivered;
+    }
     return g;
 }
 
@@ -281,7 +375,9 @@ QString PreviewCardGeometry::styleSheet(const QMargins &padding) const
         " margin: 0 auto !important; max-width: none !important; width: 100% !important; }\n"
         "html body p { margin: 0 !important; padding: 0 !important; }\n"
         "html body hr { border: none !important; height: 1px !important;"
-        " background-color: #CBD5E1 !important; margin: 8px 0 !important; }\n");
+        " background-color: #CBD5E1 !important; margin: 8px 0 !important; }\n"
+        // The preview draws its own scroll bar.
+        "::-webkit-scrollbar { display: none !important; }\n");
     css += QStringLiteral("html { background-color: %1 !important; overflow-y: auto; padding: %2 %3 %4 %5 !important;"
                           " margin: 0 !important; pointer-events: none; }\n")
                .arg(cssColor(pageBackground), px(padding.top()), px(padding.right()), px(padding.bottom()),

@@ -42,8 +42,10 @@ struct PreviewCardGeometry
     // The "pageProps" object of a stored document; nothing when it does not decode to one.
     static std::optional<OrderedJson> pagePropsOf(const std::optional<QString> &documentJson);
 
-    // Transparent page and card backgrounds take the theme's surfaces.
-    PreviewCardGeometry themed(bool dark, bool midnight) const;
+    // Transparent page and card backgrounds take the theme's surfaces. On a dark theme the card
+    // takes the dark surface only when every text colour of `html` stays readable on it;
+    // otherwise it is drawn as the message arrives: the page colour, or white.
+    PreviewCardGeometry themed(bool dark, bool midnight, const QString &html) const;
 
     // A style sheet that draws this card around the e-mail's body and switches off the
     // e-mail's own card frame, so that no frame is drawn twice.
@@ -52,3 +54,6 @@ struct PreviewCardGeometry
 
 // True when the colour is fully transparent (alpha below 1 of 255).
 bool isTransparentMailColor(const QColor &color);
+
+// The text colours (CSS `color`) written in the body of e-mail HTML, in order of appearance.
+QList<QColor> mailTextColors(const QString &html);

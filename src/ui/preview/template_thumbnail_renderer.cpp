@@ -9,28 +9,25 @@
 
 #include <QChildEvent>
 #include <QCryptographicHash>
+#include <QPainter>
 
 namespace {
 
-// A frame counts as drawn once it holds more than one colour (the card always differs from
-// the page around it); the engine's first frames of a new document are a plain fill.
-bool isPainted(const QImage &image)
+// Each load marks its frames with its own pair of opposite hues: a frame still showing the
+// document before, or the engine's plain fill before the first paint, does not hold both.
+std::pair<QColor, QColor> markerColors(int load)
 {
-    if (image.isNull())
-        return false;
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    const QRgb first = rgb.pixel(0, 0);
-    for (int y = 0; y < rgb.height(); y += 4) {
-        const auto *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
-        for (int x = 0; x < rgb.width(); x += 4)
-            if (line[x] != first)
-                return true;
-    }
-    return false;
+    const int hue = (load * 47) % 360;
+    return {QColor::fromHsv(hue, 255, 255), QColor::fromHsv((hue + 180) % 360, 255, 255)};
 }
 
-// A document that never shows a drawn frame is kept as it is after this long.
-constexpr int giveUpMs = 4000;
+bool near(QRgb pixel, const QColor &color)
+{
+    constexpr int tolerance = 24;
+    return std::abs(qRed(pixel) - color.red()) <= tolerance && std::abs(qGreen(pixel) - color.green()) <= tolerance
+        && std::abs(qBlue(pixel) - color.blue()) <= tolerance;
+}
+
 // Documents prepared for the grid; past this many (edits pile up) the table starts again.
 constexpr int maxDocuments = 2000;
 
@@ -63,11 +60,7 @@ TemplateThumbnailRenderer &TemplateThumbnailRenderer::instance()
 TemplateThumbnailRenderer::TemplateThumbnailRenderer()
 {
     m_giveUp.setSingleShot(true);
-    m_giveUp.setInterval(giveUpMs);
-    connect(&m_giveUp, &QTimer::timeout, this, [this] {
-        if (m_current)
-            finish(m_card->grab().toImage());
-    });
+    connect(&m_giveUp, &QTimer::timeout, this, &TemplateThumbnailRenderer::giveUp);
 }
 
 QByteArray TemplateThumbnailRenderer::keyOf(const QString &html, const std::optional<QString> &documentJson)
@@ -96,6 +89,7 @@ std::optional<QImage> TemplateThumbnailRenderer::cached(const QByteArray &key) c
 void TemplateThumbnailRenderer::schedule(const QList<Job> &jobs)
 {
     m_queue.clear();
+    m_attempts.clear();
     for (const Job &job : jobs)
         if (!m_cache.contains(job.key) && !(m_current && m_current->key == job.key))
             m_queue.append(job);
@@ -110,24 +104,32 @@ void TemplateThumbnailRenderer::startNext()
     m_current = m_queue.takeFirst();
     if (!m_card) {
         // Never mapped, yet painted like a shown window: the engine draws into it normally.
+        // The card makes the engine's drawing surface before it is shown (see EmailPreviewCard),
+        // which keeps the toolkit from ever putting this window on screen.
         m_card = new EmailPreviewCard;
+        m_card->setScrollBarEnabled(false);
         m_card->setAttribute(Qt::WA_DontShowOnScreen);
         m_card->resize(boxSize);
         m_card->view()->installEventFilter(this);
+        for (QObject *child : m_card->view()->children())
+            if (child->isWidgetType())
+                child->installEventFilter(this);
         m_card->show();
         MailWebEngine::deleteBeforeShutdown(m_card);
         connect(m_card, &EmailPreviewCard::loadFinished, this, &TemplateThumbnailRenderer::onLoaded);
     }
     m_loaded = false;
-    m_giveUp.start();
+    m_marker = markerColors(++m_loads);
+    m_giveUp.start(m_giveUpInterval * (1 << m_attempts.value(m_current->key)));
+    m_card->setFrameMarker(m_marker);
     m_card->render({m_current->html, m_current->documentJson, std::nullopt, false, QMargins(40, 32, 40, 0)});
     if (m_card->isEmpty())
         finish(m_card->grab().toImage());
 }
 
-void TemplateThumbnailRenderer::onLoaded()
+void TemplateThumbnailRenderer::onLoaded(bool ok)
 {
-    if (!m_current)
+    if (!m_current || !ok)
         return;
     m_loaded = true;
     checkFrame();
@@ -156,9 +158,29 @@ void TemplateThumbnailRenderer::checkFrame()
     m_grabbing = true;
     QImage image = m_card->grab().toImage();
     m_grabbing = false;
-    // Equal to the last picture: the engine still shows the previous document.
-    if (isPainted(image) && image != m_previous)
+    if (showsCurrentDocument(image))
         finish(std::move(image));
+}
+
+// True when the frame carries this load's marker; the marker is then painted over with the
+// page colour it stands on.
+bool TemplateThumbnailRenderer::showsCurrentDocument(QImage &image) const
+{
+    if (image.isNull())
+        return false;
+    const double zoom = m_card->view()->zoomFactor();
+    const double ratio = image.devicePixelRatio();
+    const QPointF origin = m_card->view()->mapTo(m_card, QPoint());
+    const QSizeF marker = QSizeF(EmailPreviewCard::frameMarkerSize) * zoom;
+    const auto pixelAt = [&](double x) {
+        const QPoint at = ((origin + QPointF(x * marker.width(), marker.height() / 2)) * ratio).toPoint();
+        return image.rect().contains(at) ? image.pixel(at) : QRgb(0);
+    };
+    if (!near(pixelAt(0.25), m_marker.first) || !near(pixelAt(0.75), m_marker.second))
+        return false;
+    QPainter painter(&image);
+    painter.fillRect(QRectF(origin, marker + QSizeF(1, 1)), m_card->cardGeometry().pageBackground);
+    return true;
 }
 
 void TemplateThumbnailRenderer::finish(QImage image)
@@ -167,11 +189,29 @@ void TemplateThumbnailRenderer::finish(QImage image)
     m_loaded = false;
     const Job job = *m_current;
     m_current.reset();
-    m_previous = image;
     image = image.scaledToWidth(storedWidth, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB888);
     m_cache.insert(job.key, image);
     Q_EMIT thumbnailReady(job.key, image);
-    // The next load starts from the event loop, not from inside this signal's receivers.
+    continueLater();
+}
+
+// No frame of the document came in time (a busy machine): nothing is kept, and the document
+// goes to the back of the queue, or waits for its next scheduling after its last attempt.
+void TemplateThumbnailRenderer::giveUp()
+{
+    if (!m_current)
+        return;
+    m_loaded = false;
+    const Job job = *m_current;
+    m_current.reset();
+    if (++m_attempts[job.key] < maxAttempts)
+        m_queue.append(job);
+    continueLater();
+}
+
+// The next load starts from the event loop, not from inside the signal's receivers.
+void TemplateThumbnailRenderer::continueLater()
+{
     QTimer::singleShot(0, this, [this] {
         if (!m_current)
             startNext();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -9,13 +10,16 @@
 #include <QPointer>
 #include <QSize>
 #include <QTimer>
+#include <chrono>
 #include <optional>
 
 class EmailPreviewCard;
 
-// Pictures of e-mails for the template grid. One hidden preview card (desktop width, in a
-// 680 x 1100 box) draws one e-mail after the other; each picture is kept for the life of the
-// process, keyed by a hash of what it shows, so a second opening of the grid draws nothing.
+// Pictures of e-mails for the template grid. One preview card (desktop width, in a 680 x 1100
+// box) that is never put on screen draws one e-mail after the other; each picture is kept for
+// the life of the process, keyed by a hash of what it shows, so a second opening of the grid
+// draws nothing. Only a frame that shows the document itself is kept: a document that gives
+// none in time is tried again later and, failing that, at its next scheduling.
 class TemplateThumbnailRenderer : public QObject
 {
     Q_OBJECT
@@ -52,6 +56,11 @@ public:
     bool isIdle() const { return m_queue.isEmpty() && !m_current; }
     int cachedCount() const { return int(m_cache.size()); }
 
+    // How long a first attempt waits for its frame; each further attempt waits twice as long.
+    void setGiveUpInterval(std::chrono::milliseconds interval) { m_giveUpInterval = interval; }
+    static constexpr std::chrono::milliseconds defaultGiveUpInterval{4000};
+    static constexpr int maxAttempts = 3;
+
 Q_SIGNALS:
     void thumbnailReady(const QByteArray &key, const QImage &image);
 
@@ -61,9 +70,12 @@ protected:
 private:
     TemplateThumbnailRenderer();
     void startNext();
-    void onLoaded();
+    void onLoaded(bool ok);
     void checkFrame();
+    bool showsCurrentDocument(QImage &image) const;
     void finish(QImage image);
+    void giveUp();
+    void continueLater();
 
     struct Prepared
     {
@@ -75,9 +87,12 @@ private:
     QHash<QString, Prepared> m_documents;
     QList<Job> m_queue;
     std::optional<Job> m_current;
+    QHash<QByteArray, int> m_attempts;
     QPointer<EmailPreviewCard> m_card;
-    QImage m_previous;
+    std::pair<QColor, QColor> m_marker;
+    int m_loads = 0;
     QTimer m_giveUp;
+    std::chrono::milliseconds m_giveUpInterval = defaultGiveUpInterval;
     bool m_loaded = false;
     bool m_checkQueued = false;
     bool m_grabbing = false;

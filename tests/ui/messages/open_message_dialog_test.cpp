@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -275,4 +276,24 @@ TEST(SaveMessageDialogTest, opensWithTheCursorInTheNameField)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" 2025"));
     EXPECT_EQ(dialog.nameField()->text(), QStringLiteral("Webinar 2025"));
+}
+
+TEST_F(OpenMessageDialogTest, previewingAMessageKeepsTheDialogsWindowInPlace)
+{
+    const qint64 id = insert(QStringLiteral("Promo"), QStringLiteral("2025-02-01T10:00:00.000"), {},
+                             QStringLiteral("<p>Anteprima</p>"));
+    auto dialog = open();
+    dialog->move(150, 90);
+    QWindow *window = dialog->windowHandle();
+    ASSERT_NE(window, nullptr);
+    const WId native = dialog->winId();
+    const QPoint place = dialog->pos();
+
+    QSignalSpy loaded(dialog->previewCard(), &EmailPreviewCard::loadFinished);
+    dialog->selectRow(id);
+    ASSERT_TRUE(loaded.wait(15000));
+    // The engine's drawing surface joins a window that was made for it: no new native window.
+    EXPECT_EQ(dialog->windowHandle(), window);
+    EXPECT_EQ(dialog->winId(), native);
+    EXPECT_EQ(dialog->pos(), place);
 }
