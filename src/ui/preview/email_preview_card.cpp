@@ -167,8 +167,9 @@ QString EmailPreviewCard::composeDocument(const QString &html, const PreviewCard
 {
     QString css = geometry.styleSheet(padding);
     if (marker) {
-        css += QStringLiteral("html::after { content: \"\"; position: fixed; left: 0; top: 0; width: %1px; height: %2px;"
-                              " z-index: 2147483647; background: linear-gradient(to right, %3 50%, %4 50%) !important; }\n")
+        css += QStringLiteral("frame-mark { display: block !important; position: fixed !important; left: 0 !important;"
+                              " top: 0 !important; width: %1px !important; height: %2px !important; margin: 0 !important;"
+                              " z-index: 2147483647 !important; background: linear-gradient(to right, %3 50%, %4 50%) !important; }\n")
                    .arg(frameMarkerSize.width())
                    .arg(frameMarkerSize.height())
                    .arg(marker->first.name(), marker->second.name());
@@ -190,6 +191,10 @@ QString EmailPreviewCard::composeDocument(const QString &html, const PreviewCard
     static const QRegularExpression doctype(QStringLiteral("^\\x{FEFF}?\\s*<!doctype[^>]*>"),
                                             QRegularExpression::CaseInsensitiveOption);
     document.remove(doctype);
+    // The mark is the document's last element: a frame painted while the engine is still
+    // reading a long document (which shows only its beginning) cannot carry it.
+    if (marker)
+        document += QStringLiteral("<frame-mark></frame-mark>");
     return QStringLiteral("<!DOCTYPE html>\n") + document;
 }
 

@@ -47,8 +47,9 @@ public:
     void setScrollBarEnabled(bool enabled);
 
     // Pictures only: from the next render() on, a mark of two colours (left and right half)
-    // in the view's top-left corner, over the padding, tells a frame of that document from
-    // a frame of the document before. The next render() loads again even with equal inputs.
+    // in the view's top-left corner, over the padding, tells a frame of the whole document
+    // from a frame of the document before or of its beginning alone. The next render() loads
+    // again even with equal inputs.
     using FrameMarker = std::pair<QColor, QColor>;
     void setFrameMarker(const FrameMarker &marker);
     // The mark's size in CSS pixels.

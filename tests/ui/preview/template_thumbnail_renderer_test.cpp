@@ -80,3 +80,23 @@ TEST(TemplateThumbnailRendererTest, aDocumentWithoutItsOwnFrameInTimeIsNotKeptAn
     EXPECT_EQ(picture->pixelColor(0, 0).rgb(), 0xFFE0F7FAu);
     EXPECT_EQ(picture->pixelColor(1, 1).rgb(), 0xFFE0F7FAu);
 }
+
+// A frame painted while a long document is still being read shows only its beginning: the
+// picture comes from a frame of the whole document (here its last element covers the top).
+TEST(TemplateThumbnailRendererTest, aLongDocumentIsPicturedOnlyOnceItIsReadToTheEnd)
+{
+    TemplateThumbnailRenderer &renderer = TemplateThumbnailRenderer::instance();
+    QString html = QStringLiteral("<!DOCTYPE html><html><head></head><body>"
+                                  "<p style=\"font-size: 40px; color: #202020\">Inizio</p>");
+    for (int i = 0; i < 8000; ++i)
+        html += QStringLiteral("<p style=\"font-size: 2px\">riga %1</p>").arg(i);
+    html += QStringLiteral("<div style=\"position: absolute; left: 0; top: 0; width: 4000px; height: 600px;"
+                           " background: #123456\"></div></body></html>");
+    const TemplateThumbnailRenderer::Job job{TemplateThumbnailRenderer::keyOf(html, std::nullopt), html, std::nullopt};
+    QSignalSpy ready(&renderer, &TemplateThumbnailRenderer::thumbnailReady);
+    renderer.schedule({job});
+    ASSERT_TRUE(ready.wait(30000));
+    const auto picture = renderer.cached(job.key);
+    ASSERT_TRUE(picture.has_value());
+    EXPECT_EQ(picture->pixelColor(picture->width() / 2, picture->height() / 8).rgb(), 0xFF123456u);
+}
