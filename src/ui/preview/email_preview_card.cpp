@@ -130,8 +130,10 @@ void EmailPreviewCard::rebuild()
     }
     m_stack->setCurrentWidget(m_page);
     m_view->page()->setBackgroundColor(m_geometry.pageBackground);
-    m_view->showHtml(composeDocument(m_inputs.html, m_geometry, m_inputs.padding, m_frameMarker));
     fitWidth();
+    // The view has its size before the engine lays the document out for it.
+    m_page->layout()->activate();
+    m_view->showHtml(composeDocument(m_inputs.html, m_geometry, m_inputs.padding, m_frameMarker));
     update();
 }
 
@@ -167,9 +169,11 @@ QString EmailPreviewCard::composeDocument(const QString &html, const PreviewCard
 {
     QString css = geometry.styleSheet(padding);
     if (marker) {
-        css += QStringLiteral("frame-mark { display: block !important; position: fixed !important; left: 0 !important;"
-                              " top: 0 !important; width: %1px !important; height: %2px !important; margin: 0 !important;"
-                              " z-index: 2147483647 !important; background: linear-gradient(to right, %3 50%, %4 50%) !important; }\n")
+        css += QStringLiteral("frame-mark { display: block !important; position: fixed !important; width: %1px !important;"
+                              " height: %2px !important; margin: 0 !important; padding: 0 !important; border: 0 !important;"
+                              " z-index: 2147483647 !important; background: linear-gradient(to right, %3 50%, %4 50%) !important; }\n"
+                              "frame-mark[at=start] { left: 0 !important; top: 0 !important; }\n"
+                              "frame-mark[at=end] { right: 0 !important; bottom: 0 !important; }\n")
                    .arg(frameMarkerSize.width())
                    .arg(frameMarkerSize.height())
                    .arg(marker->first.name(), marker->second.name());
@@ -191,10 +195,10 @@ QString EmailPreviewCard::composeDocument(const QString &html, const PreviewCard
     static const QRegularExpression doctype(QStringLiteral("^\\x{FEFF}?\\s*<!doctype[^>]*>"),
                                             QRegularExpression::CaseInsensitiveOption);
     document.remove(doctype);
-    // The mark is the document's last element: a frame painted while the engine is still
-    // reading a long document (which shows only its beginning) cannot carry it.
+    // The marks are the document's last elements: a frame painted while the engine is still
+    // reading a long document (which shows only its beginning) cannot carry them.
     if (marker)
-        document += QStringLiteral("<frame-mark></frame-mark>");
+        document += QStringLiteral("<frame-mark at=start></frame-mark><frame-mark at=end></frame-mark>");
     return QStringLiteral("<!DOCTYPE html>\n") + document;
 }
 

@@ -47,12 +47,12 @@ public:
     void setScrollBarEnabled(bool enabled);
 
     // Pictures only: from the next render() on, a mark of two colours (left and right half)
-    // in the view's top-left corner, over the padding, tells a frame of the whole document
-    // from a frame of the document before or of its beginning alone. The next render() loads
-    // again even with equal inputs.
+    // in the view's top-left and bottom-right corners tells a frame of the whole document laid
+    // out at the view's size from a frame of the document before, of its beginning alone or
+    // of a size the view no longer has. The next render() loads again even with equal inputs.
     using FrameMarker = std::pair<QColor, QColor>;
     void setFrameMarker(const FrameMarker &marker);
-    // The mark's size in CSS pixels.
+    // Each mark's size in CSS pixels.
     static constexpr QSize frameMarkerSize{12, 6};
 
     // The full document the engine is given: the e-mail with the card's style sheet.

@@ -162,24 +162,36 @@ void TemplateThumbnailRenderer::checkFrame()
         finish(std::move(image));
 }
 
-// True when the frame carries this load's marker; the marker is then painted over with the
-// page colour it stands on.
+// True when the frame carries this load's marks in both corners of the view: the engine can
+// still deliver frames laid out for the size it last heard of (a new view's first documents
+// come at its default size, their first mark in place and the e-mail out of sight). The marks
+// are then painted over with the colour beside them.
 bool TemplateThumbnailRenderer::showsCurrentDocument(QImage &image) const
 {
     if (image.isNull())
         return false;
-    const double zoom = m_card->view()->zoomFactor();
+    const MailWebView *view = m_card->view();
     const double ratio = image.devicePixelRatio();
-    const QPointF origin = m_card->view()->mapTo(m_card, QPoint());
-    const QSizeF marker = QSizeF(EmailPreviewCard::frameMarkerSize) * zoom;
-    const auto pixelAt = [&](double x) {
-        const QPoint at = ((origin + QPointF(x * marker.width(), marker.height() / 2)) * ratio).toPoint();
-        return image.rect().contains(at) ? image.pixel(at) : QRgb(0);
+    const QSizeF marker = QSizeF(EmailPreviewCard::frameMarkerSize) * view->zoomFactor();
+    const QRectF start(QPointF(view->mapTo(m_card, QPoint())), marker);
+    QRectF end(QPointF(), marker);
+    end.moveBottomRight(view->mapTo(m_card, QPoint(view->width(), view->height())));
+    const auto pixelAt = [&](QPointF at) {
+        const QPoint pixel = (at * ratio).toPoint();
+        return image.rect().contains(pixel) ? image.pixel(pixel) : QRgb(0);
     };
-    if (!near(pixelAt(0.25), m_marker.first) || !near(pixelAt(0.75), m_marker.second))
+    const auto marked = [&](const QRectF &mark) {
+        const double y = mark.center().y();
+        return near(pixelAt({mark.left() + mark.width() / 4, y}), m_marker.first)
+            && near(pixelAt({mark.right() - mark.width() / 4, y}), m_marker.second);
+    };
+    if (!marked(start) || !marked(end))
         return false;
+    const QColor besideStart = pixelAt({start.right() + 1, start.center().y()});
+    const QColor besideEnd = pixelAt({end.left() - 1, end.center().y()});
     QPainter painter(&image);
-    painter.fillRect(QRectF(origin, marker + QSizeF(1, 1)), m_card->cardGeometry().pageBackground);
+    painter.fillRect(start.adjusted(0, 0, 1, 1), besideStart);
+    painter.fillRect(end.adjusted(-1, -1, 0, 0), besideEnd);
     return true;
 }
 

@@ -73,12 +73,14 @@ TEST(TemplateThumbnailRendererTest, aDocumentWithoutItsOwnFrameInTimeIsNotKeptAn
     EXPECT_EQ(ready.at(0).at(0).toByteArray(), job.key);
     const auto picture = renderer.cached(job.key);
     ASSERT_TRUE(picture.has_value());
-    // The picture shows the document: its card right of the text (32 to about 116 down the
-    // 680-wide box), its page colour in the corner, where the frame's mark was painted over.
+    // The picture shows the document laid out in the whole box: its card right of the text (32
+    // to about 116 down the 680-wide box), its page colour in the corners, where the frame's
+    // marks were painted over.
     const double scale = double(picture->width()) / TemplateThumbnailRenderer::boxSize.width();
     EXPECT_EQ(picture->pixelColor(picture->width() / 2, qRound(70 * scale)).rgb(), 0xFF6A1B9Au);
-    EXPECT_EQ(picture->pixelColor(0, 0).rgb(), 0xFFE0F7FAu);
-    EXPECT_EQ(picture->pixelColor(1, 1).rgb(), 0xFFE0F7FAu);
+    for (const QPoint corner : {QPoint(0, 0), QPoint(1, 1), QPoint(picture->width() - 1, picture->height() - 1),
+                                QPoint(picture->width() - 2, picture->height() - 2)})
+        EXPECT_EQ(picture->pixelColor(corner).rgb(), 0xFFE0F7FAu) << corner.x() << "," << corner.y();
 }
 
 // A frame painted while a long document is still being read shows only its beginning: the
