@@ -145,7 +145,7 @@ QCoro::Task<> showTestOutcome(QWidget *owner, std::optional<QString> failure, QS
 ConfirmDialog::Inputs deletionQuestion(const QString &text)
 {
     ConfirmDialog::Inputs question;
-    question.glyph = AppIcons::Glyph::warning;
+    question.glyph = AppIcons::Glyph::warningOutline; // the filled one loses its mark in white
     question.title = I18n::tr(QStringLiteral("Conferma Eliminazione"));
     question.text = text;
     question.confirmLabel = I18n::tr(QStringLiteral("Elimina Definitivamente"));

@@ -32,6 +32,11 @@ QString shape(Glyph glyph)
         return QStringLiteral("<circle cx='12' cy='12' r='9' fill='none' stroke='%1' stroke-width='2'/>"
                               "<path d='M12 7.5v5.5' stroke='%1' stroke-width='2.2' stroke-linecap='round'/>"
                               "<circle cx='12' cy='16.4' r='1.3' fill='%1'/>");
+    case Glyph::warningOutline:
+        return QStringLiteral("<path d='M10.3 4.1a2 2 0 0 1 3.4 0l7.8 13.6A2 2 0 0 1 19.8 20.7H4.2a2 2 0 0 1-1.7-3z' "
+                              "fill='none' stroke='%1' stroke-width='2' stroke-linejoin='round'/>"
+                              "<path d='M12 9.3v4.3' stroke='%1' stroke-width='2.2' stroke-linecap='round'/>"
+                              "<circle cx='12' cy='16.9' r='1.3' fill='%1'/>");
     case Glyph::warning:
         return QStringLiteral("<path d='M10.3 3.6a2 2 0 0 1 3.4 0l8.1 14.2A2 2 0 0 1 20.1 21H3.9a2 2 0 0 1-1.7-3.2z' "
                               "fill='%1'/>"

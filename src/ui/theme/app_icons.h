@@ -14,6 +14,7 @@ enum class Glyph {
     checkCircle,   // filled circle with a check
     errorCircle,   // filled circle with an exclamation mark
     errorOutline,  // outlined circle with an exclamation mark: on a coloured header
+    warningOutline, // outlined triangle with an exclamation mark: on a coloured header
     warning,       // rounded triangle with an exclamation mark
     infoCircle,    // filled circle with an i
     infoOutline,   // outlined circle with an i
