@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The campaign loop at full speed: one campaign of 10,000 recipients, no delay, a 20 KB message
 // with open and click tracking, through the SMTP transport to a loopback SMTP sink, against the
-// bare libcurl loop (one connection per message, the same message pre-rendered) in the same run.
+// bare libcurl loop (one connection per message, the same message pre-rendered) in the same run,
+// alternated for a few rounds; the medians are compared.
 // Then where the loop's own time per recipient goes: the loop with a client that accepts at once,
 // and the outcome write alone.
 //
-// usage: bench_send_loop [PERF_DIR [RECIPIENTS]]
+// usage: bench_send_loop [PERF_DIR [RECIPIENTS [ROUNDS]]]
 //   PERF_DIR holds smtp_loop.cpp (the baseline, built here with g++) and smtp_peer.py (the sink);
 //   default /work/shared/perf.
 #include "core/constants/send_states.h"
@@ -28,6 +29,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUuid>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -156,6 +158,29 @@ double run(SendingService &service, qint64 campaign)
     return timer.nsecsElapsed() / 1e9;
 }
 
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("unknown");
+    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
+}
+
+struct Spread
+{
+    double median;
+    double low;
+    double high;
+};
+
+Spread spread(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    return {median, values.front(), values.back()};
+}
+
 int count(DbConnection &db, qint64 campaign, const QString &state)
 {
     return db.scalar(QStringLiteral("SELECT COUNT(*) FROM IN02_CONTATTI_INVIO WHERE IN02_ID_INVIO_IN01 = ? AND IN02_STATO_INVIO = ?"),
@@ -170,6 +195,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QString perfDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/work/shared/perf");
     const int recipients = argc > 2 ? QByteArray(argv[2]).toInt() : 10000;
+    const int rounds = argc > 3 ? QByteArray(argv[3]).toInt() : 3;
     QTemporaryDir work;
     qputenv("HOME", work.path().toLocal8Bit()); // the settings of this run only
     AppServices services;
@@ -228,15 +254,22 @@ int main(int argc, char **argv)
         return perSecond;
     };
 
-    // Alternated twice on the same sink: the machine is shared, so each side gets two chances.
-    std::printf("\nSMTP to a loopback sink, one connection per message:\n");
-    double bare = 0;
-    double corvane = 0;
-    for (int round = 0; round < 2; ++round) {
-        bare = std::max(bare, runBaseline());
-        corvane = std::max(corvane, runCorvane());
+    // Alternated on the same sink: the machine is shared, so each side runs in the same spells
+    // of load as the other, and the medians are compared.
+    std::printf("\nSMTP to a loopback sink, one connection per message (load average %s):\n", qPrintable(loadAverage()));
+    QList<double> bare;
+    QList<double> corvane;
+    for (int round = 0; round < rounds; ++round) {
+        bare << runBaseline();
+        corvane << runCorvane();
+        std::printf("  round %d ratio %.2f\n", round + 1, corvane.last() / bare.last());
     }
-    std::printf("  best of two: bare %.1f/s, Corvane %.1f/s, ratio %.2f (target >= 0.90)\n", bare, corvane, corvane / bare);
+    const Spread bareSpread = spread(bare);
+    const Spread corvaneSpread = spread(corvane);
+    std::printf("  median of %d: bare %.1f/s (%.1f-%.1f), Corvane %.1f/s (%.1f-%.1f), ratio %.2f (target >= 0.90)\n",
+                rounds, bareSpread.median, bareSpread.low, bareSpread.high, corvaneSpread.median, corvaneSpread.low,
+                corvaneSpread.high, corvaneSpread.median / bareSpread.median);
+    std::printf("  load average after: %s\n", qPrintable(loadAverage()));
 
     // Where the loop's own time goes: no network at all.
     SendingService offline(options, http, std::make_unique<AcceptingClient>(), context);
@@ -246,17 +279,28 @@ int main(int argc, char **argv)
     std::printf("\nThe loop with a client that accepts at once: %.1f recipients/s, %.1f us each\n",
                 recipients / loopSeconds, perRecipientUs);
 
-    // The outcome write alone, committed one by one as the loop does.
-    const Campaign writes = writeCampaign(database.database(), sink.port(), recipients);
+    // The outcome write alone, committed one by one as the loop does, without and with waiting
+    // for the disk after each (the loop has that flush run while the next message goes out).
     SendCampaignDao campaigns(database);
-    const QList<SendContactSnapshotModel> rows = campaigns.recipientsToSend(writes.id);
-    QElapsedTimer timer;
-    timer.start();
-    for (const SendContactSnapshotModel &row : rows)
-        campaigns.setRecipientOutcome(*row.id, RecipientState::inviato, std::nullopt, QStringLiteral("2025-03-05T09:00:00.000"));
-    const double writeUs = timer.nsecsElapsed() / 1e3 / rows.size();
-    std::printf("One outcome write, committed on its own: %.1f us; %.0f%% of the loop's own time, %.0f%% of a message's "
-                "time at %.1f/s\n",
-                writeUs, 100.0 * writeUs / perRecipientUs, 100.0 * writeUs * corvane / 1e6, corvane);
+    auto timeWrites = [&](bool flushEach) {
+        const Campaign writes = writeCampaign(database.database(), sink.port(), recipients);
+        const QList<SendContactSnapshotModel> rows = campaigns.recipientsToSend(writes.id);
+        QElapsedTimer timer;
+        timer.start();
+        for (const SendContactSnapshotModel &row : rows) {
+            campaigns.setRecipientOutcome(*row.id, RecipientState::inviato, std::nullopt,
+                                          QStringLiteral("2025-03-05T09:00:00.000"));
+            if (flushEach && !database.database().syncCommitted().result().isEmpty())
+                fail(QStringLiteral("the flush failed"));
+        }
+        return timer.nsecsElapsed() / 1e3 / rows.size();
+    };
+    const double writeUs = timeWrites(false);
+    const double flushedUs = timeWrites(true);
+    std::printf("One outcome write, committed on its own: %.1f us (%s); %.0f%% of the loop's own time, %.0f%% of a "
+                "message's time at %.1f/s\n",
+                writeUs, database.database().hasWriteAheadLog() ? "write-ahead log" : "rollback journal",
+                100.0 * writeUs / perRecipientUs, 100.0 * writeUs * corvaneSpread.median / 1e6, corvaneSpread.median);
+    std::printf("The same write and its flush to the disk: %.1f us\n", flushedUs);
     return 0;
 }

@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/database/db_connection.h"
 
+#include <QFile>
 #include <QHash>
 #include <QRegularExpression>
+#include <QtConcurrent>
 #include <SQLiteCpp/Statement.h>
+#include <cerrno>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <stdexcept>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -141,6 +146,42 @@ DbConnection::DbConnection(const QString &path)
     // thread, and another process (a backup tool, say) may read the file at start: a statement
     // meeting their lock waits instead of failing with "database is locked".
     m_db.setBusyTimeout(busyTimeoutMs);
+    // A write-ahead log: a commit appends to the log without waiting for the disk, and readers
+    // never wait for a writer (the import's worker connection writes while the window reads).
+    // A commit survives the process ending at once; the log is flushed before it is copied back
+    // into the file, and by syncCommitted() where a commit must survive a power cut as well. The
+    // mode stays with the file. Where it cannot be set (a file system without shared memory, a
+    // file another process holds), the rollback journal stays, with every commit flushed.
+    std::string mode;
+    try {
+        mode = m_db.execAndGet("PRAGMA journal_mode = WAL").getString();
+    } catch (const SQLite::Exception &) {
+        mode = m_db.execAndGet("PRAGMA journal_mode").getString();
+    }
+    m_writeAheadLog = mode == "wal";
+    if (m_writeAheadLog)
+        m_db.exec("PRAGMA synchronous = NORMAL");
+}
+
+QFuture<QString> DbConnection::syncCommitted() const
+{
+    if (!m_writeAheadLog)
+        return QtFuture::makeReadyFuture(QString());
+    return QtConcurrent::run([log = QFile::encodeName(m_path + QStringLiteral("-wal"))] {
+        const int fd = ::open(log.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            // No log: the last connection copied it into the file, flushed, and removed it.
+            return errno == ENOENT ? QString() : qt_error_string(errno);
+        }
+#ifdef Q_OS_LINUX
+        const int result = ::fdatasync(fd);
+#else
+        const int result = ::fsync(fd);
+#endif
+        const int error = errno;
+        ::close(fd);
+        return result == 0 ? QString() : qt_error_string(error);
+    });
 }
 
 DbRows DbConnection::rawQuery(const QString &sql, const QVariantList &args)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QFuture>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -99,6 +100,13 @@ public:
     explicit DbConnection(const QString &path);
 
     const QString &path() const { return m_path; }
+    // Whether the file runs with a write-ahead log (see the constructor).
+    bool hasWriteAheadLog() const { return m_writeAheadLog; }
+    // Flushes to the disk, on a worker thread, every transaction committed on this file so far
+    // by any connection: with the write-ahead log a commit does not wait for the disk, so it
+    // survives the process ending but not a power cut until this completes. Gives the system's
+    // error text, empty when the flush worked.
+    QFuture<QString> syncCommitted() const;
     SQLite::Database &handle() { return m_db; }
 
     DbRows rawQuery(const QString &sql, const QVariantList &args = {});
@@ -158,6 +166,7 @@ private:
 
     QString m_path;
     SQLite::Database m_db;
+    bool m_writeAheadLog = false;
     int m_savepointCounter = 0;
 };
 

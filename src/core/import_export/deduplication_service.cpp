@@ -378,8 +378,9 @@ struct Op
     QString key; // its lookup entry; empty for importAll
 };
 
-// Writes batches through a connection of its own, on a worker thread: a commit waits for the
-// disk (several syncs) and would otherwise hold the event loop for as long.
+// Writes batches through a connection of its own, on a worker thread: a batch's statements, and
+// now and then the copying of the log back into the file with its flushes, would otherwise hold
+// the event loop for as long.
 class BatchWriter
 {
 public:
@@ -388,12 +389,8 @@ public:
     // All statements in one transaction; the new ids of the inserts (0 for updates).
     std::vector<qint64> write(const std::vector<Op> &ops)
     {
-        if (!m_db) {
+        if (!m_db)
             m_db = std::make_unique<DbConnection>(m_path);
-            // Emptying the journal instead of deleting it spares a sync of the folder on every
-            // commit; it is as safe, and the other connection keeps its own mode.
-            m_db->execute(QStringLiteral("PRAGMA journal_mode = TRUNCATE"));
-        }
         static const QString columns = columnList();
         static const std::string insertSql = QStringLiteral("INSERT INTO CO01_CONTATTI (CO01_GUID, %1) VALUES (?, %2)")
                                                  .arg(columns, DbConnection::placeholders(int(columns.count(QLatin1Char(','))) + 1))

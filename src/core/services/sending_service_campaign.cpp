@@ -13,8 +13,10 @@
 #include "core/l10n/i18n.h"
 #include "core/services/user_identity.h"
 
+#include <QCoroFuture>
 #include <QScopeGuard>
 #include <QSet>
+#include <stdexcept>
 
 namespace {
 
@@ -45,6 +47,41 @@ QCoro::Task<> runDetached(QCoro::Task<> loop, qint64 campaignId)
                      .arg(AppException::textOf(std::current_exception())));
     }
 }
+
+// The recipients' outcomes as the loop writes them, one commit each before the next recipient.
+// A commit returns without waiting for the disk, so a process that ends loses no outcome and
+// resuming sends again at most the recipient that was in flight. The commit is then flushed to
+// the disk on a worker thread while the next message goes out, and the next outcome waits for
+// that flush: a power cut loses at most the last outcome, so at most the recipient before the
+// one in flight goes out twice.
+class OutcomeWriter
+{
+public:
+    explicit OutcomeWriter(DbHelper &database) : m_database(database), m_campaigns(database) {}
+
+    QCoro::Task<> write(qint64 recipientId, QString state, std::optional<QString> detail, QString now)
+    {
+        co_await flushed();
+        m_campaigns.setRecipientOutcome(recipientId, state, detail, now);
+        m_flush = m_database.database().syncCommitted();
+    }
+
+    // Completes when the last outcome is on the disk.
+    QCoro::Task<> flushed()
+    {
+        if (!m_flush)
+            co_return;
+        QFuture<QString> flush = *std::exchange(m_flush, std::nullopt);
+        const QString error = co_await flush;
+        if (!error.isEmpty())
+            throw std::runtime_error("the outcomes could not be flushed to the disk: " + error.toStdString());
+    }
+
+private:
+    DbHelper &m_database;
+    SendCampaignDao m_campaigns;
+    std::optional<QFuture<QString>> m_flush;
+};
 
 }
 
@@ -104,6 +141,7 @@ QCoro::Task<> SendingService::_processSendingQueue(qint64 campaignId, std::optio
         m_pauseRequested.remove(campaignId);
     });
     SendCampaignDao campaigns(m_context.database);
+    OutcomeWriter outcomes(m_context.database);
     auto now = [this] { return IsoDates::toIso(m_context.clock.now()); };
     try {
         Run run = co_await setUpRun(campaignId, senderAccountId);
@@ -119,9 +157,9 @@ QCoro::Task<> SendingService::_processSendingQueue(qint64 campaignId, std::optio
             }
             const qint64 recipientId = recipient.id.value_or(0);
             if (run.blocked.contains(recipient.email.trimmed().toLower())) {
-                campaigns.setRecipientOutcome(recipientId, RecipientState::fallito,
-                                              I18n::tr(QStringLiteral("Non inviato: presente in Block List o Nuove Rimozioni")),
-                                              now());
+                co_await outcomes.write(recipientId, RecipientState::fallito,
+                                        I18n::tr(QStringLiteral("Non inviato: presente in Block List o Nuove Rimozioni")),
+                                        now());
                 continue;
             }
             co_await honourHourlyLimit(run);
@@ -134,17 +172,15 @@ QCoro::Task<> SendingService::_processSendingQueue(qint64 campaignId, std::optio
             } catch (...) {
                 failure = AppException::textOf(std::current_exception());
             }
-            // Written before the next recipient, so an ended process loses no outcome.
-            if (failure) {
-                campaigns.setRecipientOutcome(recipientId, RecipientState::fallito, failure, now());
-            } else {
-                campaigns.setRecipientOutcome(recipientId, RecipientState::inviato, std::nullopt, now());
+            co_await outcomes.write(recipientId, failure ? RecipientState::fallito : RecipientState::inviato, failure,
+                                    now());
+            if (!failure)
                 ++run.windowCount;
-            }
 
             if (run.account.ritardoInvioMs > 0)
                 co_await m_context.clock.sleep(std::chrono::milliseconds(run.account.ritardoInvioMs));
         }
+        co_await outcomes.flushed();
         finishRun(campaignId);
     } catch (...) {
         // The campaigns screen shows the campaign suspended; the reason is for the developer.
