@@ -183,4 +183,27 @@ TEST_F(DbConnectionTest, foreignKeysAreEnforcedOnEveryConnection)
     EXPECT_THROW(db->execute(QStringLiteral("INSERT INTO C (P) VALUES (42)")), std::runtime_error);
 }
 
+// The import writes through a connection of its own while the window reads: with a rollback
+// journal the writer's commit would wait for the reader and fail after the busy time-out.
+TEST_F(DbConnectionTest, aWriterOnAnotherConnectionCommitsWhileAReadIsUnderWay)
+{
+    for (const char *name : {"a", "b", "c"})
+        db->insert(QStringLiteral("T"), {{QStringLiteral("NAME"), QString::fromLatin1(name)}});
+    DbCursor reading = db->cursor(QStringLiteral("SELECT NAME FROM T ORDER BY ID"));
+    ASSERT_TRUE(reading.next());
+
+    DbConnection writer(db->path());
+    EXPECT_NO_THROW(writer.insert(QStringLiteral("T"), {{QStringLiteral("NAME"), QStringLiteral("d")}}));
+    // Both know the file's mode: the send loop flushes its outcomes only where it is the log.
+    EXPECT_TRUE(db->hasWriteAheadLog());
+    EXPECT_TRUE(writer.hasWriteAheadLog());
+
+    // The read goes on over the rows it started with; a new one sees the write.
+    int rest = 0;
+    while (reading.next())
+        ++rest;
+    EXPECT_EQ(rest, 2);
+    EXPECT_EQ(count(), 4);
+}
+
 }
