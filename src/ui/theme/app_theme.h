@@ -120,6 +120,11 @@ inline constexpr QRgb flagTileText = 0xFF334155;
 // A segmented switch or badge laid on a dialog header: its track, and its disabled label.
 inline constexpr QRgb onHeaderTrack = 0x26FFFFFF;
 inline constexpr QRgb onHeaderDisabled = 0x78FFFFFF;
+// The folder sidebar's counts: contacts in the folder, and of them the selected ones.
+inline constexpr QRgb folderTotalCount = 0xFF3B82F6;
+inline constexpr QRgb folderSelectedCount = 0xFFF59E0B;
+// Icons of folders without a colour of their own.
+inline constexpr QRgb folderDefaultIcon = 0xFF9E9E9E;
 // Hints of the image editor's side panels: black at 54 % on light, white at 60 % on dark.
 inline constexpr ThemedColor editorHint{0x8A000000, 0x99FFFFFF, 0x99FFFFFF};
 // What the image editor's new drawings start with, and the presets of its colour rows.
