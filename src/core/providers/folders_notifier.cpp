@@ -15,7 +15,7 @@ void FoldersNotifier::refreshFolders()
     refreshWith([this] { return m_dao.getAllFolders(); });
 }
 
-void FoldersNotifier::addFolder(const QString &name, const std::optional<QString> &colour,
+bool FoldersNotifier::addFolder(const QString &name, const std::optional<QString> &colour,
                                 const std::optional<QString> &description, const std::optional<QString> &iconKey)
 {
     FolderModel folder;
@@ -23,23 +23,29 @@ void FoldersNotifier::addFolder(const QString &name, const std::optional<QString
     folder.descrizione = description.value_or(QString());
     folder.colore = colour;
     folder.icona = iconKey.value_or(QStringLiteral("folder"));
-    if (attempt("addFolder", [&] { m_dao.insertFolder(folder); }))
-        refreshFolders();
+    if (!attempt("addFolder", [&] { m_dao.insertFolder(folder); }))
+        return false;
+    refreshFolders();
+    return true;
 }
 
-void FoldersNotifier::updateFolder(const FolderModel &folder)
+bool FoldersNotifier::updateFolder(const FolderModel &folder)
 {
-    if (attempt("updateFolder", [&] { m_dao.updateFolder(folder); }))
-        refreshFolders();
+    if (!attempt("updateFolder", [&] { m_dao.updateFolder(folder); }))
+        return false;
+    refreshFolders();
+    return true;
 }
 
-void FoldersNotifier::removeFolder(qint64 folderId)
+bool FoldersNotifier::removeFolder(qint64 folderId)
 {
-    if (attempt("removeFolder", [&] { m_dao.deleteFolder(folderId); }))
-        refreshFolders();
+    if (!attempt("removeFolder", [&] { m_dao.deleteFolder(folderId); }))
+        return false;
+    refreshFolders();
+    return true;
 }
 
-void FoldersNotifier::moveFolder(qint64 folderId, std::optional<qint64> parentId)
+bool FoldersNotifier::moveFolder(qint64 folderId, std::optional<qint64> parentId)
 {
     bool moved = false;
     const bool ok = attempt("moveFolder", [&] {
@@ -58,4 +64,5 @@ void FoldersNotifier::moveFolder(qint64 folderId, std::optional<qint64> parentId
     });
     if (ok && moved)
         refreshFolders();
+    return ok && moved;
 }

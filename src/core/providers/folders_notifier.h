@@ -6,7 +6,8 @@
 #include "core/providers/provider_scope.h"
 
 // The user folders of the sidebar. A failed write is reported through operationFailed and
-// leaves the list as it was.
+// leaves the list as it was; the writes also return whether they were stored, so a dialog can
+// stay open on a failure.
 class FoldersNotifier : public ListNotifier<FolderModel>
 {
     Q_OBJECT
@@ -15,13 +16,13 @@ public:
 
     void refreshFolders();
     // A top-level folder; without an icon key it gets "folder".
-    void addFolder(const QString &name, const std::optional<QString> &colour = std::nullopt,
+    bool addFolder(const QString &name, const std::optional<QString> &colour = std::nullopt,
                    const std::optional<QString> &description = std::nullopt,
                    const std::optional<QString> &iconKey = std::nullopt);
-    void updateFolder(const FolderModel &folder);
-    void removeFolder(qint64 folderId);
+    bool updateFolder(const FolderModel &folder);
+    bool removeFolder(qint64 folderId);
     // Under `parentId`, or to the top level with none. An unknown folder changes nothing.
-    void moveFolder(qint64 folderId, std::optional<qint64> parentId);
+    bool moveFolder(qint64 folderId, std::optional<qint64> parentId);
 
 private:
     FolderDao m_dao;

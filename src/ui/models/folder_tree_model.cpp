@@ -248,11 +248,6 @@ std::optional<FolderModel> FolderTreeModel::draggedFolder(const QMimeData *data)
     return folder ? std::optional<FolderModel>(*folder) : std::nullopt;
 }
 
-std::optional<qint64> FolderTreeModel::dropTarget(const QModelIndex &parent) const
-{
-    return nodeOf(parent);
-}
-
 bool FolderTreeModel::acceptsMove(const FolderModel &dragged, std::optional<qint64> parentId) const
 {
     if (!parentId)
@@ -263,13 +258,34 @@ bool FolderTreeModel::acceptsMove(const FolderModel &dragged, std::optional<qint
     return m_tree.canDropOnFolder(dragged, *parentId);
 }
 
+std::optional<FolderTreeModel::DropTarget> FolderTreeModel::resolveDrop(const FolderModel &dragged,
+                                                                        const QModelIndex &at) const
+{
+    if (!dragged.id || !at.isValid())
+        return std::nullopt;
+    QList<qint64> enclosing;
+    for (QModelIndex up = at; up.isValid(); up = up.parent()) {
+        const qint64 id = fromInternal(up.internalId());
+        // Let go over its own tile, a folder stays where it is.
+        if (id == *dragged.id)
+            return std::nullopt;
+        enclosing << id;
+    }
+    for (qint64 id : enclosing)
+        if (acceptsMove(dragged, id))
+            return DropTarget{id};
+    if (acceptsMove(dragged, std::nullopt))
+        return DropTarget{std::nullopt};
+    return std::nullopt;
+}
+
 bool FolderTreeModel::canDropMimeData(const QMimeData *data, Qt::DropAction action, int, int,
                                       const QModelIndex &parent) const
 {
     if (action != Qt::MoveAction)
         return false;
     const std::optional<FolderModel> dragged = draggedFolder(data);
-    return dragged && acceptsMove(*dragged, dropTarget(parent));
+    return dragged && resolveDrop(*dragged, parent).has_value();
 }
 
 bool FolderTreeModel::dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
@@ -277,7 +293,7 @@ bool FolderTreeModel::dropMimeData(const QMimeData *data, Qt::DropAction action,
 {
     if (!canDropMimeData(data, action, row, column, parent))
         return false;
-    Q_EMIT moveRequested(*draggedFolder(data)->id, dropTarget(parent));
+    Q_EMIT moveRequested(*draggedFolder(data)->id, resolveDrop(*draggedFolder(data), parent)->parentId);
     // False: the view must not remove the source row; the reloaded list moves it.
     return false;
 }

@@ -12,9 +12,11 @@
 // block list). A node's internal id is its folder id, so indexes stay meaningful across count
 // updates; a new folder list resets the model.
 //
-// Folders are dragged as their id; a drop asks the folder tree whether the move is allowed
-// and emits moveRequested, the sidebar starts it. Drops between rows count as drops on the
-// rows' parent, the way the enclosing tile would take them.
+// Folders are dragged as their id. A folder's tile is its row with the rows of its shown
+// sub-tree, so tiles nest inside their parents' tiles and the root tiles inside the root list:
+// the drop goes to the innermost tile under the pointer that accepts the folder, or the root
+// list. Over the dragged folder's own tile nothing accepts it. A drop only emits moveRequested;
+// the sidebar starts the move and the tree follows the reloaded list.
 class FolderTreeModel : public QAbstractItemModel
 {
     Q_OBJECT
@@ -65,6 +67,14 @@ public:
     std::optional<FolderModel> draggedFolder(const QMimeData *data) const;
     // Whether a folder may be dropped under `parentId` (none: the top level).
     bool acceptsMove(const FolderModel &dragged, std::optional<qint64> parentId) const;
+    // Where a folder dropped over the row `at` goes: the new parent (none: the top level), or
+    // nothing when no enclosing target takes it.
+    struct DropTarget
+    {
+        std::optional<qint64> parentId;
+        bool operator==(const DropTarget &) const = default;
+    };
+    std::optional<DropTarget> resolveDrop(const FolderModel &dragged, const QModelIndex &at) const;
 
     // The four system rows in the pane's order.
     static const QList<qint64> &systemFolderIds();
@@ -79,7 +89,6 @@ private:
     int childCount(std::optional<qint64> node) const;
     qint64 childId(std::optional<qint64> node, int row) const;
     std::optional<qint64> nodeOf(const QModelIndex &index) const;
-    std::optional<qint64> dropTarget(const QModelIndex &parent) const;
     void rebuildPositions();
 
     Section m_section;

@@ -6,11 +6,11 @@
 #include "core/providers/folders_notifier.h"
 #include "core/providers/locale_notifier.h"
 #include "core/providers/navigation_notifier.h"
+#include "ui/sidebar/sidebar_widget.h"
 #include "ui/widgets/language_selector.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -35,7 +35,7 @@ MainShell::MainShell(ProviderScope &scope, QWidget *parent)
     : QWidget(parent)
     , m_scope(scope)
     , m_toolBar(new QToolBar(this))
-    , m_folders(new QListWidget(this))
+    , m_sidebar(new SidebarWidget(scope, this))
     , m_status(new QLabel(this))
 {
     setObjectName(QStringLiteral("mainShell"));
@@ -58,11 +58,7 @@ MainShell::MainShell(ProviderScope &scope, QWidget *parent)
     m_toolBar->addWidget(spacer);
     m_toolBar->addWidget(new LanguageSelector(scope.read(localeProvider), m_toolBar));
 
-    m_folders->setObjectName(QStringLiteral("folderList"));
-    m_folders->setFixedWidth(260);
-    connect(m_folders, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
-        m_scope.read(navigationProvider).selectFolder(item->data(Qt::UserRole).toLongLong());
-    });
+    m_sidebar->setFixedWidth(280);
 
     m_status->setObjectName(QStringLiteral("shellStatus"));
     m_status->setAlignment(Qt::AlignCenter);
@@ -70,27 +66,16 @@ MainShell::MainShell(ProviderScope &scope, QWidget *parent)
 
     auto *body = new QHBoxLayout;
     body->setContentsMargins(0, 0, 0, 0);
-    body->addWidget(m_folders);
+    body->addWidget(m_sidebar);
     body->addWidget(m_status, 1);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_toolBar);
     layout->addLayout(body, 1);
 
-    scope.listen<FoldersNotifier>(foldersProvider, this, [this](FoldersNotifier &) { renderFolders(); });
+    scope.listen<FoldersNotifier>(foldersProvider, this, [this](FoldersNotifier &) { renderStatus(); });
     scope.listen<NavigationNotifier>(navigationProvider, this, [this](NavigationNotifier &) { renderStatus(); });
     scope.listen<ContactsNotifier>(contactsProvider, this, [this](ContactsNotifier &) { renderStatus(); });
-}
-
-void MainShell::renderFolders()
-{
-    m_folders->clear();
-    const QList<FolderModel> folders = m_scope.read(foldersProvider).state().valueOr({});
-    for (const FolderModel &folder : folders) {
-        auto *item = new QListWidgetItem(folder.nome, m_folders);
-        item->setData(Qt::UserRole, qlonglong(folder.id.value_or(0)));
-    }
-    renderStatus();
 }
 
 void MainShell::renderStatus()
@@ -99,15 +84,9 @@ void MainShell::renderStatus()
     QString folder = I18n::tr(QStringLiteral("Nessuna cartella selezionata"));
     if (navigation.selectedFolderId) {
         folder = I18n::tr(QStringLiteral("Cartella {id}"), {{QStringLiteral("id"), QString::number(*navigation.selectedFolderId)}});
-        for (int row = 0; row < m_folders->count(); ++row) {
-            QListWidgetItem *item = m_folders->item(row);
-            const bool selected = item->data(Qt::UserRole).toLongLong() == *navigation.selectedFolderId;
-            item->setSelected(selected);
-            if (selected)
-                folder = item->text();
-        }
-    } else {
-        m_folders->clearSelection();
+        for (const FolderModel &each : m_scope.read(foldersProvider).state().valueOr({}))
+            if (each.id == navigation.selectedFolderId)
+                folder = each.nome;
     }
     QString text = viewName(navigation.currentView) + QStringLiteral(" · ") + folder;
     if (const QList<ContactModel> *contacts = m_scope.read(contactsProvider).state().value())

@@ -5,12 +5,12 @@
 
 class ProviderScope;
 class QLabel;
-class QListWidget;
+class SidebarWidget;
 class QToolBar;
 
 // The main window's screen once start-up is done. For now a stand-in for the full layout:
-// a folder list, buttons for the three screens and a line naming the current screen and the
-// selected folder, all driven by the navigation, folder and contact containers.
+// the folder sidebar, buttons for the three screens and a line naming the current screen and
+// the selected folder, all driven by the navigation, folder and contact containers.
 class MainShell : public QWidget
 {
     Q_OBJECT
@@ -19,13 +19,13 @@ public:
 
     // Where other parts of the application add their controls (language, theme, about).
     QToolBar *toolBar() const { return m_toolBar; }
+    SidebarWidget *sidebar() const { return m_sidebar; }
 
 private:
-    void renderFolders();
     void renderStatus();
 
     ProviderScope &m_scope;
     QToolBar *m_toolBar;
-    QListWidget *m_folders;
+    SidebarWidget *m_sidebar;
     QLabel *m_status;
 };

@@ -253,6 +253,57 @@ QString shape(Glyph glyph)
     case Glyph::cloud:
         return QStringLiteral("<path d='M7 19h10.5a4.5 4.5 0 0 0 .6-9A6 6 0 0 0 6.6 9.1 5 5 0 0 0 7 19z' fill='none' "
                               "stroke='%1' stroke-width='1.9' stroke-linejoin='round'/>");
+
+    case Glyph::label:
+        return line(QStringLiteral("<path d='M3.5 12.5V4.5a1 1 0 0 1 1-1h8l8 8-9 9z'/><circle cx='8.5' cy='8.5' r='1.5'/>"));
+    case Glyph::star:
+        return line(QStringLiteral("<path d='M12 3l2.7 5.6 6.1.8-4.5 4.2 1.1 6.1L12 16.8l-5.4 2.9 1.1-6.1-4.5-4.2 6.1-.8z'/>"));
+    case Glyph::heart:
+        return line(QStringLiteral("<path d='M12 20s-8-4.9-8-10.4A4.3 4.3 0 0 1 12 7a4.3 4.3 0 0 1 8 2.6C20 15.1 12 20 12 20z'/>"));
+    case Glyph::briefcase:
+        return line(QStringLiteral("<rect x='3' y='7' width='18' height='13' rx='2'/><path d='M9 7V5a1 1 0 0 1 1-1h4a1 1 0 0 1 1 1v2M3 13h18'/>"));
+    case Glyph::group:
+        return line(QStringLiteral("<circle cx='9' cy='8' r='3.2'/><path d='M3 19.5c.5-3.3 2.9-5 6-5s5.5 1.7 6 5'/>"
+                                   "<path d='M15.5 5a3.2 3.2 0 0 1 0 6.2M17.5 14.7c2 .6 3.2 2.2 3.5 4.8'/>"));
+    case Glyph::flag:
+        return line(QStringLiteral("<path d='M5 21V4M5 4h11l-2 4 2 4H5'/>"));
+    case Glyph::bookmark:
+        return line(QStringLiteral("<path d='M6.5 3.5h11v17L12 16.5l-5.5 4z'/>"));
+    case Glyph::shoppingCart:
+        return line(QStringLiteral("<path d='M2.5 3.5h2.7l2.4 11.5h10.2l2.2-8H6.5'/><circle cx='9' cy='19.5' r='1.5'/><circle cx='17' cy='19.5' r='1.5'/>"));
+    case Glyph::person:
+        return line(QStringLiteral("<circle cx='12' cy='8' r='3.8'/><path d='M4.5 20.5c.7-4 3.7-6.2 7.5-6.2s6.8 2.2 7.5 6.2'/>"));
+    case Glyph::storefront:
+        return line(QStringLiteral("<path d='M4 10v10h16V10M3 4.5h18l1 5H2zM9.5 20v-5.5h5V20'/>"));
+    case Glyph::badge:
+        return line(QStringLiteral("<rect x='3' y='6' width='18' height='14' rx='2'/><path d='M9.5 6V3.5h5V6'/><circle cx='9' cy='12' r='2'/>"
+                                   "<path d='M6 17c.4-1.5 1.6-2.3 3-2.3s2.6.8 3 2.3M14.5 11.5h3.5M14.5 15h3.5'/>"));
+    case Glyph::megaphone:
+        return line(QStringLiteral("<path d='M3.5 10v4h3l8 4.5V5.5l-8 4.5z'/><path d='M6.5 14l1.5 6h2.5l-1-5.3M18 9a4 4 0 0 1 0 6'/>"));
+    case Glyph::personRemove:
+        return QStringLiteral("<g fill='none' stroke='%1' stroke-width='1.9' stroke-linecap='round'>"
+                              "<circle cx='9.5' cy='8' r='3.5'/><path d='M3 20c.6-3.6 3.2-5.5 6.5-5.5s5.9 1.9 6.5 5.5M16 11h6'/></g>");
+    case Glyph::magicWand:
+        return line(QStringLiteral("<path d='M4 20L15 9M13.5 7.5l3 3'/><path d='M17 2.5v3M15.5 4h3M20 7v2.5M18.75 8.25h2.5M9 3v2.5M7.75 4.25h2.5'/>"));
+    case Glyph::forkArrow:
+        return line(QStringLiteral("<path d='M12 21v-7L6 8M12 14l6-6M3.5 8.5V4h4.5M20.5 8.5V4H16M4 4.5l2 3.5M20 4.5L18 8'/>"));
+    case Glyph::fileMove:
+        return line(QStringLiteral("<path d='M13 3H6.5a1 1 0 0 0-1 1v16a1 1 0 0 0 1 1h11a1 1 0 0 0 1-1V8.5z'/><path d='M13 3v5.5h5.5M8.5 14.5h7M12.5 11.5l3 3-3 3'/>"));
+    case Glyph::folderPerson:
+        return line(QStringLiteral("<path d='M20.5 10V8.5a1 1 0 0 0-1-1h-8l-2-2.5h-5a1 1 0 0 0-1 1V19a1 1 0 0 0 1 1h7'/>"
+                                   "<circle cx='17' cy='13.5' r='2'/><path d='M13.5 20.5c.4-2 1.7-3 3.5-3s3.1 1 3.5 3'/>"));
+    case Glyph::folderDelete:
+        return line(QStringLiteral("<path d='M20.5 11V8.5a1 1 0 0 0-1-1h-8l-2-2.5h-5a1 1 0 0 0-1 1V19a1 1 0 0 0 1 1h8'/><path d='M15.5 14.5l5 5M20.5 14.5l-5 5'/>"));
+    case Glyph::home:
+        return line(QStringLiteral("<path d='M3.5 11L12 4l8.5 7M6 9v11h4.5v-6h3v6H18V9'/>"));
+    case Glyph::calculator:
+        return line(QStringLiteral("<rect x='5' y='2.5' width='14' height='19' rx='2'/><path d='M8 6.5h8v3H8zM8.5 13h.01M12 13h.01M15.5 13h.01M8.5 17h.01M12 17h.01M15.5 17h.01' stroke-width='2'/>"));
+    case Glyph::numbers:
+        return line(QStringLiteral("<rect x='2.5' y='5' width='19' height='14' rx='2'/><path d='M6 10l1.5-1v6M10.5 9.5a1.5 1.5 0 0 1 2.8.8c0 1.4-2.8 2.4-2.8 4.7h3M16 9h2.5l-1.3 2a1.8 1.8 0 1 1-1.4 3'/>"));
+    case Glyph::chevronDown:
+        return line(QStringLiteral("<path d='M6.5 9.5l5.5 5.5 5.5-5.5' stroke-width='2.2'/>"));
+    case Glyph::chevronRight:
+        return line(QStringLiteral("<path d='M9.5 6.5l5.5 5.5-5.5 5.5' stroke-width='2.2'/>"));
     }
     return {};
 }

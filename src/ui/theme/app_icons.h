@@ -93,6 +93,31 @@ enum class Glyph {
     mailUnread,
     mailOutgoing,
     cloud,
+
+    // Folder icon keys and the folder tools.
+    label,         // a label tag
+    star,
+    heart,
+    briefcase,
+    group,         // two people
+    flag,
+    bookmark,
+    shoppingCart,
+    person,
+    storefront,    // a shop front with an awning
+    badge,         // a name badge
+    megaphone,
+    personRemove,  // a person with a minus
+    magicWand,
+    forkArrow,     // one arrow splitting in two
+    fileMove,      // a file with an arrow
+    folderPerson,  // a folder with a person
+    folderDelete,  // a folder with a cross
+    home,
+    calculator,
+    numbers,       // a box with 123
+    chevronDown,
+    chevronRight,
 };
 
 QPixmap pixmap(Glyph glyph, const QColor &color, int size, qreal devicePixelRatio = 2.0);

@@ -125,6 +125,26 @@ inline constexpr QRgb folderTotalCount = 0xFF3B82F6;
 inline constexpr QRgb folderSelectedCount = 0xFFF59E0B;
 // Icons of folders without a colour of their own.
 inline constexpr QRgb folderDefaultIcon = 0xFF9E9E9E;
+// The sidebar's system rows: trash, new subscriptions, new removals, block list.
+inline constexpr QRgb trashRow = 0xFF8D6E63;
+inline constexpr QRgb subscriptionsRow = 0xFF22C55E;
+inline constexpr QRgb removalsRow = 0xFFF97316;
+inline constexpr QRgb blockListRow = 0xFFEF4444;
+// A dragged folder without a colour of its own, on its drag card.
+inline constexpr QRgb draggedFolder = 0xFF2196F3;
+// The folder tools: the duplicates, "20" fix and split entries and their dialogs.
+inline constexpr QRgb duplicatesTool = 0xFFF97316;
+inline constexpr QRgb fixTool = 0xFF9333EA;
+inline constexpr QRgb splitTool = 0xFF0EA5E9;
+inline constexpr QRgb moveTool = 0xFF16A34A;
+// Strike-through and corrected addresses of the "20" fix preview.
+inline constexpr QRgb addressBefore = 0xFFDC2626;
+inline constexpr QRgb addressAfter = 0xFF16A34A;
+// The icon chooser's chosen tile when the accent is too light: dark themes, light theme.
+inline constexpr QRgb skyOnDark = 0xFF38BDF8;
+inline constexpr QRgb skyOnLight = 0xFF0284C7;
+// Marks on a light palette colour.
+inline constexpr QRgb onLightColor = 0xFF111827;
 // Hints of the image editor's side panels: black at 54 % on light, white at 60 % on dark.
 inline constexpr ThemedColor editorHint{0x8A000000, 0x99FFFFFF, 0x99FFFFFF};
 // What the image editor's new drawings start with, and the presets of its colour rows.

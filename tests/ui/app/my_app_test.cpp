@@ -9,6 +9,8 @@
 #include "core/providers/sender_accounts_notifier.h"
 #include "core/foundation/preferences_service.h"
 #include "ui/screens/main_shell.h"
+#include "ui/sidebar/folder_tree_view.h"
+#include "ui/sidebar/sidebar_widget.h"
 #include "ui/widgets/app_notify.h"
 #include "ui/widgets/busy_spinner.h"
 
@@ -104,20 +106,24 @@ TEST(MainShell, showsTheCurrentScreenAndFolderAndSwitchesScreens)
     ProviderScope scope;
     MainShell shell(scope);
     auto *status = shell.findChild<QLabel *>(QStringLiteral("shellStatus"));
-    auto *folders = shell.findChild<QListWidget *>(QStringLiteral("folderList"));
-    ASSERT_TRUE(status && folders);
+    ASSERT_TRUE(status && shell.sidebar());
+    shell.resize(1000, 700);
+    shell.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shell));
     const QString noFolder = I18n::tr(QStringLiteral("Contatti")) + QStringLiteral(" · ")
                              + I18n::tr(QStringLiteral("Nessuna cartella selezionata"));
     EXPECT_TRUE(status->text().startsWith(noFolder));
 
-    // The database's sample folders are listed; clicking one selects it.
-    ASSERT_GT(folders->count(), 0);
-    QListWidgetItem *first = folders->item(0);
-    const qint64 firstId = first->data(Qt::UserRole).toLongLong();
+    // The database's sample folders are in the sidebar; clicking one selects it (a folder with
+    // sub-folders once the double-click interval has passed).
+    FolderTreeView *tree = shell.sidebar()->userTree();
+    ASSERT_GT(tree->model()->rowCount(), 0);
+    const QModelIndex first = tree->model()->index(0, 0);
+    const qint64 firstId = first.data(FolderTreeModel::FolderIdRole).toLongLong();
     const int inFolder = int(ContactDao().getContactsByFolder(firstId).size());
-    QTest::mouseClick(folders->viewport(), Qt::LeftButton, {}, folders->visualItemRect(first).center());
-    EXPECT_EQ(scope.read(navigationProvider).state().selectedFolderId, firstId);
-    EXPECT_EQ(status->text(), I18n::tr(QStringLiteral("Contatti")) + QStringLiteral(" · ") + first->text() + QStringLiteral(" · ")
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(first).center());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scope.read(navigationProvider).state().selectedFolderId == firstId; }));
+    EXPECT_EQ(status->text(), I18n::tr(QStringLiteral("Contatti")) + QStringLiteral(" · ") + first.data().toString() + QStringLiteral(" · ")
                                   + I18n::tr(QStringLiteral("{count} contatti"), {{QStringLiteral("count"), QString::number(inFolder)}}));
 
     shell.findChild<QAction *>(QStringLiteral("campaignsButton"))->trigger();

@@ -117,42 +117,49 @@ TEST(FolderTreeModel, selectionMarksOnlyTheNavigationFolder)
     EXPECT_EQ(changed.count(), 3);
 }
 
-TEST(FolderTreeModel, dropsAskForAMoveOnlyWhenTheTreeStaysAForest)
+TEST(FolderTreeModel, aDropGoesToTheInnermostTileThatTakesTheFolderAndNeverBelowIt)
 {
     FolderTreeModel users(FolderTreeModel::Section::userFolders);
     users.setFolders(sample());
     QSignalSpy moves(&users, &FolderTreeModel::moveRequested);
+    constexpr std::optional<qint64> root = std::nullopt;
 
     const struct
     {
         const char *name;
         qint64 dragged;
-        std::optional<qint64> target; // none: the root list
+        qint64 over; // the row under the pointer
         bool moved;
+        std::optional<qint64> newParent;
     } cases[] = {
-        {"ontoItsOwnRow", 2, 2, false},
-        {"underItsOwnChild", 1, 2, false},
-        {"underItsGrandchild", 1, 3, false},
-        {"ontoItsCurrentParent", 3, 2, false},
-        {"rootFolderToTheRootList", 4, std::nullopt, false},
-        {"subFolderToTheRootList", 3, std::nullopt, true},
-        {"rootUnderAnotherRoot", 4, 3, true},
+        // Over its own tile (its row or its shown sub-tree) a folder stays where it is.
+        {"ownRow", 2, 2, false, root},
+        {"ownChildRow", 1, 2, false, root},
+        {"ownGrandchildRow", 1, 3, false, root},
+        {"rootFolderOwnRow", 4, 4, false, root},
+        // Its parent refuses it, so the enclosing tile takes it: one level up.
+        {"parentRowGivesTheGrandparent", 3, 2, true, 1},
+        {"rootParentRowGivesTheRootList", 2, 1, true, root},
+        {"underAnotherFolder", 4, 3, true, 3},
+        {"rootUnderAnotherRoot", 1, 4, true, 4},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         moves.clear();
         const auto data = dragOf(users, c.dragged);
         ASSERT_TRUE(data);
-        const QModelIndex parent = c.target ? users.indexOfFolder(*c.target) : QModelIndex();
-        EXPECT_EQ(users.canDropMimeData(data.get(), Qt::MoveAction, -1, -1, parent), c.moved);
+        const QModelIndex over = users.indexOfFolder(c.over);
+        EXPECT_EQ(users.canDropMimeData(data.get(), Qt::MoveAction, -1, -1, over), c.moved);
         // The view never removes the source row: the reloaded list moves it.
-        EXPECT_FALSE(users.dropMimeData(data.get(), Qt::MoveAction, -1, -1, parent));
+        EXPECT_FALSE(users.dropMimeData(data.get(), Qt::MoveAction, -1, -1, over));
         ASSERT_EQ(moves.count(), c.moved ? 1 : 0);
         if (c.moved) {
             EXPECT_EQ(moves.first().at(0).toLongLong(), c.dragged);
-            EXPECT_EQ(moves.first().at(1).value<std::optional<qint64>>(), c.target);
+            EXPECT_EQ(moves.first().at(1).value<std::optional<qint64>>(), c.newParent);
         }
     }
+    // Below the rows there is no target.
+    EXPECT_FALSE(users.canDropMimeData(dragOf(users, 3).get(), Qt::MoveAction, -1, -1, QModelIndex()));
 }
 
 TEST(FolderTreeModel, theSubscriptionPaneTakesDropsOnItsSubFoldersOnly)
@@ -164,8 +171,14 @@ TEST(FolderTreeModel, theSubscriptionPaneTakesDropsOnItsSubFoldersOnly)
     const auto data = dragOf(users, 4);
 
     EXPECT_TRUE(system.canDropMimeData(data.get(), Qt::MoveAction, -1, -1, system.indexOfFolder(5)));
-    EXPECT_FALSE(system.canDropMimeData(data.get(), Qt::MoveAction, -1, -1, system.index(1, 0)));
+    // The system rows take nothing, and the pane has no root list to fall back on.
+    for (int row = 0; row < 4; ++row)
+        EXPECT_FALSE(system.canDropMimeData(data.get(), Qt::MoveAction, -1, -1, system.index(row, 0))) << row;
     EXPECT_FALSE(system.canDropMimeData(data.get(), Qt::MoveAction, -1, -1, QModelIndex()));
+    // A sub-folder of new subscriptions dropped on itself stays; it can go to a user folder.
+    const auto web = dragOf(system, 5);
+    EXPECT_FALSE(system.canDropMimeData(web.get(), Qt::MoveAction, -1, -1, system.indexOfFolder(5)));
+    EXPECT_TRUE(users.canDropMimeData(web.get(), Qt::MoveAction, -1, -1, users.indexOfFolder(4)));
     // Anything that is not a folder of the snapshot is refused.
     QMimeData contacts;
     contacts.setText(QStringLiteral("a@b.it"));

@@ -5,10 +5,15 @@
 #include "core/providers/folders_notifier.h"
 #include "core/providers/navigation_notifier.h"
 #include "ui/models/folder_tree_model.h"
+#include "ui/sidebar/folder_tree_view.h"
 #include "ui/sidebar/sidebar_widget.h"
+#include "core/foundation/preferences_service.h"
 
+#include <QApplication>
+#include <QDropEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTreeView>
 #include <memory>
@@ -34,14 +39,26 @@ protected:
 
     std::optional<qint64> parentInFile(qint64 id) { return FolderDao().getFolder(id)->idPadre; }
 
-    bool drop(SidebarWidget &sidebar, qint64 dragged, std::optional<qint64> target)
+    // Drags `dragged` over the row of `over` and lets go there, as the tree view receives it;
+    // true when the view took the drop. `highlighted` gets the target shown during the move.
+    bool dropOnRow(SidebarWidget &sidebar, qint64 dragged, qint64 over,
+                   std::optional<FolderTreeModel::DropTarget> *highlighted = nullptr)
     {
+        FolderTreeView *tree = sidebar.userTree();
         FolderTreeModel &model = sidebar.userFolders();
         std::unique_ptr<QMimeData> data(model.mimeData({model.indexOfFolder(dragged)}));
-        const QModelIndex onto = target ? model.indexOfFolder(*target) : QModelIndex();
-        const bool accepted = model.canDropMimeData(data.get(), Qt::MoveAction, -1, -1, onto);
-        model.dropMimeData(data.get(), Qt::MoveAction, -1, -1, onto);
-        return accepted;
+        const QModelIndex row = model.indexOfFolder(over);
+        tree->scrollTo(row);
+        const QPoint at = tree->visualRect(row).center();
+        QDragEnterEvent enter(at, Qt::MoveAction, data.get(), Qt::LeftButton, {});
+        QCoreApplication::sendEvent(tree->viewport(), &enter);
+        QDragMoveEvent move(at, Qt::MoveAction, data.get(), Qt::LeftButton, {});
+        QCoreApplication::sendEvent(tree->viewport(), &move);
+        if (highlighted)
+            *highlighted = tree->activeDropTarget();
+        QDropEvent drop(at, Qt::MoveAction, data.get(), Qt::LeftButton, {});
+        QCoreApplication::sendEvent(tree->viewport(), &drop);
+        return drop.isAccepted();
     }
 
     qint64 parent = 0;
@@ -59,14 +76,14 @@ TEST_F(SidebarTest, aClickOnARowSelectsItsFolder)
     sidebar.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&sidebar));
 
-    QTreeView *tree = sidebar.userTree();
+    FolderTreeView *tree = sidebar.userTree();
     const QModelIndex row = sidebar.userFolders().indexOfFolder(parent);
     tree->scrollTo(row);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(row).center());
     EXPECT_EQ(scope.read(navigationProvider).state().selectedFolderId, parent);
     EXPECT_TRUE(sidebar.userFolders().indexOfFolder(parent).data(FolderTreeModel::IsSelectedRole).toBool());
 
-    QTreeView *system = sidebar.systemTree();
+    FolderTreeView *system = sidebar.systemTree();
     const QModelIndex trash = sidebar.systemFolders().index(0, 0);
     QTest::mouseClick(system->viewport(), Qt::LeftButton, {}, system->visualRect(trash).center());
     EXPECT_EQ(scope.read(navigationProvider).state().selectedFolderId, -1);
@@ -87,24 +104,138 @@ TEST_F(SidebarTest, collapsingAFolderIsRememberedAndAppliedToANewSidebar)
     EXPECT_TRUE(again.userTree()->isExpanded(again.userFolders().indexOfFolder(child)));
 }
 
-TEST_F(SidebarTest, dropsMoveFoldersButNeverUnderThemselves)
+TEST_F(SidebarTest, dropsMoveFoldersButNeverUnderThemselvesAndNotAtAllOnTheirOwnTile)
 {
     addChain();
     SidebarWidget sidebar(scope);
+    sidebar.resize(300, 800);
+    sidebar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sidebar));
+    std::optional<FolderTreeModel::DropTarget> shown;
 
-    EXPECT_FALSE(drop(sidebar, parent, grandchild));
-    EXPECT_FALSE(drop(sidebar, child, child));
+    // Onto its own child or grandchild, or back onto its own row: nothing happens.
+    EXPECT_FALSE(dropOnRow(sidebar, parent, grandchild, &shown));
+    EXPECT_EQ(shown, std::nullopt);
+    EXPECT_FALSE(dropOnRow(sidebar, child, child, &shown));
+    EXPECT_EQ(shown, std::nullopt);
     EXPECT_EQ(parentInFile(parent), std::nullopt);
     EXPECT_EQ(parentInFile(child), parent);
 
-    EXPECT_TRUE(drop(sidebar, grandchild, std::nullopt));
-    EXPECT_EQ(parentInFile(grandchild), std::nullopt);
-    // The tree follows the reloaded list: the folder is now a root row.
-    EXPECT_FALSE(sidebar.userFolders().indexOfFolder(grandchild).parent().isValid());
+    // Onto its parent's row the grandparent's tile takes it, highlighted while dragging.
+    EXPECT_TRUE(dropOnRow(sidebar, grandchild, child, &shown));
+    EXPECT_EQ(shown, FolderTreeModel::DropTarget{parent});
+    EXPECT_EQ(parentInFile(grandchild), parent);
+    EXPECT_EQ(sidebar.userTree()->activeDropTarget(), std::nullopt);
+    // The tree follows the reloaded list.
+    EXPECT_EQ(sidebar.userFolders().indexOfFolder(grandchild).parent(), sidebar.userFolders().indexOfFolder(parent));
 
-    EXPECT_TRUE(drop(sidebar, parent, grandchild));
-    EXPECT_EQ(parentInFile(parent), grandchild);
+    // A folder dragged under its own former child's new sibling: allowed, no cycle.
+    EXPECT_TRUE(dropOnRow(sidebar, child, grandchild));
+    EXPECT_EQ(parentInFile(child), grandchild);
     EXPECT_EQ(failures.count(), 0);
+}
+
+TEST_F(SidebarTest, theHeadingTakesFoldersThatHaveAParentToTheTopLevel)
+{
+    addChain();
+    SidebarWidget sidebar(scope);
+    FolderTreeModel &model = sidebar.userFolders();
+    const auto dropOnHeading = [&](qint64 id) {
+        std::unique_ptr<QMimeData> data(model.mimeData({model.indexOfFolder(id)}));
+        QDragEnterEvent enter(QPoint(5, 5), Qt::MoveAction, data.get(), Qt::LeftButton, {});
+        QCoreApplication::sendEvent(sidebar.heading(), &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent drop(QPoint(5, 5), Qt::MoveAction, data.get(), Qt::LeftButton, {});
+        QCoreApplication::sendEvent(sidebar.heading(), &drop);
+        return drop.isAccepted();
+    };
+    EXPECT_FALSE(dropOnHeading(parent));
+    EXPECT_TRUE(dropOnHeading(grandchild));
+    EXPECT_EQ(parentInFile(grandchild), std::nullopt);
+    EXPECT_FALSE(model.indexOfFolder(grandchild).parent().isValid());
+}
+
+TEST_F(SidebarTest, aDoubleClickOnAFolderWithSubFoldersTogglesItWithoutSelectingIt)
+{
+    addChain();
+    const int interval = QApplication::doubleClickInterval();
+    QApplication::setDoubleClickInterval(120);
+    const auto restore = qScopeGuard([interval] { QApplication::setDoubleClickInterval(interval); });
+    SidebarWidget sidebar(scope);
+    sidebar.resize(300, 800);
+    sidebar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sidebar));
+    auto &navigation = scope.read(navigationProvider);
+    FolderTreeView *tree = sidebar.userTree();
+    const QPoint at = tree->visualRect(sidebar.userFolders().indexOfFolder(parent)).center();
+
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_TRUE(scope.read(collapsedFoldersProvider).isCollapsed(parent));
+    // Past the double-click interval the first click is still not taken as a selection (a
+    // negative check: nothing to wait for but the interval).
+    QTest::qWait(QApplication::doubleClickInterval() + 60);
+    EXPECT_EQ(navigation.state().selectedFolderId, std::nullopt);
+
+    // A single click on it selects once the interval has passed.
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(navigation.state().selectedFolderId, std::nullopt);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return navigation.state().selectedFolderId == parent; }));
+    // A folder without sub-folders is selected at once, also by a double click.
+    scope.read(collapsedFoldersProvider).toggle(parent);
+    const QPoint leaf = tree->visualRect(sidebar.userFolders().indexOfFolder(grandchild)).center();
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, leaf);
+    EXPECT_EQ(navigation.state().selectedFolderId, grandchild);
+}
+
+TEST(SidebarPane, heightFollowsTheSubFoldersTheDraggedHeightAndTheRoom)
+{
+    const struct
+    {
+        const char *name;
+        int subRows;
+        double sidebarHeight;
+        double dragged;
+        double expected;
+    } cases[] = {
+        {"noSubRowsKeepsTheMinimum", 0, 900, 400, 136},
+        {"draggedHeightApplies", 3, 900, 180, 180},
+        {"neverBelowTheMinimum", 3, 900, 100, 136},
+        {"limitedByItsRows", 2, 900, 1000, (2 + 4) * 30 + 16},
+        {"limitedByTheRoom", 40, 600, 1000, 450},
+        {"aShortSidebarLeavesOnlyTheMinimum", 40, 280, 1000, 136},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SidebarWidget::paneHeight(c.subRows, c.sidebarHeight, c.dragged), c.expected) << c.name;
+}
+
+TEST_F(SidebarTest, draggingTheHandleResizesThePaneOnlyWhileSubFoldersShowAndStoresTheHeight)
+{
+    auto &folders = scope.read(foldersProvider);
+    folders.addFolder(QStringLiteral("Web"));
+    const qint64 web = *folders.state().value()->last().id;
+    SidebarWidget sidebar(scope);
+    sidebar.resize(300, 900);
+    EXPECT_EQ(sidebar.systemPane()->height(), 136);
+    sidebar.dragPaneHandle(-40);
+    EXPECT_EQ(sidebar.draggedPaneHeight(), SidebarWidget::defaultPaneHeight);
+
+    folders.moveFolder(web, -2);
+    EXPECT_EQ(sidebar.systemPane()->height(), 152);
+    sidebar.dragPaneHandle(-20); // up: taller, up to the rows' height
+    EXPECT_EQ(sidebar.systemPane()->height(), 5 * 30 + 16);
+    EXPECT_EQ(PreferencesService::instance().getDouble(QStringLiteral("special_folders_height")), 166.0);
+    sidebar.dragPaneHandle(200);
+    EXPECT_EQ(sidebar.systemPane()->height(), 136);
+    EXPECT_EQ(PreferencesService::instance().getDouble(QStringLiteral("special_folders_height")), 136.0);
+    // Read back at the next start as at least the default.
+    SidebarWidget again(scope);
+    EXPECT_EQ(again.draggedPaneHeight(), 152);
+
+    scope.read(collapsedFoldersProvider).toggle(-2);
+    sidebar.resize(300, 901);
+    EXPECT_EQ(sidebar.systemPane()->height(), 136);
 }
 
 TEST_F(SidebarTest, deletingTheParentOfTheSelectedFolderLeavesNoVanishedSelection)

@@ -28,11 +28,11 @@ DbRow FolderModel::toMap() const
     return fields().toMap(*this);
 }
 
-std::optional<QRgb> FolderModel::displayColor() const
+std::optional<QRgb> FolderModel::parseColor(const std::optional<QString> &text)
 {
-    if (!colore || colore->trimmed().isEmpty())
+    if (!text || text->trimmed().isEmpty())
         return std::nullopt;
-    QString hex = QString(*colore).remove(QLatin1Char('#')).trimmed();
+    QString hex = QString(*text).remove(QLatin1Char('#')).trimmed();
     if (hex.size() == 6)
         hex.prepend(QStringLiteral("FF"));
     // Digits only (no sign, no "0x"); values wider than 32 bits keep their low 32 bits.

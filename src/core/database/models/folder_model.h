@@ -23,7 +23,10 @@ struct FolderModel
 
     // The colour as ARGB: six digits are fully opaque, eight carry their own alpha. Nothing
     // for an empty or unparsable colour.
-    std::optional<QRgb> displayColor() const;
+    std::optional<QRgb> displayColor() const { return parseColor(colore); }
+    // The colour text rule on its own: "#" signs dropped, six digits made opaque, eight
+    // carrying their alpha, the low 32 bits of any other hexadecimal number; none otherwise.
+    static std::optional<QRgb> parseColor(const std::optional<QString> &text);
     // The outlined Material icon name for the icon key; the open folder for unknown keys.
     QString displayIcon() const;
 
