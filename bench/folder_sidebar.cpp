@@ -1,26 +1,33 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The folder sidebar's tree on a large file: 200 folders over three levels and 100,000
-// contacts. Times the folder list, the counts (one grouped query) and the tree model with a
-// tree view laid out and painted, at start and after 10,000 contacts changed folder.
+// The folder sidebar on a large file: 200 folders over three levels and 100,000 contacts.
+// Times the whole sidebar widget, built over its containers and painted, and its refresh after
+// 10,000 contacts changed folder (the counts come again from the one grouped query).
 #include "bench_util.h"
 #include "core/database/daos/contact_dao.h"
 #include "core/database/daos/folder_dao.h"
-#include "ui/models/folder_tree_model.h"
+#include "core/database/db_helper.h"
+#include "core/providers/contacts_notifier.h"
+#include "core/providers/navigation_notifier.h"
+#include "core/providers/provider_scope.h"
+#include "ui/sidebar/sidebar_widget.h"
 
 #include <QApplication>
-#include <QPixmap>
 #include <QTemporaryDir>
-#include <QTreeView>
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    // A private home: the containers open the database of the application folder.
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("corvane.db"));
-    DbHelper helper([path] { return std::optional<QString>(path); });
+    DbHelper &helper = DbHelper::instance();
     FolderDao folderDao(helper);
     ContactDao contactDao(helper);
+    helper.database().execute(QStringLiteral("DELETE FROM CO01_CONTATTI"));
+    helper.database().execute(QStringLiteral("DELETE FROM CA01_CARTELLE WHERE CA01_ID > 0"));
 
     // 10 roots, 4 children each, 150 grandchildren spread over the children: 200 folders.
     constexpr int contacts = 100000;
@@ -53,38 +60,39 @@ int main(int argc, char **argv)
     });
     std::printf("  folders in the file: %lld\n", qlonglong(folderDao.getAllFolders().size()));
 
-    FolderTreeModel model(FolderTreeModel::Section::userFolders);
-    QTreeView view;
-    view.setHeaderHidden(true);
-    view.setModel(&model);
-    view.resize(280, 700);
-    view.show();
-
-    const auto paint = [&] { (void)view.grab(); };
-    const double build = benchMedianMs("build: folders + counts + model + paint", 11, [&] {
-        model.setFolders(folderDao.getAllFolders());
-        model.setCounts(contactDao.getContactsCountByFolder());
-        view.expandAll();
-        paint();
+    // Build: a new scope each run, so the folder list and the counts are read afresh. A folder
+    // is selected, as the shell keeps one: the contact list then holds that folder only.
+    const double build = benchMedianMs("build: containers + sidebar + first paint", 9, [&] {
+        ProviderScope scope;
+        scope.read(navigationProvider).selectFolder(folderIds.first());
+        SidebarWidget sidebar(scope);
+        sidebar.resize(280, 800);
+        (void)sidebar.grab();
     });
-    const double countsOnly = benchMedianMs("  of which the grouped count query", 11, [&] {
+
+    ProviderScope scope;
+    scope.read(navigationProvider).selectFolder(folderIds.first());
+    SidebarWidget sidebar(scope);
+    sidebar.resize(280, 800);
+    (void)sidebar.grab();
+    const double countsOnly = benchMedianMs("  the grouped count query alone", 11, [&] {
         (void)contactDao.getContactsCountByFolder();
     });
 
     const QList<qint64> moved = contactIds.mid(0, 10000);
-    int round = 0;
-    double refreshTotal = 0;
-    constexpr int rounds = 9;
-    for (; round < rounds; ++round) {
-        contactDao.moveContactsToFolderByIds(moved, folderIds.at(round % folderIds.size()));
-        refreshTotal += benchMedianMs("refresh after moving 10,000 contacts", 1, [&] {
-            model.setCounts(contactDao.getContactsCountByFolder());
-            paint();
-        });
+    std::vector<double> refreshes;
+    for (int round = 0; round < 9; ++round) {
+        contactDao.moveContactsToFolderByIds(moved, folderIds.at((round * 37) % folderIds.size()));
+        refreshes.push_back(benchMedianMs("refresh after moving 10,000 contacts", 1, [&] {
+            // The contact list reloads (the selected folder) and the counts follow it.
+            scope.read(contactsProvider).refreshContacts();
+            (void)sidebar.grab();
+        }));
     }
-    const double refresh = refreshTotal / rounds;
-    std::printf("\nbuild %.2f ms (limit 50, %.0f%% of it), refresh %.2f ms mean (limit 50, %.0f%%), "
-                "count query %.2f ms\n",
+    std::sort(refreshes.begin(), refreshes.end());
+    const double refresh = refreshes[refreshes.size() / 2];
+    std::printf("\nbuild %.2f ms (limit 50: %.0f%% of it), refresh %.2f ms median (limit 50: %.0f%%), "
+                "grouped count query %.2f ms\n",
                 build, build / 50 * 100, refresh, refresh / 50 * 100, countsOnly);
     return 0;
 }

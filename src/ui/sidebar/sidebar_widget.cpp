@@ -255,7 +255,6 @@ SidebarWidget::SidebarWidget(ProviderScope &scope, QWidget *parent)
     auto *paneLayout = new QVBoxLayout(m_pane);
     paneLayout->setContentsMargins(0, 8, 0, 8);
     paneLayout->addWidget(m_systemTree);
-    m_systemTree->setRootIsDecorated(false);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

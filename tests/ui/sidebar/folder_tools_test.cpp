@@ -487,3 +487,41 @@ TEST(SplitFolderDialogText, theSummaryFollowsTheFieldInEachOfItsForms)
             EXPECT_EQ(dialog.chips().at(i)->isChecked(), QString::number(SplitFolderDialog::quickChoices().at(i)) == QLatin1String(c.typed));
     }
 }
+
+TEST_F(FolderToolsTest, everyMenuEntryOpensItsTool)
+{
+    const qint64 root = addFolder(QStringLiteral("Clienti"));
+    const qint64 child = addFolder(QStringLiteral("Roma"), root);
+    const auto trigger = [&](int entry) {
+        tools.showMenu(folder(child), window.mapToGlobal(QPoint(40, 40)));
+        QList<QAction *> entries;
+        for (QAction *action : tools.openMenu()->actions())
+            if (!action->isSeparator())
+                entries << action;
+        entries.at(entry)->trigger();
+    };
+    const auto closes = [](QDialog *dialog) {
+        if (!dialog)
+            return false;
+        dialog->reject();
+        return QTest::qWaitFor([&] { return !dialog->isVisible(); });
+    };
+    // An empty folder: no duplicates, nothing to fix, nothing to split.
+    const char *titles[] = {"Nessun Duplicato", "Nessun Contatto da Correggere", "Cartella Vuota"};
+    for (int entry = 0; entry < 3; ++entry) {
+        trigger(entry);
+        FolderToolDialog *shown = toolDialog();
+        ASSERT_NE(shown, nullptr) << entry;
+        EXPECT_EQ(shown->windowTitle(), QString::fromLatin1(titles[entry]));
+        EXPECT_TRUE(closes(shown));
+    }
+    trigger(4);
+    EXPECT_TRUE(closes(dialog<MoveFolderDialog>()));
+    trigger(5);
+    auto *edit = dialog<FolderEditDialog>();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->nameField()->text(), QStringLiteral("Roma"));
+    EXPECT_TRUE(closes(edit));
+    EXPECT_EQ(folder(child).idPadre, root);
+    EXPECT_EQ(failures.count(), 0);
+}

@@ -7,11 +7,17 @@
 #include "ui/models/folder_tree_model.h"
 #include "ui/sidebar/folder_tree_view.h"
 #include "ui/sidebar/sidebar_widget.h"
+#include "ui/sidebar/folder_edit_dialog.h"
+#include "ui/sidebar/folder_tools.h"
+#include "support/open_dialog.h"
 #include "core/foundation/preferences_service.h"
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QScopeGuard>
 #include <QTest>
@@ -268,4 +274,41 @@ TEST_F(SidebarTest, withoutUserFoldersTheAreaSaysSo)
     EXPECT_EQ(sidebar.userAreaNotice()->text(), QStringLiteral("Nessuna cartella custom"));
     EXPECT_FALSE(sidebar.userAreaNotice()->isHidden());
     EXPECT_EQ(sidebar.systemFolders().rowCount(), 4);
+}
+
+TEST_F(SidebarTest, aRightClickSelectsTheFolderAndOpensItsMenuAndThePencilItsEditDialog)
+{
+    addChain();
+    SidebarWidget sidebar(scope);
+    sidebar.resize(300, 800);
+    sidebar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sidebar));
+    FolderTreeView *tree = sidebar.userTree();
+    const QRect row = tree->visualRect(sidebar.userFolders().indexOfFolder(parent));
+
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, row.center(), tree->viewport()->mapToGlobal(row.center()));
+    QCoreApplication::sendEvent(tree->viewport(), &rightClick);
+    EXPECT_EQ(scope.read(navigationProvider).state().selectedFolderId, parent);
+    QMenu *menu = sidebar.tools().openMenu();
+    ASSERT_NE(menu, nullptr);
+    int entries = 0;
+    for (QAction *action : menu->actions())
+        entries += action->isSeparator() ? 0 : 1;
+    EXPECT_EQ(entries, 5);
+    // Dismissed without a choice: the folder stays selected.
+    menu->close();
+    EXPECT_EQ(scope.read(navigationProvider).state().selectedFolderId, parent);
+
+    // The system rows have no menu.
+    const QRect trash = sidebar.systemTree()->visualRect(sidebar.systemFolders().index(0, 0));
+    QContextMenuEvent onTrash(QContextMenuEvent::Mouse, trash.center(), sidebar.systemTree()->viewport()->mapToGlobal(trash.center()));
+    QCoreApplication::sendEvent(sidebar.systemTree()->viewport(), &onTrash);
+    EXPECT_TRUE(!sidebar.tools().openMenu() || !sidebar.tools().openMenu()->isVisible());
+
+    QTest::mouseMove(tree->viewport(), row.center());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, FolderTreeView::pencilRect(row).center());
+    auto *edit = waitForOpenDialog<FolderEditDialog>();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->nameField()->text(), QStringLiteral("Padre"));
+    edit->reject();
 }
