@@ -111,6 +111,7 @@ void FolderTreeView::mousePressEvent(QMouseEvent *event)
     const QModelIndex index = indexAt(event->position().toPoint());
     m_pressed = index;
     m_pressPos = event->position().toPoint();
+    m_swallowRelease = false;
     if (event->button() == Qt::LeftButton && overPencil(index, m_pressPos)) {
         m_pressed = QModelIndex();
         m_swallowRelease = true;

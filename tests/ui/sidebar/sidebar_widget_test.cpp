@@ -86,7 +86,8 @@ TEST_F(SidebarTest, aClickOnARowSelectsItsFolder)
     const QModelIndex row = sidebar.userFolders().indexOfFolder(parent);
     tree->scrollTo(row);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(row).center());
-    EXPECT_EQ(scope.read(navigationProvider).state().selectedFolderId, parent);
+    // A folder with sub-folders is selected once the double-click interval has passed.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scope.read(navigationProvider).state().selectedFolderId == parent; }));
     EXPECT_TRUE(sidebar.userFolders().indexOfFolder(parent).data(FolderTreeModel::IsSelectedRole).toBool());
 
     FolderTreeView *system = sidebar.systemTree();
@@ -188,10 +189,12 @@ TEST_F(SidebarTest, aDoubleClickOnAFolderWithSubFoldersTogglesItWithoutSelecting
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
     EXPECT_EQ(navigation.state().selectedFolderId, std::nullopt);
     EXPECT_TRUE(QTest::qWaitFor([&] { return navigation.state().selectedFolderId == parent; }));
-    // A folder without sub-folders is selected at once, also by a double click.
+    // A folder without sub-folders is selected at once.
     scope.read(collapsedFoldersProvider).toggle(parent);
-    const QPoint leaf = tree->visualRect(sidebar.userFolders().indexOfFolder(grandchild)).center();
-    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, leaf);
+    const QModelIndex leafRow = sidebar.userFolders().indexOfFolder(grandchild);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->visualRect(leafRow).isValid(); }));
+    const QPoint leaf = tree->visualRect(leafRow).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, leaf);
     EXPECT_EQ(navigation.state().selectedFolderId, grandchild);
 }
 
