@@ -312,7 +312,7 @@ QCoro::Task<> FolderTools::deleteDuplicatesFlow(FolderModel folder)
         co_return;
     if (stats.duplicateRecords == 0) {
         auto *notice = new FolderToolDialog(
-            frame(Glyph::checkCircle, I18n::tr(QStringLiteral("Nessun Duplicato")), folder),
+            frame(Glyph::check, I18n::tr(QStringLiteral("Nessun Duplicato")), folder),
             paragraph(I18n::tr(QStringLiteral("Non ci sono destinatari duplicati (stessa email) nella cartella \"{name}\". "
                                         "Tutti i contatti sono univoci."),
                          named(folder))),
@@ -348,7 +348,7 @@ QCoro::Task<> FolderTools::deleteDuplicatesFlow(FolderModel folder)
     if (!self || !m_host)
         co_return;
     auto *report = new FolderToolDialog(
-        frame(Glyph::checkCircle, I18n::tr(QStringLiteral("Operazione Completata")), folder),
+        frame(Glyph::check, I18n::tr(QStringLiteral("Operazione Completata")), folder),
         paragraph(I18n::tr(QStringLiteral("Sono stati rimossi con successo {count} destinatari duplicati dalla cartella "
                                     "\"{name}\" e spostati nel Cestino."),
                      named(folder, {{QStringLiteral("count"), QString::number(moved)}}))),
@@ -372,7 +372,7 @@ QCoro::Task<> FolderTools::fix20Flow(FolderModel folder)
         co_return;
     if (matches.isEmpty()) {
         auto *notice = new FolderToolDialog(
-            frame(Glyph::checkCircle, I18n::tr(QStringLiteral("Nessun Contatto da Correggere")), folder),
+            frame(Glyph::check, I18n::tr(QStringLiteral("Nessun Contatto da Correggere")), folder),
             paragraph(I18n::tr(QStringLiteral("Nessun contatto nella cartella \"{name}\" inizia con \"20\" seguito da una lettera."),
                          named(folder))),
             m_host->window());
@@ -423,7 +423,7 @@ QCoro::Task<> FolderTools::fix20Flow(FolderModel folder)
     if (!self || !m_host)
         co_return;
     auto *report = new FolderToolDialog(
-        frame(Glyph::checkCircle, I18n::tr(QStringLiteral("Operazione Completata")), folder),
+        frame(Glyph::check, I18n::tr(QStringLiteral("Operazione Completata")), folder),
         paragraph(I18n::tr(QStringLiteral("Sono stati corretti con successo {count} contatti nella cartella \"{name}\". "
                                     "Il prefisso \"20\" è stato rimosso."),
                      named(folder, {{QStringLiteral("count"), QString::number(fixed)}}))),
