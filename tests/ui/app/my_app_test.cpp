@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/my_app.h"
 #include "core/database/daos/contact_dao.h"
+#include "core/database/daos/folder_dao.h"
 #include "core/database/db_helper.h"
 #include "core/l10n/i18n.h"
 #include "core/providers/locale_notifier.h"
@@ -16,7 +17,6 @@
 
 #include <QAction>
 #include <QLabel>
-#include <QListWidget>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -59,14 +59,17 @@ TEST(MyApp, aLanguageChangeBuildsANewShellInThatLanguage)
     EXPECT_EQ(app.homeKey(), QStringLiteral("lang_it"));
     QPointer<QWidget> italianShell = app.home();
     ASSERT_NE(qobject_cast<MainShell *>(italianShell.data()), nullptr);
-    scope.read(navigationProvider).selectFolder(4);
+    // A folder that exists: the sidebar lets go of a selected folder that is not in the list.
+    const FolderModel kept = FolderDao().getAllFolders().first();
+    scope.read(navigationProvider).selectFolder(*kept.id);
 
     scope.read(localeProvider).setLanguage(*AppLanguages::byCode(QStringLiteral("en")));
     EXPECT_EQ(app.homeKey(), QStringLiteral("lang_en"));
     ASSERT_NE(app.home(), italianShell.data());
     auto *status = app.home()->findChild<QLabel *>(QStringLiteral("shellStatus"));
     // The navigation state outlives the shell.
-    EXPECT_EQ(status->text(), QStringLiteral("Contacts · Folder 4 · 0 contacts"));
+    EXPECT_TRUE(status->text().startsWith(QStringLiteral("Contacts · ") + kept.nome + QStringLiteral(" · ")))
+        << status->text().toStdString();
     QTRY_VERIFY(italianShell.isNull());
 
     // The same language again changes nothing.
