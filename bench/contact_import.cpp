@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Contact import and export on large files, beside sqlite3's own CSV import of the same file.
 //
-// usage: bench_contact_import PERF_DIR [ROWS] [STRATEGY]
+// usage: bench_contact_import PERF_DIR [ROWS] [STRATEGY] [RUNS]
 //   PERF_DIR holds make_contacts_csv.py and sqlite_import_baseline.sh.
 // For each duplicate strategy: read + map + import ROWS (default 100,000) rows into a folder
 // already holding 50,000 contacts (1,000 of them share an address with the file), the longest
-// stall of the event loop meanwhile, and the baseline on the same file. Then the read of a
+// stall of the event loop meanwhile, and the baseline on the same file right before. RUNS
+// rounds (default 3) go over every strategy in turn; each figure is the median of the rounds,
+// with the lowest and highest beside it, as the machine may be busy with other work. The
+// processor time of the import is steadier than its wall time there. Then the read of a
 // ROWS-row xlsx (time and peak memory, in a child process) and the export to every format.
 #include "bench_util.h"
 #include "core/database/daos/contact_dao.h"
@@ -23,7 +26,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
+#include <map>
+#include <vector>
 
 namespace {
 
@@ -107,6 +113,7 @@ qint64 fillFolder(DbHelper &helper, const QStringList &fileAddresses)
 struct ImportFigures
 {
     double seconds = 0;
+    double cpuSeconds = 0;  // processor time of every thread of the process meanwhile
     double readSeconds = 0; // of `seconds`: the file read into rows
     double longestStallMs = 0;
     int stored = 0;
@@ -117,6 +124,7 @@ QCoro::Task<ImportFigures> importFile(DbHelper &helper, QString csv, qint64 fold
     StallProbe probe;
     QElapsedTimer timer;
     timer.start();
+    const double cpuBefore = processCpuMs();
     const ImportRows rows = co_await ImportExportService().readRawRows(csv);
     const double read = seconds(timer);
     const ImportColumnMap mapping = ImportMapping::initialMapping(rows, true);
@@ -124,7 +132,7 @@ QCoro::Task<ImportFigures> importFile(DbHelper &helper, QString csv, qint64 fold
     DeduplicationService::Test never = [] { return false; };
     DeduplicationService::ProgressCallback progress = [](int, int, const QString &) {};
     const int stored = co_await service.importContactsBatch(mapping, rows.mid(1), folder, never, never, progress, strategy);
-    ImportFigures figures{seconds(timer), read, 0, stored};
+    ImportFigures figures{seconds(timer), (processCpuMs() - cpuBefore) / 1e3, read, 0, stored};
     co_await yieldToEventLoop();
     figures.longestStallMs = probe.longestMs();
     co_return figures;
@@ -139,6 +147,30 @@ int readXlsxChild(const QString &path)
     std::printf("xlsx read: %lld rows x %d columns in %.3f s, peak resident %.1f MB (%.1f MB before the read)\n",
                 qlonglong(rows.size()), ImportCells::columnCount(rows), seconds(timer), peakResidentMb(), before);
     return 0;
+}
+
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
+}
+
+// "median (lowest-highest)" of one figure over the rounds.
+QString spread(std::vector<double> values, int decimals)
+{
+    std::sort(values.begin(), values.end());
+    return QStringLiteral("%1 (%2-%3)")
+        .arg(values[values.size() / 2], 0, 'f', decimals)
+        .arg(values.front(), 0, 'f', decimals)
+        .arg(values.back(), 0, 'f', decimals);
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 const char *strategyName(DeduplicationStrategy strategy)
@@ -167,7 +199,8 @@ int main(int argc, char **argv)
     }
     const QString perf = QString::fromLocal8Bit(argv[1]);
     const int rows = argc > 2 ? QByteArray(argv[2]).toInt() : 100000;
-    const QByteArray only = argc > 3 ? QByteArray(argv[3]) : QByteArray(); // one strategy, for profiling
+    const QByteArray only = argc > 3 && QByteArray(argv[3]) != "all" ? QByteArray(argv[3]) : QByteArray(); // one, for profiling
+    const int rounds = std::max(1, argc > 4 ? QByteArray(argv[4]).toInt() : 3);
     QTemporaryDir dir;
     const QString csv = dir.filePath(QStringLiteral("contatti.csv"));
     if (QProcess::execute(QStringLiteral("python3"), {perf + QStringLiteral("/make_contacts_csv.py"), QString::number(rows), csv}) != 0)
@@ -176,30 +209,68 @@ int main(int argc, char **argv)
     for (const ImportRow &row : ImportExportService::readRawRowsNow(csv, std::nullopt).mid(1))
         fileAddresses.append(row.at(2).trimmed());
 
-    std::printf("import of %d rows into a folder of %d contacts (%d shared addresses)\n", rows, folderContacts, sharedWithFile);
-    std::printf("%-10s %10s %8s %10s %7s %12s %8s\n", "strategy", "corvane s", "read s", "sqlite3 s", "ratio", "stall ms",
-                "stored");
-    for (const DeduplicationStrategy strategy : {DeduplicationStrategy::skip, DeduplicationStrategy::merge,
-                                                 DeduplicationStrategy::overwrite, DeduplicationStrategy::importAll}) {
-        if (!only.isEmpty() && only != strategyName(strategy))
-            continue;
-        const QString path = dir.filePath(QStringLiteral("%1.db").arg(QString::fromLatin1(strategyName(strategy))));
-        DbHelper helper([path] { return std::optional<QString>(path); });
-        helper.database().execute(QStringLiteral("DELETE FROM CO01_CONTATTI"));
-        const qint64 folder = fillFolder(helper, fileAddresses);
-        const double baseline = baselineSeconds(perf + QStringLiteral("/sqlite_import_baseline.sh"), csv);
-        const ImportFigures figures = QCoro::waitFor(importFile(helper, csv, folder, strategy));
-        std::printf("%-10s %10.3f %8.3f %10.3f %7.2f %12.1f %8d\n", strategyName(strategy), figures.seconds,
-                    figures.readSeconds, baseline, figures.seconds / baseline, figures.longestStallMs, figures.stored);
-        std::fflush(stdout);
-        helper.close();
+    std::printf("import of %d rows into a folder of %d contacts (%d shared addresses), %d rounds; load average %s\n",
+                rows, folderContacts, sharedWithFile, rounds, qPrintable(loadAverage()));
+    const std::vector<DeduplicationStrategy> strategies{DeduplicationStrategy::skip, DeduplicationStrategy::merge,
+                                                        DeduplicationStrategy::overwrite, DeduplicationStrategy::importAll};
+    struct Rounds
+    {
+        std::vector<double> seconds, cpu, read, baseline, ratio, stall;
+        int stored = 0;
+    };
+    std::map<DeduplicationStrategy, Rounds> measured;
+    qint64 importedFolder = 0;
+    for (int round = 0; round < rounds; ++round) {
+        for (const DeduplicationStrategy strategy : strategies) {
+            if (!only.isEmpty() && only != strategyName(strategy))
+                continue;
+            const QString path = dir.filePath(QStringLiteral("%1.db").arg(QString::fromLatin1(strategyName(strategy))));
+            for (const QString &suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
+                QFile::remove(path + suffix);
+            DbHelper helper([path] { return std::optional<QString>(path); });
+            helper.database().execute(QStringLiteral("DELETE FROM CO01_CONTATTI"));
+            const qint64 folder = fillFolder(helper, fileAddresses);
+            importedFolder = folder;
+            const double baseline = baselineSeconds(perf + QStringLiteral("/sqlite_import_baseline.sh"), csv);
+            const ImportFigures figures = QCoro::waitFor(importFile(helper, csv, folder, strategy));
+            Rounds &r = measured[strategy];
+            r.seconds.push_back(figures.seconds);
+            r.cpu.push_back(figures.cpuSeconds);
+            r.read.push_back(figures.readSeconds);
+            r.baseline.push_back(baseline);
+            r.ratio.push_back(figures.seconds / baseline);
+            r.stall.push_back(figures.longestStallMs);
+            r.stored = figures.stored;
+            std::printf("  round %d %-10s %8.3f s (cpu %.3f s, read %.3f s)  sqlite3 %.3f s  ratio %.2f  stall %.1f ms  stored %d\n",
+                        round + 1, strategyName(strategy), figures.seconds, figures.cpuSeconds, figures.readSeconds,
+                        baseline, figures.seconds / baseline, figures.longestStallMs, figures.stored);
+            helper.close();
+        }
     }
+    std::printf("median (lowest-highest) of %d rounds; load average now %s\n", rounds, qPrintable(loadAverage()));
+    std::printf("%-10s %-22s %-22s %-22s %-22s %-22s %-24s %8s\n", "strategy", "corvane s", "cpu s", "read s", "sqlite3 s",
+                "ratio", "longest stall ms", "stored");
+    for (const auto &[strategy, r] : measured) {
+        std::printf("%-10s %-22s %-22s %-22s %-22s %-22s %-24s %8d\n", strategyName(strategy), qPrintable(spread(r.seconds, 3)),
+                    qPrintable(spread(r.cpu, 3)), qPrintable(spread(r.read, 3)), qPrintable(spread(r.baseline, 3)),
+                    qPrintable(spread(r.ratio, 2)), qPrintable(spread(r.stall, 1)), r.stored);
+    }
+    std::printf("ratio of the medians:");
+    for (const auto &[strategy, r] : measured)
+        std::printf(" %s %.2f", strategyName(strategy), median(r.seconds) / median(r.baseline));
+    std::printf("\n");
+    std::fflush(stdout);
 
     if (!only.isEmpty())
         return 0;
     // Export of every contact of the last database, then the xlsx read back in a child process.
     const QString path = dir.filePath(QStringLiteral("importAll.db"));
     DbHelper helper([path] { return std::optional<QString>(path); });
+    QElapsedTimer listTimer;
+    listTimer.start();
+    const QList<ContactModel> folderList = ContactDao(helper).getContactsByFolder(importedFolder);
+    std::printf("the folder's contact list after the import (%lld contacts) read in %.3f s\n", qlonglong(folderList.size()),
+                seconds(listTimer));
     const QList<ContactModel> contacts = ContactDao(helper).getAllContacts().mid(0, rows);
     std::printf("export of %lld contacts\n", qlonglong(contacts.size()));
     for (const char *format : {"xlsx", "csv", "json", "xml"}) {

@@ -7,9 +7,12 @@
 #include "core/foundation/off_thread.h"
 
 #include <QHash>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QRandomGenerator>
 #include <SQLiteCpp/Exception.h>
 #include <array>
+#include <deque>
 #include <qcoro/qcorotimer.h>
 #include <sqlite3.h>
 #include <vector>
@@ -20,6 +23,12 @@
 namespace {
 
 using Member = std::optional<QString> ContactModel::*;
+
+// ContactDao::emailKey of a view, with one allocation.
+QString keyOf(QStringView email)
+{
+    return email.trimmed().toString().toLower();
+}
 
 // A nullable text field of a contact: its column and the row keys it is read from, in order.
 struct TextField
@@ -117,6 +126,28 @@ struct PackedContact
             if (texts[i])
                 text.append(*texts[i]);
         }
+    }
+
+    // Fills the texts from the database's UTF-8, decoded straight into the one buffer.
+    void setUtf8Texts(const std::array<std::optional<QByteArrayView>, packedTexts> &texts)
+    {
+        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        qsizetype room = 0;
+        for (const std::optional<QByteArrayView> &value : texts)
+            room += value ? decoder.requiredSpace(value->size()) : 0;
+        text.resize(room);
+        QChar *const begin = text.data();
+        QChar *end = begin;
+        for (int i = 0; i < packedTexts; ++i) {
+            start[i] = qint32(end - begin);
+            if (!texts[i]) {
+                length[i] = -1;
+                continue;
+            }
+            end = decoder.appendToBuffer(end, *texts[i]);
+            length[i] = qint32(end - begin) - start[i];
+        }
+        text.truncate(end - begin);
     }
 
     static PackedContact from(const ContactModel &c)
@@ -257,9 +288,10 @@ public:
     RawStatement(const RawStatement &) = delete;
     RawStatement &operator=(const RawStatement &) = delete;
 
-    void text(int index, QStringView value)
+    // Bound in place: `value` must stay as it is until the statement ran.
+    void bindText(int index, QByteArrayView value)
     {
-        sqlite3_bind_text16(m_statement, index, value.utf16(), int(value.size() * sizeof(char16_t)), SQLITE_STATIC);
+        sqlite3_bind_text(m_statement, index, value.data(), int(value.size()), SQLITE_STATIC);
     }
     void id(int index, const std::optional<qint64> &value)
     {
@@ -274,16 +306,25 @@ public:
         id(index, value == SystemFolders::noFolderId ? std::nullopt : value);
     }
 
-    // Binds the columns of columnList() from index `at` on; returns the next free index.
+    // Binds the columns of columnList() from index `at` on; returns the next free index. The
+    // texts are encoded into the statement's own buffer, in the database's encoding: bound as
+    // UTF-16, each would cost SQLite an allocation and a conversion of its own.
     int contact(const PackedContact &c, int at)
     {
         folder(at++, c.folderId);
         folder(at++, c.previousFolderId);
+        QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        m_utf8.resize(encoder.requiredSpace(c.text.size()));
+        char *const begin = m_utf8.data();
+        char *end = begin;
         for (int i = 0; i < packedTexts; ++i) {
-            if (c.isNull(i))
+            if (c.isNull(i)) {
                 sqlite3_bind_null(m_statement, at++);
-            else
-                text(at++, c.view(i));
+                continue;
+            }
+            char *const from = end;
+            end = encoder.appendToBuffer(end, c.view(i));
+            bindText(at++, QByteArrayView(from, end - from));
         }
         for (const bool value : {c.optIn, c.gdpr, c.tracking, c.selected})
             sqlite3_bind_int(m_statement, at++, value ? 1 : 0);
@@ -316,12 +357,12 @@ public:
         return isNull(column) ? std::nullopt : std::optional<qint64>(integer(column));
     }
     // Valid until the next step.
-    std::optional<QStringView> text(int column) const
+    std::optional<QByteArrayView> utf8(int column) const
     {
         if (isNull(column))
             return std::nullopt;
-        const auto *chars = static_cast<const char16_t *>(sqlite3_column_text16(m_statement, column));
-        return QStringView(chars, sqlite3_column_bytes16(m_statement, column) / qsizetype(sizeof(char16_t)));
+        const auto *chars = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
+        return QByteArrayView(chars, sqlite3_column_bytes(m_statement, column));
     }
 
     // A stored contact, read by position: id, then the columns of columnList().
@@ -331,14 +372,14 @@ public:
         c.id = integer(0);
         c.folderId = optionalId(1);
         c.previousFolderId = optionalId(2);
-        std::array<std::optional<QStringView>, packedTexts> texts;
-        // Each column's UTF-16 form stays valid until another column of the row is fetched in
-        // another form; every column here is fetched as UTF-16 only.
+        std::array<std::optional<QByteArrayView>, packedTexts> texts;
+        // Each column's text stays valid until another column of the row is fetched in another
+        // form; every column here is fetched as UTF-8 only.
         for (int i = 0; i < packedTexts; ++i)
-            texts[i] = text(3 + i);
+            texts[i] = utf8(3 + i);
         if (!texts[emailText])
-            texts[emailText] = QStringView(u"");
-        c.setTexts(texts);
+            texts[emailText] = QByteArrayView("");
+        c.setUtf8Texts(texts);
         const int flags = 3 + packedTexts;
         c.optIn = integer(flags) == 1;
         c.gdpr = integer(flags + 1) == 1;
@@ -350,12 +391,13 @@ public:
 private:
     sqlite3 *m_db;
     sqlite3_stmt *m_statement = nullptr;
+    QByteArray m_utf8; // the bound texts of contact()
 };
 
 // A fresh random version-4 UUID in lower case, from 16 random bytes.
-void formatGuid(const quint8 *bytes, char16_t *out)
+void formatGuid(const quint8 *bytes, char *out)
 {
-    static const char16_t hex[] = u"0123456789abcdef";
+    static const char hex[] = "0123456789abcdef";
     int at = 0;
     for (int i = 0; i < 16; ++i) {
         quint8 byte = bytes[i];
@@ -364,7 +406,7 @@ void formatGuid(const quint8 *bytes, char16_t *out)
         if (i == 8)
             byte = (byte & 0x3F) | 0x80; // RFC 4122 variant
         if (i == 4 || i == 6 || i == 8 || i == 10)
-            out[at++] = u'-';
+            out[at++] = '-';
         out[at++] = hex[byte >> 4];
         out[at++] = hex[byte & 0xF];
     }
@@ -405,12 +447,12 @@ public:
         RawStatement insert(m_db->handle().getHandle(), insertSql);
         RawStatement update(m_db->handle().getHandle(), updateSql);
         std::vector<qint64> ids(ops.size(), 0);
-        char16_t guid[36];
+        char guid[36];
         for (std::size_t i = 0; i < ops.size(); ++i) {
             const Op &op = ops[i];
             if (op.kind == Op::insert) {
                 formatGuid(reinterpret_cast<const quint8 *>(random.data() + 4 * i), guid);
-                insert.text(1, QStringView(guid, 36));
+                insert.bindText(1, QByteArrayView(guid, 36));
                 insert.contact(op.contact, 2);
                 insert.run();
                 ids[i] = m_db->handle().getLastInsertRowid();
@@ -459,6 +501,17 @@ public:
         return m_strategy == DeduplicationStrategy::merge || m_strategy == DeduplicationStrategy::overwrite;
     }
 
+    // Sizes the lookup for the folder's contacts and `rows` more: growing it as it fills moves
+    // every entry each time.
+    void reserveLookup(int rows)
+    {
+        const ContactSql::Sql scope = ContactSql::screenFolder(m_folderId.value_or(SystemFolders::noFolderId));
+        const qint64 stored = m_helper.database()
+                                  .scalar(QStringLiteral("SELECT COUNT(*) FROM CO01_CONTATTI WHERE ") + scope.sql, scope.args)
+                                  .toLongLong();
+        m_lookup.reserve(qsizetype(stored) + rows);
+    }
+
     // Reads the next chunk of the folder's contacts into the lookup; false once all are read.
     bool loadLookupChunk()
     {
@@ -478,15 +531,16 @@ public:
         while (query.next()) {
             ++read;
             m_lastLoadedId = query.integer(0);
-            Known known;
-            if (keepsValues())
-                known.contact = query.storedContact();
-            else
-                known.contact.id = m_lastLoadedId;
-            const QString key = ContactDao::emailKey(
-                (keepsValues() ? known.contact.view(emailText) : query.text(1).value_or(QStringView())).toString());
+            if (!keepsValues()) {
+                const QString key = keyOf(QString::fromUtf8(query.utf8(1).value_or(QByteArrayView())));
+                if (!key.isEmpty())
+                    m_lookup.insert(key, Known());
+                continue;
+            }
+            PackedContact stored = query.storedContact();
+            const QString key = keyOf(stored.view(emailText));
             if (!key.isEmpty())
-                m_lookup.insert(key, std::move(known));
+                m_lookup.insert(key, {keep(std::move(stored))});
         }
         return read == lookupChunk;
     }
@@ -499,11 +553,11 @@ public:
             queue({Op::insert, m_reader.contact(row, email, m_folderId), {}});
             return Handled::done;
         }
-        const QString key = ContactDao::emailKey(email.toString());
+        const QString key = keyOf(email);
         const auto known = m_lookup.find(key);
         if (known == m_lookup.end()) {
             Op op{Op::insert, m_reader.contact(row, email, m_folderId), key};
-            m_lookup.insert(key, {keepsValues() ? op.contact : PackedContact(), int(m_ops.size()), false});
+            m_lookup.insert(key, {keepsValues() ? keep(op.contact) : -1, int(m_ops.size()), false});
             queue(std::move(op));
             return Handled::done;
         }
@@ -512,20 +566,21 @@ public:
         // Its insert is with the writer: the update needs the id the commit gives it.
         if (known->inFlight)
             return Handled::needsCommittedBatch;
-        const ContactModel existing = known->contact.contact();
+        PackedContact &stored = m_values[known->values];
+        const ContactModel existing = stored.contact();
         const ContactModel incoming = m_reader.contact(row, email, m_folderId).contact();
-        known->contact = PackedContact::from(m_strategy == DeduplicationStrategy::merge
+        stored = PackedContact::from(m_strategy == DeduplicationStrategy::merge
                                                  ? DeduplicationService::mergeContact(existing, incoming)
                                                  : DeduplicationService::overwriteContact(existing, incoming, m_folderId));
         ++m_pendingRows;
         // A statement of the open batch already writes this contact (its insert, or an earlier
         // update): that statement writes the newest values instead.
         if (known->pendingOp >= 0) {
-            m_ops[known->pendingOp].contact = known->contact;
+            m_ops[known->pendingOp].contact = stored;
             return Handled::done;
         }
         known->pendingOp = int(m_ops.size());
-        m_ops.push_back({Op::update, known->contact, key});
+        m_ops.push_back({Op::update, stored, key});
         return Handled::done;
     }
 
@@ -568,20 +623,28 @@ public:
                 continue;
             Known &known = m_lookup[batch.ops[i].key];
             known.inFlight = false;
-            if (batch.ops[i].kind == Op::insert)
-                known.contact.id = batch.ids[i];
+            if (batch.ops[i].kind == Op::insert && known.values >= 0)
+                m_values[known.values].id = batch.ids[i];
         }
         m_stored += m_rowsInFlight;
         m_rowsInFlight = 0;
     }
 
 private:
+    // An address already seen: in the folder, or earlier in this run. Small, as the lookup holds
+    // one for every contact of the folder and every row of the file.
     struct Known
     {
-        PackedContact contact; // its id, and its values when the strategy needs them
+        int values = -1;       // its contact in m_values (id and values), kept only when merging or overwriting
         int pendingOp = -1;    // the statement of the open batch that writes it, or -1
         bool inFlight = false; // written by the batch the writer is committing
     };
+
+    int keep(PackedContact contact)
+    {
+        m_values.push_back(std::move(contact));
+        return int(m_values.size() - 1);
+    }
 
     void queue(Op op)
     {
@@ -594,6 +657,7 @@ private:
     std::optional<qint64> m_folderId; // none: no folder (given as none or as 0)
     DeduplicationStrategy m_strategy;
     QHash<QString, Known> m_lookup;
+    std::deque<PackedContact> m_values;
     std::vector<Op> m_ops;
     std::shared_ptr<BatchWriter> m_writer;
     qint64 m_lastLoadedId = 0;
@@ -676,6 +740,7 @@ QCoro::Task<int> DeduplicationService::importContactsBatch(ImportColumnMap colum
     };
     try {
         if (strategy != DeduplicationStrategy::importAll) {
+            run.reserveLookup(total);
             while (run.loadLookupChunk())
                 co_await yieldToEventLoop();
         }

@@ -30,6 +30,8 @@ public:
     ImportRows run()
     {
         ImportRows rows;
+        // One row a line at most (a quoted field may span lines): the list is never regrown.
+        rows.reserve(m_text.count(m_lineEnd.back()) + 1);
         ImportRow row;
         qsizetype cells = 0, characters = 0; // the previous row's, to size the next one at once
         const qsizetype size = m_text.size();

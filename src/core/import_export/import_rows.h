@@ -44,6 +44,8 @@ private:
     QList<qint32> m_ends; // end of each cell in m_text, shifted left; the low bit marks no value
 };
 
+Q_DECLARE_TYPEINFO(ImportRow, Q_RELOCATABLE_TYPE);
+
 using ImportRows = QList<ImportRow>;
 
 // The contact fields an imported column can be mapped onto. The key is the CO01_ column name

@@ -155,6 +155,48 @@ TEST_F(DeduplicationTest, overwriteEmptiesUnmappedFieldsAndResetsUnmappedFlags)
     EXPECT_FALSE(row.value("CO01_GUID").toString().isEmpty());
 }
 
+// Texts travel to and from the database in its own encoding: letters beyond ASCII and a
+// character outside the basic plane come back exactly, for the stored contact a row merges into
+// or overwrites, for the contact a row inserts, and for the address the lookup folds.
+TEST_F(DeduplicationTest, textsBeyondAsciiRoundTripForEveryStrategy)
+{
+    const QString storedName = QStringLiteral("Zoë Ñuñez 😀");
+    const QString city = QStringLiteral("Città di Castello – 東京");
+    const struct
+    {
+        DeduplicationStrategy strategy;
+        QString name;     // of the stored contact after the run
+        QString locality; // of the stored contact after the run
+        int contacts;     // in the folder after the run
+    } cases[] = {
+        {DeduplicationStrategy::skip, storedName, QString(), 2},
+        {DeduplicationStrategy::merge, storedName, city, 2},
+        {DeduplicationStrategy::overwrite, QStringLiteral("Élodie"), city, 2},
+        {DeduplicationStrategy::importAll, storedName, QString(), 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.strategy));
+        const qint64 folder = addFolder(QStringLiteral("Clienti"));
+        const qint64 elodie = addContact({.email = QStringLiteral("élodie@x.it"), .folder = id(folder), .name = storedName});
+        const ImportColumnMap map{{0, "EMAIL"}, {1, "NOME"}, {2, "LOCALITA"}};
+        const ImportRows rows = {{" ÉLODIE@x.it", "Élodie", city}, {"ßeta@x.it", "Ünal", city}};
+
+        EXPECT_EQ(import(map, rows, folder, c.strategy).stored, c.strategy == DeduplicationStrategy::skip ? 1 : 2);
+
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CO01_CONTATTI WHERE CO01_ID_CARTELLA_CA01 = %1").arg(folder)), c.contacts);
+        const DbRow stored = *conn().rawQueryFirst(QStringLiteral("SELECT * FROM CO01_CONTATTI WHERE CO01_ID = ?"), {qlonglong(elodie)});
+        EXPECT_EQ(stored.value("CO01_EMAIL").toString(), QStringLiteral("élodie@x.it"));
+        EXPECT_EQ(stored.value("CO01_NOME").toString(), c.name);
+        EXPECT_EQ(stored.value("CO01_LOCALITA").toString(), c.locality);
+        const DbRow inserted = *conn().rawQueryFirst(
+            QStringLiteral("SELECT * FROM CO01_CONTATTI WHERE CO01_ID_CARTELLA_CA01 = ? AND CO01_NOME = ?"),
+            {qlonglong(folder), QStringLiteral("Ünal")});
+        EXPECT_EQ(inserted.value("CO01_EMAIL").toString(), QStringLiteral("ßeta@x.it"));
+        EXPECT_EQ(inserted.value("CO01_LOCALITA").toString(), city);
+        EXPECT_EQ(inserted.value("CO01_GUID").toString().size(), 36);
+    }
+}
+
 TEST_F(DeduplicationTest, flagsAreSetOnlyByOneAndTheRightMostColumnWins)
 {
     const qint64 folder = addFolder(QStringLiteral("Clienti"));
