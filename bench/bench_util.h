@@ -3,6 +3,8 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QObject>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -83,3 +85,26 @@ void benchMemory(const char *label, F &&load)
     const double peak = peakResidentMb() - residentBefore;
     std::printf("%-48s kept %8.1f MB, peak growth %8.1f MB\n", label, heapInUseMb() - heapBefore, peak);
 }
+
+// The longest time the event loop went without running a 1 ms timer, while it runs.
+class StallProbe
+{
+public:
+    StallProbe()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_longest = std::max(m_longest, m_since.nsecsElapsed() / 1e6);
+            m_since.restart();
+        });
+        m_since.start();
+        m_timer.start();
+    }
+    double longestMs() const { return m_longest; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_since;
+    double m_longest = 0;
+};

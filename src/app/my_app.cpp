@@ -3,7 +3,10 @@
 
 #include "app/placeholder_menu.h"
 #include "app/scheduler_dialogs_listener.h"
+#include "core/contacts/disposable_domains_service.h"
+#include "core/foundation/log.h"
 #include "core/l10n/i18n.h"
+#include "core/providers/async_value.h"
 #include "core/l10n/quill_localizations.h"
 #include "core/providers/auth_notifier.h"
 #include "core/providers/locale_notifier.h"
@@ -13,6 +16,7 @@
 #include "ui/widgets/app_notify.h"
 #include "ui/widgets/busy_spinner.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -20,6 +24,24 @@
 #include <QVBoxLayout>
 
 namespace corvane {
+
+namespace {
+
+// Fills the disposable-domain table from the shipped list when the list is newer than what the
+// table holds: off the event loop, after the start-up bootstrap has opened the database.
+QCoro::Task<> refreshDisposableDomains(DisposableDomainsService &service)
+{
+    try {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        if (const std::optional<int> loaded = co_await service.loadShippedList())
+            Log::dev(QStringLiteral("Disposable domains: %1 loaded in %2 ms").arg(*loaded).arg(elapsed.elapsed()));
+    } catch (...) {
+        Log::dev(QStringLiteral("Disposable domains: ") + AsyncError::from(std::current_exception()).message);
+    }
+}
+
+}
 
 MyApp::MyApp(ProviderScope &scope, QWidget *parent)
     : QWidget(parent)
@@ -59,6 +81,10 @@ void MyApp::watchStartUpState()
         m_wasLoading = loading;
         if (loadingChanged)
             m_scope.read(localeProvider).reloadFromPreferences();
+        if (!loading && !m_disposableListChecked) {
+            m_disposableListChecked = true;
+            refreshDisposableDomains(m_scope.services().disposableDomains());
+        }
         rebuild();
     });
 }

@@ -47,6 +47,7 @@ private:
     QString m_localeCode;
     std::optional<bool> m_wasLoading;
     bool m_watching = false;
+    bool m_disposableListChecked = false;
 };
 
 }

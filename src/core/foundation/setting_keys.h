@@ -36,11 +36,20 @@ inline constexpr char trackingSaltTracking[] = "tracking_salt_tracking";
 inline constexpr char relaymarkApiBase[] = "relaymark_api_base";
 inline constexpr char sendquayApiBase[] = "sendquay_api_base";
 
+// The number of rows of the disposable-domain table, as decimal text (kept once positive).
+inline constexpr char totalDisposableDomainsCount[] = "total_disposable_domains_count";
+// The two DNS-over-HTTPS services of list verification (scheme, host and port; the path is the
+// service's own). Each replaces the published service when set.
+inline constexpr char dnsOverHttpsPrimary[] = "dns_over_https_primary";
+inline constexpr char dnsOverHttpsSecondary[] = "dns_over_https_secondary";
+
 }
 
 // Keys of the settings table inside the database (DB01_IMPOSTAZIONI).
 namespace DatabaseSettingKeys {
 
 inline constexpr char templateDefaultsVersion[] = "TEMPLATE_PREDEFINITI_VERSIONE";
+// The version of the shipped disposable-domain list the table was last filled from.
+inline constexpr char disposableDomainsVersion[] = "DOMINI_USA_E_GETTA_VERSIONE";
 
 }

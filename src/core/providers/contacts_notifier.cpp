@@ -79,20 +79,22 @@ void ContactsNotifier::setSearchAllFolders(bool all)
     refreshContacts();
 }
 
-void ContactsNotifier::writeThenRefresh(const char *operation, const std::function<void()> &write)
+bool ContactsNotifier::writeThenRefresh(const char *operation, const std::function<void()> &write)
 {
-    if (attempt(operation, write))
-        refreshContacts();
+    if (!attempt(operation, write))
+        return false;
+    refreshContacts();
+    return true;
 }
 
-void ContactsNotifier::addContact(const ContactModel &contact)
+bool ContactsNotifier::addContact(const ContactModel &contact)
 {
-    writeThenRefresh("addContact", [&] { m_dao.insertContact(contact); });
+    return writeThenRefresh("addContact", [&] { m_dao.insertContact(contact); });
 }
 
-void ContactsNotifier::updateContact(const ContactModel &contact)
+bool ContactsNotifier::updateContact(const ContactModel &contact)
 {
-    writeThenRefresh("updateContact", [&] { m_dao.updateContact(contact); });
+    return writeThenRefresh("updateContact", [&] { m_dao.updateContact(contact); });
 }
 
 void ContactsNotifier::deleteContact(qint64 contactId)

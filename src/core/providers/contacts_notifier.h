@@ -26,8 +26,10 @@ public:
     void setSearchQuery(const QString &text);
     void setSearchAllFolders(bool all);
 
-    void addContact(const ContactModel &contact);
-    void updateContact(const ContactModel &contact);
+    // Each gives whether the contact was stored (a failure is also reported through
+    // operationFailed), so a form can stay open with what the user typed.
+    bool addContact(const ContactModel &contact);
+    bool updateContact(const ContactModel &contact);
     void deleteContact(qint64 contactId);
     // Deletes for good in the trash; elsewhere moves the selected contacts to the trash.
     void deleteSelectedContacts();
@@ -60,7 +62,7 @@ private:
     FolderId selectedFolderId() const;
     QList<ContactModel> queryContacts();
     // Runs a swallowed-error write; reloads only when it succeeded.
-    void writeThenRefresh(const char *operation, const std::function<void()> &write);
+    bool writeThenRefresh(const char *operation, const std::function<void()> &write);
     int selectByEngagement(const char *operation, QSet<QString> (ContactDao::*fetch)());
     // Awaits a store job that reports how many contacts it changed; reloads when any did.
     QCoro::Task<int> reloadWhenChanged(QCoro::Task<int> work);

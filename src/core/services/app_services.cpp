@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/services/app_services.h"
 
+#include "core/contacts/disposable_domains_service.h"
 #include "core/database/db_helper.h"
 #include "core/foundation/app_path_service.h"
 #include "core/foundation/clock.h"
@@ -40,6 +41,7 @@ AppServices::AppServices()
     m_windowLifecycle = std::make_unique<WindowLifecycleService>(*m_preferences, *m_database);
     m_templates = std::make_unique<TemplateService>(*m_database);
     m_statSync = std::make_unique<StatSyncService>(*m_database, *m_http);
+    m_disposableDomains = std::make_unique<DisposableDomainsService>(*m_database, *m_preferences);
     g_current = this;
 }
 
@@ -48,6 +50,7 @@ AppServices::~AppServices()
     // Users go before what they use, and the set stays reachable while they go.
     m_scheduledCampaigns.reset();
     m_sending.reset();
+    m_disposableDomains.reset();
     m_statSync.reset();
     m_templates.reset();
     m_windowLifecycle.reset();

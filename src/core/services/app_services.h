@@ -5,6 +5,7 @@
 
 class AuthService;
 class DbHelper;
+class DisposableDomainsService;
 class HttpClient;
 class I18n;
 class MachineIdService;
@@ -42,6 +43,7 @@ public:
     WindowLifecycleService &windowLifecycle() const { return *m_windowLifecycle; }
     TemplateService &templates() const { return *m_templates; }
     StatSyncService &statSync() const { return *m_statSync; }
+    DisposableDomainsService &disposableDomains() const { return *m_disposableDomains; }
     // Made on first use, still by the set and gone with it: the transports take the sending
     // settings, which the start-up sequence loads after the set is made.
     SendingService &sending();
@@ -59,6 +61,7 @@ private:
     std::unique_ptr<WindowLifecycleService> m_windowLifecycle;
     std::unique_ptr<TemplateService> m_templates;
     std::unique_ptr<StatSyncService> m_statSync;
+    std::unique_ptr<DisposableDomainsService> m_disposableDomains;
     std::unique_ptr<SendingService> m_sending;
     std::unique_ptr<ScheduledCampaignsService> m_scheduledCampaigns;
 };

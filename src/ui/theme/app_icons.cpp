@@ -304,6 +304,17 @@ QString shape(Glyph glyph)
         return line(QStringLiteral("<path d='M6.5 9.5l5.5 5.5 5.5-5.5' stroke-width='2.2'/>"));
     case Glyph::chevronRight:
         return line(QStringLiteral("<path d='M9.5 6.5l5.5 5.5-5.5 5.5' stroke-width='2.2'/>"));
+    case Glyph::dropDown:
+        return QStringLiteral("<path d='M7 10l5 5 5-5z' fill='%1'/>");
+    case Glyph::shieldAt:
+        return QStringLiteral("<g fill='none' stroke='%1' stroke-width='1.8' stroke-linejoin='round' stroke-linecap='round'>"
+                              "<path d='M12 2.8l7.5 3v5.6c0 4.6-3.1 8.4-7.5 9.8-4.4-1.4-7.5-5.2-7.5-9.8V5.8z'/>"
+                              "<circle cx='12' cy='11.5' r='1.9'/><path d='M13.9 11.5v1a1.3 1.3 0 0 0 2.6 0v-1a4.5 4.5 0 1 0-1.8 3.6'/></g>");
+    case Glyph::spellCheck:
+        return line(QStringLiteral("<path d='M3 13l3-8 3 8M4.1 10.5h3.8M11.5 5v8h2.6a2 2 0 0 0 0-4h-2.6M14.1 9a2 2 0 0 0 0-4h-2.6'/>"
+                                   "<path d='M10 17l3 3 7-7'/>"));
+    case Glyph::cursorClick:
+        return line(QStringLiteral("<path d='M9 9l10 4-4 1.5L13.5 19z'/><path d='M5 5l1.5 1.5M9 3v2.2M3 9h2.2M5.2 12.8l1.5-1.5'/>"));
     }
     return {};
 }

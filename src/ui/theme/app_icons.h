@@ -118,6 +118,10 @@ enum class Glyph {
     numbers,       // a box with 123
     chevronDown,
     chevronRight,
+    dropDown,      // a small triangle pointing down: a field that opens a list
+    shieldAt,      // a shield with an "@": list verification
+    spellCheck,    // "ab" over a check: a mistyped domain
+    cursorClick,   // a pointer with rays: a link was clicked
 };
 
 QPixmap pixmap(Glyph glyph, const QColor &color, int size, qreal devicePixelRatio = 2.0);

@@ -174,6 +174,26 @@ inline constexpr QRgb paused = 0xFFF97316;
 // The glyphs of the system folders: new subscriptions, and the block list with the removals.
 inline constexpr QRgb subscriptionsFolder = 0xFFF59E0B;
 inline constexpr QRgb blockedFolder = 0xFF8B5CF6;
+// Contact details: the fixed tag chips and the read badge (the click badge is the accent).
+inline constexpr QRgb tagGreen = 0xFF10B981;
+inline constexpr ThemedColor inactiveBadge{0xFF9E9E9E, 0xFF616161, 0xFF616161};
+inline constexpr ThemedColor neutralTint{0x0A000000, 0x1AFFFFFF, 0x1AFFFFFF};
+// List verification: one colour per check and tag, the fix buttons and the clicked row.
+inline constexpr QRgb checkDisposable = 0xFFFF5722;
+inline constexpr QRgb checkPrefix20 = 0xFFA855F7;
+inline constexpr QRgb checkDigits = 0xFFE11D48;
+inline constexpr QRgb checkDuplicate = 0xFF64748B;
+inline constexpr QRgb checkTypo = 0xFF06B6D4;
+inline constexpr QRgb checkSyntax = 0xFFF44336;
+inline constexpr QRgb checkNoReply = 0xFFD97706;
+inline constexpr QRgb checkDns = 0xFF2563EB;
+inline constexpr QRgb checkMx = 0xFF7C3AED;
+inline constexpr QRgb checkDone = 0xFF10B981;
+inline constexpr QRgb checkIdle = 0xFF9E9E9E;
+inline constexpr QRgb fixTypos = 0xFF0891B2;
+inline constexpr QRgb fixPrefix20 = 0xFF9333EA;
+inline constexpr ThemedColor checkBoxFill{0xFFFFFFFF, 0xFF0F172A, 0xFF0F172A};
+inline constexpr ThemedColor highlightedRow{0xFFDBEAFE, 0x593B82F6, 0x593B82F6};
 }
 
 // The three themes and the colours every screen asks for that the themes do not carry. A

@@ -107,17 +107,8 @@ CustomAlertDialog::CustomAlertDialog(Inputs inputs, QWidget *parent)
     }
     m_titles->addStretch(1);
     m_headerRow->addLayout(m_titles, 1);
-    if (m_inputs.showCloseButton) {
-        auto *close = new QToolButton(m_header);
-        close->setObjectName(QStringLiteral("dialogCloseButton"));
-        close->setIcon(AppIcons::icon(AppIcons::Glyph::close, AppTheme::onHeaderColor(), 20));
-        close->setIconSize(QSize(20, 20));
-        close->setFixedSize(34, 34);
-        close->setCursor(Qt::PointingHandCursor);
-        close->setToolTip(I18n::tr(QStringLiteral("Chiudi")));
-        connect(close, &QToolButton::clicked, this, &QDialog::reject);
-        m_headerRow->addWidget(close, 0, m_inputs.stretchHeader ? Qt::AlignTop : Qt::AlignVCenter);
-    }
+    if (m_inputs.showCloseButton)
+        addCloseButton();
     m_column->addWidget(m_header);
 
     // Body: the part that shrinks, and scrolls, when the screen is too short.
@@ -239,6 +230,29 @@ QPushButton *CustomAlertDialog::deleteButton(std::function<void()> onPressed, co
     if (onPressed)
         QObject::connect(button, &QPushButton::clicked, button, [onPressed] { onPressed(); });
     return button;
+}
+
+void CustomAlertDialog::addCloseButton()
+{
+    auto *close = new QToolButton(m_header);
+    m_closeButton = close;
+    close->setObjectName(QStringLiteral("dialogCloseButton"));
+    close->setIcon(AppIcons::icon(AppIcons::Glyph::close, AppTheme::onHeaderColor(), 20));
+    close->setIconSize(QSize(20, 20));
+    close->setFixedSize(34, 34);
+    close->setCursor(Qt::PointingHandCursor);
+    close->setToolTip(I18n::tr(QStringLiteral("Chiudi")));
+    connect(close, &QToolButton::clicked, this, &QDialog::reject);
+    m_headerRow->addWidget(close, 0, m_inputs.stretchHeader ? Qt::AlignTop : Qt::AlignVCenter);
+}
+
+void CustomAlertDialog::setDismissible(bool dismissible)
+{
+    m_inputs.showCloseButton = dismissible;
+    if (dismissible && !m_closeButton)
+        addCloseButton();
+    if (m_closeButton)
+        m_closeButton->setVisible(dismissible);
 }
 
 void CustomAlertDialog::keyPressEvent(QKeyEvent *event)

@@ -81,6 +81,11 @@ public:
     static QPushButton *deleteButton(std::function<void()> onPressed, const QIcon &icon = {},
                                      const std::optional<QString> &label = std::nullopt);
 
+    // Shows or hides the close button; Escape follows it. A dialog turns it off while work
+    // that must not be abandoned runs.
+    void setDismissible(bool dismissible);
+    bool isDismissible() const { return m_inputs.showCloseButton; }
+
     QColor headerColor() const;
     // A new card width, and the body fitted to its content again: for a dialog whose content
     // changes size while it is open.
@@ -110,6 +115,7 @@ private:
         return view;
     }
     QHBoxLayout *actionRow();
+    void addCloseButton();
     void restyle();
 
     Inputs m_inputs;
@@ -119,6 +125,7 @@ private:
     QHBoxLayout *m_titleRow = nullptr;
     QVBoxLayout *m_titles = nullptr;
     QLabel *m_iconBox = nullptr;
+    QWidget *m_closeButton = nullptr;
     QScrollArea *m_body = nullptr;
     QVBoxLayout *m_bodyLayout = nullptr;
     QWidget *m_content = nullptr;
