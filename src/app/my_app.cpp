@@ -34,7 +34,8 @@ QCoro::Task<> refreshDisposableDomains(DisposableDomainsService &service)
     try {
         QElapsedTimer elapsed;
         elapsed.start();
-        if (const std::optional<int> loaded = co_await service.loadShippedList())
+        QCoro::Task<std::optional<int>> loading = service.loadShippedList();
+        if (const std::optional<int> loaded = co_await std::move(loading))
             Log::dev(QStringLiteral("Disposable domains: %1 loaded in %2 ms").arg(*loaded).arg(elapsed.elapsed()));
     } catch (...) {
         Log::dev(QStringLiteral("Disposable domains: ") + AsyncError::from(std::current_exception()).message);

@@ -133,7 +133,8 @@ QCoro::Task<> ContactVerification::start()
 
     if (m_processed == 0) {
         try {
-            co_await runLocalPhasesGuarded(self);
+            QCoro::Task<> local = runLocalPhasesGuarded(self);
+            co_await std::move(local);
         } catch (...) {
             Log::dev(QStringLiteral("[DnsVerification] Errore verifica offline: ")
                      + AsyncError::from(std::current_exception()).message);
@@ -304,21 +305,25 @@ QCoro::Task<> ContactVerification::runDnsPhase()
     }
     const qsizetype from = std::clamp<qsizetype>(m_processed - m_flaggedKeys.size(), 0, candidates.size());
     const int base = m_processed;
-    const DnsVerificationOutcome outcome = co_await m_dns.verifyContacts(
-        candidates.mid(from),
-        [this, self](const ContactModel &contact, const QString &reason) {
-            if (!self)
-                return;
-            m_entries.append({contact, reason, false, dnsTag(reason), std::nullopt, true});
-            Q_EMIT changed();
-        },
-        [this, self, base](int count) {
-            if (!self)
-                return;
-            m_processed = base + count;
-            Q_EMIT changed();
-        },
-        [this, self] { return !self || m_isCancelled; });
+    // Named, and the task started apart from the co_await: GCC 12 destroys the temporary
+    // arguments of a call inside a co_await expression twice.
+    std::function<void(const ContactModel &, const QString &)> onInvalid = [this, self](const ContactModel &contact,
+                                                                                        const QString &reason) {
+        if (!self)
+            return;
+        m_entries.append({contact, reason, false, dnsTag(reason), std::nullopt, true});
+        Q_EMIT changed();
+    };
+    std::function<void(int)> onProgress = [this, self, base](int count) {
+        if (!self)
+            return;
+        m_processed = base + count;
+        Q_EMIT changed();
+    };
+    std::function<bool()> isCancelled = [this, self] { return !self || m_isCancelled; };
+    QCoro::Task<DnsVerificationOutcome> verifying =
+        m_dns.verifyContacts(candidates.mid(from), std::move(onInvalid), std::move(onProgress), std::move(isCancelled));
+    const DnsVerificationOutcome outcome = co_await std::move(verifying);
     if (!self)
         co_return;
     m_isVerifying = false;

@@ -12,6 +12,9 @@
 #include <qcoro/qcorosignal.h>
 #include <vector>
 
+// Every awaited call is started in a statement of its own: GCC 12 destroys the temporary
+// arguments of a call inside a co_await expression twice.
+
 namespace {
 
 constexpr int noStatus = -1;
@@ -99,7 +102,8 @@ QCoro::Task<std::optional<OrderedJson>> DnsVerificationService::ask(QUrl url, bo
     if (acceptHeader)
         request.headers.append({QByteArrayLiteral("Accept"), QByteArrayLiteral("application/dns-json")});
     request.timeoutMs = m_options.requestTimeoutMs;
-    const HttpResponse response = co_await m_http.send(std::move(request));
+    QCoro::Task<HttpResponse> sending = m_http.send(std::move(request));
+    const HttpResponse response = co_await std::move(sending);
     if (!response.received() || response.status != 200)
         co_return std::nullopt;
     try {
@@ -114,15 +118,21 @@ QCoro::Task<std::optional<OrderedJson>> DnsVerificationService::ask(QUrl url, bo
 QCoro::Task<std::optional<OrderedJson>> DnsVerificationService::queryDoH(QString name, QString type)
 {
     const QString clean = name.trimmed().toLower();
-    std::optional<OrderedJson> reply = co_await ask(serviceUrl(m_options.primary, QStringLiteral("/dns-query"), clean, type), true);
-    if (!reply)
-        reply = co_await ask(serviceUrl(m_options.secondary, QStringLiteral("/resolve"), clean, type), false);
+    QCoro::Task<std::optional<OrderedJson>> first =
+        ask(serviceUrl(m_options.primary, QStringLiteral("/dns-query"), clean, type), true);
+    std::optional<OrderedJson> reply = co_await std::move(first);
+    if (!reply) {
+        QCoro::Task<std::optional<OrderedJson>> second =
+            ask(serviceUrl(m_options.secondary, QStringLiteral("/resolve"), clean, type), false);
+        reply = co_await std::move(second);
+    }
     co_return reply;
 }
 
 QCoro::Task<DomainValidationResult> DnsVerificationService::systemResolverStep(const QString &domain)
 {
-    co_await m_options.systemLookup(domain, m_options.resolverTimeoutMs);
+    QCoro::Task<> lookup = m_options.systemLookup(domain, m_options.resolverTimeoutMs);
+    co_await std::move(lookup);
     co_return DomainValidationResult{true, std::nullopt, false};
 }
 
@@ -135,22 +145,29 @@ QCoro::Task<DomainValidationResult> DnsVerificationService::validateDomain(QStri
         co_return *cached;
 
     DomainValidationResult verdict;
-    const std::optional<OrderedJson> mx = co_await queryDoH(domain, QStringLiteral("MX"));
+    QCoro::Task<std::optional<OrderedJson>> asking = queryDoH(domain, QStringLiteral("MX"));
+    const std::optional<OrderedJson> mx = co_await std::move(asking);
     const int status = statusOf(mx);
+    bool askSystem = status != nameError && status != noError;
     if (status == nameError) {
         const QString www = domain.startsWith(QLatin1String("www.")) ? domain : QStringLiteral("www.") + domain;
-        const int wwwStatus = statusOf(co_await queryDoH(www, QStringLiteral("A")));
+        QCoro::Task<std::optional<OrderedJson>> askingWww = queryDoH(www, QStringLiteral("A"));
+        const int wwwStatus = statusOf(co_await std::move(askingWww));
         if (wwwStatus == nameError || wwwStatus == noStatus)
             verdict = {false, unknownDomainReason(), true};
         else
-            verdict = co_await systemResolverStep(domain);
+            askSystem = true;
     } else if (status == noError) {
-        if (hasMxRecord(mx) || hasMxRecord(co_await queryDoH(domain, QStringLiteral("MX"))))
-            verdict = {true, std::nullopt, true};
-        else
-            verdict = {false, noMxReason(), true};
-    } else {
-        verdict = co_await systemResolverStep(domain);
+        bool hasMx = hasMxRecord(mx);
+        if (!hasMx) {
+            QCoro::Task<std::optional<OrderedJson>> askingAgain = queryDoH(domain, QStringLiteral("MX"));
+            hasMx = hasMxRecord(co_await std::move(askingAgain));
+        }
+        verdict = hasMx ? DomainValidationResult{true, std::nullopt, true} : DomainValidationResult{false, noMxReason(), true};
+    }
+    if (askSystem) {
+        QCoro::Task<DomainValidationResult> resolving = systemResolverStep(domain);
+        verdict = co_await std::move(resolving);
     }
     cache.insert(domain, verdict);
     co_return verdict;
@@ -165,7 +182,8 @@ QCoro::Task<std::optional<QString>> DnsVerificationService::checkContact(Contact
     const QString domain = pieces[1].trimmed();
     if (domain.isEmpty())
         co_return missingDomainReason();
-    const DomainValidationResult verdict = co_await validateDomain(domain, cache);
+    QCoro::Task<DomainValidationResult> validating = validateDomain(domain, cache);
+    const DomainValidationResult verdict = co_await std::move(validating);
     if (verdict.valid)
         co_return std::nullopt;
     co_return verdict.reason.value_or(invalidDomainReason());
@@ -179,7 +197,8 @@ QCoro::Task<> DnsVerificationService::checkAndReport(ContactModel contact, Cache
 {
     if ((*isCancelled)())
         co_return;
-    const std::optional<QString> reason = co_await checkContact(contact, *cache);
+    QCoro::Task<std::optional<QString>> checking = checkContact(contact, *cache);
+    const std::optional<QString> reason = co_await std::move(checking);
     if (!reason)
         co_return;
     outcome->invalid.append(contact);

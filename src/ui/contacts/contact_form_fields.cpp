@@ -86,7 +86,9 @@ QCoro::Task<> ContactDateField::selectDate()
     const QDate last(2100, 1, 1);
     // A stored date outside the calendar's range opens it at the nearest day it offers.
     initial = std::clamp(initial, first, last);
-    const std::optional<QDate> chosen = co_await m_pickers.pickDate(QString(), first, last, initial, window());
+    // Started apart from the co_await: GCC 12 destroys a temporary argument there twice.
+    QCoro::Task<std::optional<QDate>> picking = m_pickers.pickDate(QString(), first, last, initial, window());
+    const std::optional<QDate> chosen = co_await std::move(picking);
     if (self && chosen)
         setText(ContactDateText::format(*chosen));
 }

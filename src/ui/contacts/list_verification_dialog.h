@@ -22,7 +22,7 @@ public:
     // Takes the run over (it is deleted with the dialog).
     explicit ListVerificationDialog(ContactVerification *run, QWidget *parent = nullptr);
 
-    ContactVerification &run() const { return *m_run; }
+    ContactVerification &verification() const { return *m_run; }
     QTableView *grid() const { return m_grid; }
     VerificationResultsModel *results() const { return m_model; }
     QPushButton *runButton() const { return m_runButton; }

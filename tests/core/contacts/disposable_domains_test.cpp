@@ -159,7 +159,8 @@ TEST_F(DisposableDomainsTest, aListWithoutItsVersionLineChangesNothing)
     const QString bad = writeList(QStringLiteral("one.com\ntwo.com\n"));
     auto attempt = [](DisposableDomainsService &service, QString path) -> QCoro::Task<QString> {
         try {
-            co_await service.loadShippedList(path);
+            QCoro::Task<std::optional<int>> loading = service.loadShippedList(path);
+            co_await std::move(loading);
         } catch (const std::exception &e) {
             co_return QString::fromUtf8(e.what());
         }

@@ -56,8 +56,9 @@ protected:
     static void waitForHistory(ContactDetailsPanel &panel)
     {
         QSignalSpy shown(&panel, &ContactDetailsPanel::historyShown);
-        if (panel.isLoading())
+        if (panel.isLoading()) {
             ASSERT_TRUE(shown.wait(5000));
+        }
         QCoreApplication::processEvents();
     }
 

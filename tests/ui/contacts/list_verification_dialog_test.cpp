@@ -117,7 +117,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] {
             if (clock.pendingTimers() > 0)
                 clock.advanceTo(clock.nextDue());
-            return !dialog.run().isVerifying();
+            return !dialog.verification().isVerifying();
         }));
     }
 
@@ -163,7 +163,7 @@ TEST_F(ListVerificationDialogTest, aWholeRunFlagsEachContactOnceUnderTheFirstPha
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->description()->text().contains(QStringLiteral("(tra 2)")); }));
 
     runToTheEnd(*dialog);
-    const ContactVerification &run = dialog->run();
+    const ContactVerification &run = dialog->verification();
     const QMap<QString, QString> expected{
         {QStringLiteral("20mario@gmail.com"), Names::prefix20},     {QStringLiteral("12345@good.it"), Names::digitsOnly},
         {QStringLiteral("anna@Mailinator.com"), Names::disposable}, {QStringLiteral("20luca@mailinator.com"), Names::disposable},
@@ -187,10 +187,11 @@ TEST_F(ListVerificationDialogTest, aWholeRunFlagsEachContactOnceUnderTheFirstPha
     EXPECT_EQ(dialog->blockButton()->text(), QStringLiteral("Sposta 9 in Block List"));
     EXPECT_EQ(dialog->grid()->model()->rowCount(), 11);
     for (const InvalidContactEntry &entry : run.entries()) {
-        if (entry.tag == Names::typo)
+        if (entry.tag == Names::typo) {
             EXPECT_EQ(entry.suggestion, QStringLiteral("Giulia.Verdi@gmail.com"));
-        if (entry.tag == Names::prefix20)
+        } else if (entry.tag == Names::prefix20) {
             EXPECT_EQ(entry.suggestion, QStringLiteral("mario@gmail.com"));
+        }
     }
 
     // The buttons count selected entries only; the invalid count stays the whole list.
@@ -219,11 +220,11 @@ TEST_F(ListVerificationDialogTest, theFixesRewriteAndTrashTheSelectedEntries)
     const qint64 secondTypo = add(QStringLiteral("carlo@hotmial.com"));
     auto dialog = open(contacts());
     runToTheEnd(*dialog);
-    ASSERT_EQ(dialog->run().entries().size(), 4);
+    ASSERT_EQ(dialog->verification().entries().size(), 4);
 
     // Leave the second typo unselected: it is neither rewritten nor dropped.
     for (int row = 0; row < dialog->results()->rowCount(); ++row) {
-        if (dialog->run().entries()[row].contact.id == secondTypo)
+        if (dialog->verification().entries()[row].contact.id == secondTypo)
             dialog->results()->setData(dialog->results()->index(row, 0), Qt::Unchecked, Qt::CheckStateRole);
     }
     dialog->prefixButton()->click();
@@ -234,8 +235,8 @@ TEST_F(ListVerificationDialogTest, theFixesRewriteAndTrashTheSelectedEntries)
     EXPECT_EQ(byId(typo).email, QStringLiteral("Giulia@gmail.com"));
     EXPECT_EQ(byId(secondTypo).email, QStringLiteral("carlo@hotmial.com"));
     EXPECT_EQ(byId(copy).idCartella, DbHelper::trashFolderId);
-    ASSERT_EQ(dialog->run().entries().size(), 1);
-    EXPECT_EQ(dialog->run().entries().first().contact.id, secondTypo);
+    ASSERT_EQ(dialog->verification().entries().size(), 1);
+    EXPECT_EQ(dialog->verification().entries().first().contact.id, secondTypo);
     EXPECT_FALSE(dialog->prefixButton()->isVisible());
     EXPECT_EQ(dialog->typoButton()->text(), QStringLiteral("Nessun typo selezionato"));
     EXPECT_FALSE(dialog->typoButton()->isEnabled());
@@ -248,7 +249,7 @@ TEST_F(ListVerificationDialogTest, aStoppedRunResumesWithTheCandidatesNotYetChec
     for (int i = 0; i < 40; ++i)
         add(QStringLiteral("user%1@d%1.it").arg(i));
     auto dialog = open(contacts());
-    ContactVerification &run = dialog->run();
+    ContactVerification &run = dialog->verification();
     // The user stops as soon as the first batch of the DNS phase has been counted.
     QMetaObject::Connection stopper = QObject::connect(&run, &ContactVerification::changed, [&] {
         if (run.isVerifying() && run.processed() >= 15)
@@ -279,8 +280,8 @@ TEST_F(ListVerificationDialogTest, anEmptyListCompletesAtOnceAndUncheckedDomains
         runToTheEnd(*dialog);
         EXPECT_EQ(dialog->processedText()->text(), QStringLiteral("Verificati 0 su 0"));
         EXPECT_EQ(dialog->phaseBadge()->text(), QStringLiteral("COMPLETATO"));
-        EXPECT_TRUE(dialog->run().completedChecks().contains(Names::dns));
-        EXPECT_TRUE(dialog->run().completedChecks().contains(Names::mx));
+        EXPECT_TRUE(dialog->verification().completedChecks().contains(Names::dns));
+        EXPECT_TRUE(dialog->verification().completedChecks().contains(Names::mx));
         EXPECT_EQ(dialog->emptyText()->text(), QStringLiteral("Tutti i domini verificati sembrano validi!"));
     }
     zone.down = true;
@@ -288,8 +289,8 @@ TEST_F(ListVerificationDialogTest, anEmptyListCompletesAtOnceAndUncheckedDomains
     add(QStringLiteral("also@good.it"));
     auto dialog = open(contacts());
     runToTheEnd(*dialog);
-    EXPECT_TRUE(dialog->run().isCompleted());
-    EXPECT_EQ(dialog->run().uncheckedDomains(), 1);
+    EXPECT_TRUE(dialog->verification().isCompleted());
+    EXPECT_EQ(dialog->verification().uncheckedDomains(), 1);
     EXPECT_EQ(dialog->emptyText()->text(),
               QStringLiteral("Nessun indirizzo non valido trovato, ma 1 domini non hanno potuto essere verificati (nessuna risposta DNS)."));
 }
