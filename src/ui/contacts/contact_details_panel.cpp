@@ -46,6 +46,33 @@ QLabel *plain(const QString &text, const QString &style = QString())
     return label;
 }
 
+// One line cut with an ellipsis when the room is short; text() stays the whole text.
+class ElidingLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override { return {1, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        painter.setFont(font());
+        const QRect room = contentsRect();
+        painter.drawText(room, Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(text(), Qt::ElideRight, room.width()));
+    }
+};
+
+QLabel *eliding(const QString &text, const QString &style)
+{
+    auto *label = new ElidingLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setStyleSheet(style);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    return label;
+}
+
 QLabel *sectionTitle(const QString &text)
 {
     return plain(text, QStringLiteral("color: %1; font-weight: 700; font-size: 11px; margin-top: 12px;")
@@ -299,14 +326,12 @@ void ContactDetailsPanel::renderHistory()
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(2);
         const QString stateText = state == QLatin1String("INVIATO") || state == QLatin1String("FALLITO") ? I18n::tr(state) : state;
-        auto *title = plain(entry.title(), QStringLiteral("font-weight: 700;"));
+        auto *title = eliding(entry.title(), QStringLiteral("font-weight: 700;"));
         title->setObjectName(QStringLiteral("historyTitle"));
-        auto *subtitle = plain(stateText + QStringLiteral(" - ") + entry.data.value_or(QString()),
+        auto *subtitle = eliding(stateText + QStringLiteral(" - ") + entry.data.value_or(QString()),
                                QStringLiteral("font-size: 11px; color: %1;").arg(AppTheme::color(AppColors::mutedText).name()));
         subtitle->setObjectName(QStringLiteral("historySubtitle"));
         for (QLabel *label : {title, subtitle}) {
-            label->setMinimumWidth(1);
-            label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             label->setToolTip(label->text());
             column->addWidget(label);
         }

@@ -10,6 +10,7 @@
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_buttons.h"
+#include "ui/widgets/flow_layout.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -216,13 +217,12 @@ QWidget *ContactEditDialog::buildForm()
     m_tracking = new QCheckBox(I18n::tr(QStringLiteral("Consenso Tracciamento")));
     m_tracking->setObjectName(QStringLiteral("consensoTracking"));
     m_tracking->setChecked(m_contact && m_contact->consensoTracking);
+    // One row that wraps: the three labels together are wider than the form in some languages.
     auto *boxes = new QWidget;
-    auto *boxRow = new QHBoxLayout(boxes);
+    auto *boxRow = new FlowLayout(boxes, 16);
     boxRow->setContentsMargins(0, 0, 0, 0);
-    boxRow->setSpacing(16);
     for (QCheckBox *box : {m_optIn, m_gdpr, m_tracking})
         boxRow->addWidget(box);
-    boxRow->addStretch();
     grid->addWidget(boxes, row++, 0, 1, 2);
     grid->addWidget(date(QStringLiteral("dataConsenso"), I18n::tr(QStringLiteral("Data Ricezione Consenso"))), row++, 0, 1, 2);
 

@@ -87,12 +87,12 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        QStyleOptionViewItem base = option;
-        initStyleOption(&base, index);
-        base.text.clear();
-        base.icon = QIcon();
-        QStyledItemDelegate::paint(painter, base, QModelIndex());
         painter->save();
+        if (option.state & (QStyle::State_Selected | QStyle::State_MouseOver)) {
+            QColor hover = option.palette.color(QPalette::Highlight);
+            hover.setAlphaF(option.state & QStyle::State_Selected ? 0.25 : 0.1);
+            painter->fillRect(option.rect, hover);
+        }
         const QRect row = option.rect.adjusted(16, 0, -16, 0);
         const QPixmap flag = index.data(Qt::DecorationRole).value<QPixmap>();
         painter->drawPixmap(QRect(row.left(), row.center().y() - 12, 32, 24), flag);
@@ -100,8 +100,7 @@ public:
         const int codeWidth = option.fontMetrics.horizontalAdvance(code) + 4;
         painter->setPen(AppTheme::color(AppColors::mutedText));
         painter->drawText(QRect(row.right() - codeWidth, row.top(), codeWidth, row.height()), Qt::AlignRight | Qt::AlignVCenter, code);
-        const bool selected = option.state & QStyle::State_Selected;
-        painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->setPen(option.palette.color(QPalette::Text));
         const QRect nameRoom(row.left() + 48, row.top(), row.width() - 48 - codeWidth - 12, row.height());
         painter->drawText(nameRoom, Qt::AlignLeft | Qt::AlignVCenter,
                           option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, nameRoom.width()));

@@ -268,6 +268,14 @@ private:
     bool m_applying = false;
 };
 
+// The body asks for 450 high and gives way when the screen is too short for the whole dialog.
+class VerificationBody : public QWidget
+{
+public:
+    QSize sizeHint() const override { return {QWidget::sizeHint().width(), 450}; }
+    QSize minimumSizeHint() const override { return {QWidget::minimumSizeHint().width(), 200}; }
+};
+
 QPushButton *tinted(QPushButton *button, QRgb colour)
 {
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; }"
@@ -353,8 +361,7 @@ QWidget *ListVerificationDialog::buildHeaderBottom()
 
 QWidget *ListVerificationDialog::buildBody()
 {
-    auto *body = new QWidget;
-    body->setFixedHeight(450);
+    auto *body = new VerificationBody;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
