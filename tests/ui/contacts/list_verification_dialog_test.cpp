@@ -41,7 +41,9 @@ public:
         const QUrlQuery query(QString::fromStdString(request.query));
         const QString name = query.queryItemValue(QStringLiteral("name"));
         const QString type = query.queryItemValue(QStringLiteral("type"));
-        if (type == QLatin1String("MX")) {
+        // Questions to the first service only: a busy machine can make one fail over to the
+        // second, which is the same check, not a second one.
+        if (type == QLatin1String("MX") && request.path == "/dns-query") {
             const std::lock_guard lock(m_mutex);
             ++m_mxQuestions[name.toStdString()];
         }
