@@ -41,9 +41,7 @@ public:
         const QUrlQuery query(QString::fromStdString(request.query));
         const QString name = query.queryItemValue(QStringLiteral("name"));
         const QString type = query.queryItemValue(QStringLiteral("type"));
-        // Questions to the first service only: a busy machine can make one fail over to the
-        // second, which is the same check, not a second one.
-        if (type == QLatin1String("MX") && request.path == "/dns-query") {
+        if (type == QLatin1String("MX")) {
             const std::lock_guard lock(m_mutex);
             ++m_mxQuestions[name.toStdString()];
         }
@@ -265,13 +263,20 @@ TEST_F(ListVerificationDialogTest, aStoppedRunResumesWithTheCandidatesNotYetChec
     EXPECT_EQ(dialog->runButton()->text(), QStringLiteral("Riprendi Verifica"));
     EXPECT_FALSE(dialog->phaseBadge()->isVisibleTo(dialog.get()));
 
+    const auto beforeStop = zone.mxQuestions();
+    EXPECT_EQ(beforeStop.size(), 15u);
     runToTheEnd(*dialog);
     EXPECT_TRUE(run.isCompleted());
     EXPECT_EQ(run.processed(), 40);
+    // The resumed run asks about the other 25 domains only. (Counts are not compared: the
+    // network layer may send a request again on a fresh connection.)
     const auto asked = zone.mxQuestions();
     EXPECT_EQ(asked.size(), 40u);
-    for (const auto &[name, count] : asked)
-        EXPECT_EQ(count, 1) << name;
+    for (const auto &[name, count] : asked) {
+        if (beforeStop.count(name)) {
+            EXPECT_EQ(count, beforeStop.at(name)) << name;
+        }
+    }
     EXPECT_EQ(dialog->emptyText()->text(), QStringLiteral("Tutti i domini verificati sembrano validi!"));
 }
 
