@@ -2,6 +2,7 @@
 #include "app/message_dialogs_menu.h"
 
 #include "app/image_editor_action.h"
+#include "app/message_tools_menu.h"
 
 #include "core/l10n/i18n.h"
 #include "core/mail/email_html_generator.h"
@@ -80,6 +81,7 @@ void installMessageDialogsMenu(QMainWindow &window, ProviderScope &scope)
     testSend->setObjectName(QStringLiteral("sendTestEmailAction"));
     QObject::connect(testSend, &QAction::triggered, &window,
                      [&window, &scope] { runUserAction(sendTestCopy(scope, &window)); });
+    installMessageToolsActions(*menu, window, scope);
 }
 
 }

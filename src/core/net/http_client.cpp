@@ -118,6 +118,8 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
         r->abort();
     });
     timer.start(request.timeoutMs);
+    if (request.abortWith)
+        QObject::connect(request.abortWith.data(), &QObject::destroyed, reply.get(), [r = reply.get()] { r->abort(); });
 
     co_await reply.get();
     timer.stop();

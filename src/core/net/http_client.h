@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QCoroTask>
@@ -31,6 +32,9 @@ struct HttpRequest
     QByteArray body;
     std::vector<MultipartField> multipart; // when not empty, sent as multipart/form-data
     int timeoutMs = 30000;                 // for the whole exchange, not only inactivity
+    // When set, destroying this object aborts the request (a closed dialog cuts off its call);
+    // the answer is then a network failure.
+    QPointer<const QObject> abortWith;
 
     static HttpRequest get(const QUrl &url);
     static HttpRequest postJson(const QUrl &url, const OrderedJson &json);

@@ -122,6 +122,44 @@ QString shape(Glyph glyph)
     case Glyph::schedule:
         return line(QStringLiteral("<path d='M11 20.5H5.5a2 2 0 0 1-2-2V7a2 2 0 0 1 2-2h13a2 2 0 0 1 2 2v3.5M3.5 10h17"
                                    "M8 3v4M16 3v4'/><circle cx='17' cy='17' r='4.5'/><path d='M17 14.8V17l1.5 1'/>"));
+    case Glyph::sparkle:
+        return QStringLiteral("<path d='M10 3l1.9 5.1L17 10l-5.1 1.9L10 17l-1.9-5.1L3 10l5.1-1.9z' fill='%1'/>"
+                              "<path d='M18 13.5l.95 2.55 2.55.95-2.55.95L18 20.5l-.95-2.55L14.5 17l2.55-.95z' fill='%1'/>");
+    case Glyph::compress:
+        return line(QStringLiteral("<path d='M4 12h16M12 3v5.5M9 5.5l3 3 3-3M12 21v-5.5M9 18.5l3-3 3 3'/>"));
+    case Glyph::shield:
+        return line(QStringLiteral("<path d='M12 2.8l7.5 3v5.6c0 4.6-3.1 8.4-7.5 9.8-4.4-1.4-7.5-5.2-7.5-9.8V5.8z'/>"));
+    case Glyph::list:
+        return line(QStringLiteral("<path d='M9 6h11M9 12h11M9 18h11'/><circle cx='4.5' cy='6' r='.9' fill='%1'/>"
+                                   "<circle cx='4.5' cy='12' r='.9' fill='%1'/><circle cx='4.5' cy='18' r='.9' fill='%1'/>"));
+    case Glyph::lightbulb:
+        return line(QStringLiteral("<path d='M9 18h6M10 21h4M8.5 14.5A6 6 0 1 1 15.5 14.5c-.9.8-1.3 1.7-1.5 2.5h-4"
+                                   "c-.2-.8-.6-1.7-1.5-2.5z'/>"));
+    case Glyph::verified:
+        return QStringLiteral("<path d='M12 2l2.4 1.8 3-.2.9 2.9 2.5 1.7-1 2.8 1 2.8-2.5 1.7-.9 2.9-3-.2L12 22l-2.4-1.8"
+                              "-3 .2-.9-2.9-2.5-1.7 1-2.8-1-2.8 2.5-1.7.9-2.9 3 .2z' fill='%1'/>"
+                              "<path d='M8.3 12.2l2.5 2.5 4.9-5' fill='none' stroke='white' stroke-width='2' "
+                              "stroke-linecap='round' stroke-linejoin='round'/>");
+    case Glyph::code:
+        return line(QStringLiteral("<path d='M8.5 7L3.5 12l5 5M15.5 7l5 5-5 5M13.5 4.5l-3 15'/>"));
+    case Glyph::image:
+        return line(QStringLiteral("<rect x='3' y='4.5' width='18' height='15' rx='2'/><circle cx='8.5' cy='9.5' r='1.6'/>"
+                                   "<path d='M3.5 17.5l5-5 4 4 3-3 5 5'/>"));
+    case Glyph::link:
+        return line(QStringLiteral("<path d='M10 14a4.5 4.5 0 0 0 6.4 0l3-3a4.5 4.5 0 0 0-6.4-6.4l-1.2 1.2'/>"
+                                   "<path d='M14 10a4.5 4.5 0 0 0-6.4 0l-3 3a4.5 4.5 0 0 0 6.4 6.4l1.2-1.2'/>"));
+    case Glyph::textSnippet:
+        return line(QStringLiteral("<path d='M14 3H6.5a2 2 0 0 0-2 2v14a2 2 0 0 0 2 2h11a2 2 0 0 0 2-2V8.5z'/>"
+                                   "<path d='M14 3v5.5h5.5M8 13h8M8 16.5h6'/>"));
+    case Glyph::aspectRatio:
+        return line(QStringLiteral("<rect x='2.5' y='5' width='19' height='14' rx='2'/>"
+                                   "<path d='M6 11.5V8.5h3.5M18 12.5v3h-3.5'/>"));
+    case Glyph::cloudOff:
+        return line(QStringLiteral("<path d='M7 18.5h10.5a4 4 0 0 0 .6-7.95A6 6 0 0 0 7.2 9.1 4.7 4.7 0 0 0 7 18.5z'/>"
+                                   "<path d='M3.5 3.5l17 17'/>"));
+    case Glyph::hourglass:
+        return line(QStringLiteral("<path d='M6.5 3h11M6.5 21h11M7.5 3c0 4.5 4.5 6 4.5 9s-4.5 4.5-4.5 9M16.5 3c0 4.5"
+                                   "-4.5 6-4.5 9s4.5 4.5 4.5 9'/>"));
     case Glyph::palette:
         return QStringLiteral("<g fill='none' stroke='%1' stroke-width='1.8'>"
                               "<path d='M12 3a9 9 0 1 0 0 18c1.2 0 1.8-.8 1.8-1.7 0-1.3-1.1-1.6-1.1-2.7 0-1 .8-1.6 1.8-1.6H17a4 4 0 0 0 4-4c0-4.4-4-8-9-8z'/>"

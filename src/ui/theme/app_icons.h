@@ -122,6 +122,19 @@ enum class Glyph {
     shieldAt,      // a shield with an "@": list verification
     spellCheck,    // "ab" over a check: a mistyped domain
     cursorClick,   // a pointer with rays: a link was clicked
+    sparkle,       // a large and a small four-pointed star: AI
+    compress,      // two arrows pressing onto a line
+    shield,        // an empty shield
+    list,          // three lines with bullets
+    lightbulb,
+    verified,      // a scalloped seal with a check
+    code,          // angle brackets
+    image,         // a framed landscape
+    link,          // two chain links
+    textSnippet,   // a sheet with lines of text
+    aspectRatio,   // a frame with corner marks
+    cloudOff,      // a cloud struck through
+    hourglass,
 };
 
 QPixmap pixmap(Glyph glyph, const QColor &color, int size, qreal devicePixelRatio = 2.0);

@@ -165,6 +165,16 @@ inline constexpr QRgb onLightBadge = 0xFF0F172A;
 inline constexpr QRgb paleSwatchOutline = 0x1F000000;
 inline constexpr QRgb chosenSwatchRing = 0xC8000000;
 // The kinds of toast.
+// The AI text assistant's three actions.
+inline constexpr QRgb aiImprove = 0xFF2563EB;
+inline constexpr QRgb aiShorten = 0xFF059669;
+inline constexpr QRgb aiVariants = 0xFF7C3AED;
+// The spam check's verdicts: passed / low risk, advice / medium risk, failed / high risk, pending.
+inline constexpr QRgb verdictGood = 0xFF16A34A;
+inline constexpr QRgb verdictAdvice = 0xFFF59E0B;
+inline constexpr QRgb verdictBad = 0xFFDC2626;
+inline constexpr QRgb verdictPending = 0xFF3B82F6;
+
 inline constexpr QRgb toastSuccess = 0xFF059669;
 inline constexpr QRgb toastError = 0xFFDC2626;
 inline constexpr QRgb toastWarning = 0xFFD97706;

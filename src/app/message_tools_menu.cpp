@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/message_tools_menu.h"
+
+#include "core/document/mail_document.h"
+#include "core/l10n/i18n.h"
+#include "core/mail/email_html_generator.h"
+#include "core/mail/html_to_quill_delta.h"
+#include "core/message_tools/ai_newsletter_service.h"
+#include "core/message_tools/ai_text_assistant_service.h"
+#include "core/message_tools/spam_check_service.h"
+#include "core/providers/saved_messages_notifier.h"
+#include "ui/preview/message_preview_dialog.h"
+#include "ui/widgets/ai_generate_newsletter_dialog.h"
+#include "ui/widgets/ai_text_assistant_dialog.h"
+#include "ui/widgets/app_notify.h"
+#include "ui/widgets/open_message_dialog.h"
+#include "ui/widgets/spam_score_dialog.h"
+#include "ui/widgets/user_action.h"
+
+#include <QMenu>
+
+namespace corvane {
+
+namespace {
+
+QCoro::Task<> preview(QString subject, QList<MailBlock> blocks, OrderedJson pageProps, QWidget *window)
+{
+    MessagePreviewDialog::Inputs inputs;
+    inputs.subject = subject;
+    inputs.html = EmailHtmlGenerator::buildEmailHtml(blocks, pageProps);
+    inputs.pageProps = pageProps;
+    DialogHandle dialog(new MessagePreviewDialog(inputs, window));
+    co_await dialog->run();
+}
+
+// The text of a plain-text answer as a text block's HTML: one paragraph per line.
+QString paragraphs(const QString &text)
+{
+    QString html;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        html += QStringLiteral("<p>") + line.toHtmlEscaped() + QStringLiteral("</p>");
+    return html;
+}
+
+// The text toolbar's AI menu on the first text block of a saved message; the chosen text
+// replaces the block's.
+QCoro::Task<> assistText(QString action, ProviderScope &scope, QWidget *window)
+{
+    const auto message = co_await OpenMessageDialog::ask({}, scope.read(savedMessagesProvider), window);
+    if (!message)
+        co_return;
+    MailDocument document = MailDocument::fromJson(Json::parse(message->json.toUtf8()));
+    const auto text = std::find_if(document.blocks.begin(), document.blocks.end(),
+                                   [](const MailBlock &block) { return block.type() == BlockType::text; });
+    if (text == document.blocks.end()) {
+        AppNotify::warning(I18n::tr(QStringLiteral("Il messaggio non contiene blocchi di testo.")));
+        co_return;
+    }
+    const OrderedJson *content = text->property("content");
+    const QString plain = EmailHtmlGenerator::htmlToPlainText(
+        content && content->is_string() ? Json::qstr(content->get<std::string>()) : QString());
+    const auto chosen = co_await AiTextAssistantDialog::ask({plain, action, false}, AiTextAssistantService::instance(),
+                                                            window);
+    if (!chosen)
+        co_return;
+    OrderedJson properties = text->properties();
+    properties["content"] = Json::str(paragraphs(*chosen));
+    properties["delta"] = Json::str(HtmlToQuillDelta::htmlToDeltaJson(paragraphs(*chosen)));
+    properties["isPlaceholder"] = false;
+    *text = text->copyWith(properties);
+    co_await preview(message->subject, document.blocks,
+                     document.pageProps.is_object() ? document.pageProps : MailDocument::defaultPageProps(), window);
+}
+
+QCoro::Task<> generateNewsletter(QWidget *window)
+{
+    const auto result = co_await AiGenerateNewsletterDialog::ask(AiNewsletterService::instance(), window);
+    if (!result)
+        co_return;
+    OrderedJson pageProps = MailDocument::defaultPageProps();
+    if (!result->hasContainer) {
+        pageProps["containerBgColor"] = 0x00000000;
+        pageProps["containerBorderColor"] = 0x00000000;
+    }
+    co_await preview(result->subject, result->blocks, pageProps, window);
+}
+
+QCoro::Task<> checkSpam(ProviderScope &scope, QWidget *window)
+{
+    const auto message = co_await OpenMessageDialog::ask({}, scope.read(savedMessagesProvider), window);
+    if (!message)
+        co_return;
+    QString html = EmailHtmlGenerator::buildHtmlFromJson(message->json);
+    if (html.isEmpty())
+        html = message->html;
+    co_await SpamScoreDialog::show({message->subject.trimmed(), html}, SpamCheckService::instance(), window);
+}
+
+}
+
+void installMessageToolsActions(QMenu &menu, QWidget &window, ProviderScope &scope)
+{
+    QMenu *assistant = menu.addMenu(I18n::tr(QStringLiteral("Assistente AI Testo")));
+    assistant->setObjectName(QStringLiteral("aiTextAssistantMenu"));
+    const std::pair<QString, QString> actions[] = {
+        {AiActions::improve, I18n::tr(QStringLiteral("Migliora"))},
+        {AiActions::shorten, I18n::tr(QStringLiteral("Accorcia"))},
+        {AiActions::variants, I18n::tr(QStringLiteral("Genera varianti"))},
+    };
+    for (const auto &[action, label] : actions)
+        QObject::connect(assistant->addAction(label), &QAction::triggered, &window,
+                         [&window, &scope, action] { runUserAction(assistText(action, scope, &window)); });
+    QAction *newsletter = menu.addAction(I18n::tr(QStringLiteral("Genera Newsletter con AI")));
+    newsletter->setObjectName(QStringLiteral("aiNewsletterAction"));
+    QObject::connect(newsletter, &QAction::triggered, &window, [&window] { runUserAction(generateNewsletter(&window)); });
+    QAction *spam = menu.addAction(I18n::tr(QStringLiteral("Verifica Spam Score")));
+    spam->setObjectName(QStringLiteral("spamCheckAction"));
+    QObject::connect(spam, &QAction::triggered, &window,
+                     [&window, &scope] { runUserAction(checkSpam(scope, &window)); });
+}
+
+}
