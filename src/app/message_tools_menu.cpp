@@ -8,7 +8,9 @@
 #include "core/message_tools/ai_newsletter_service.h"
 #include "core/message_tools/ai_text_assistant_service.h"
 #include "core/message_tools/spam_check_service.h"
+#include "core/providers/provider_scope.h"
 #include "core/providers/saved_messages_notifier.h"
+#include "core/services/app_services.h"
 #include "ui/preview/message_preview_dialog.h"
 #include "ui/widgets/ai_generate_newsletter_dialog.h"
 #include "ui/widgets/ai_text_assistant_dialog.h"
@@ -59,7 +61,7 @@ QCoro::Task<> assistText(QString action, ProviderScope &scope, QWidget *window)
     const OrderedJson *content = text->property("content");
     const QString plain = EmailHtmlGenerator::htmlToPlainText(
         content && content->is_string() ? Json::qstr(content->get<std::string>()) : QString());
-    const auto chosen = co_await AiTextAssistantDialog::ask({plain, action, false}, AiTextAssistantService::instance(),
+    const auto chosen = co_await AiTextAssistantDialog::ask({plain, action, false}, scope.services().aiTextAssistant(),
                                                             window);
     if (!chosen)
         co_return;
@@ -72,9 +74,9 @@ QCoro::Task<> assistText(QString action, ProviderScope &scope, QWidget *window)
                      document.pageProps.is_object() ? document.pageProps : MailDocument::defaultPageProps(), window);
 }
 
-QCoro::Task<> generateNewsletter(QWidget *window)
+QCoro::Task<> generateNewsletter(ProviderScope &scope, QWidget *window)
 {
-    const auto result = co_await AiGenerateNewsletterDialog::ask(AiNewsletterService::instance(), window);
+    const auto result = co_await AiGenerateNewsletterDialog::ask(scope.services().aiNewsletter(), window);
     if (!result)
         co_return;
     OrderedJson pageProps = MailDocument::defaultPageProps();
@@ -93,7 +95,7 @@ QCoro::Task<> checkSpam(ProviderScope &scope, QWidget *window)
     QString html = EmailHtmlGenerator::buildHtmlFromJson(message->json);
     if (html.isEmpty())
         html = message->html;
-    co_await SpamScoreDialog::show({message->subject.trimmed(), html}, SpamCheckService::instance(), window);
+    co_await SpamScoreDialog::show({message->subject.trimmed(), html}, scope.services().spamCheck(), window);
 }
 
 }
@@ -112,7 +114,7 @@ void installMessageToolsActions(QMenu &menu, QWidget &window, ProviderScope &sco
                          [&window, &scope, action] { runUserAction(assistText(action, scope, &window)); });
     QAction *newsletter = menu.addAction(I18n::tr(QStringLiteral("Genera Newsletter con AI")));
     newsletter->setObjectName(QStringLiteral("aiNewsletterAction"));
-    QObject::connect(newsletter, &QAction::triggered, &window, [&window] { runUserAction(generateNewsletter(&window)); });
+    QObject::connect(newsletter, &QAction::triggered, &window, [&window, &scope] { runUserAction(generateNewsletter(scope, &window)); });
     QAction *spam = menu.addAction(I18n::tr(QStringLiteral("Verifica Spam Score")));
     spam->setObjectName(QStringLiteral("spamCheckAction"));
     QObject::connect(spam, &QAction::triggered, &window,

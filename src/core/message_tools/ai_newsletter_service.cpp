@@ -66,14 +66,6 @@ const OrderedJson *dataObject(const OrderedJson &reply)
 
 }
 
-AiNewsletterService &AiNewsletterService::instance()
-{
-    static AiNewsletterService service(
-        AiServiceClient(AiServiceClient::baseUrlFromPreferences(), HttpClient::shared(), AuthService::instance()),
-        PreferencesService::instance(), Clock::system());
-    return service;
-}
-
 AiNewsletterService::AiNewsletterService(AiServiceClient client, PreferencesService &preferences, Clock &clock,
                                          int timeoutMs)
     : m_client(std::move(client))

@@ -22,7 +22,6 @@ public:
     static constexpr int defaultTimeoutMs = 120000;
     static inline const QString path = QStringLiteral("/api/v7/ai_generate_newsletter.php");
 
-    static AiNewsletterService &instance();
     AiNewsletterService(AiServiceClient client, PreferencesService &preferences, Clock &clock,
                         int timeoutMs = defaultTimeoutMs);
 

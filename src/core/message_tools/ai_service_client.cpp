@@ -12,7 +12,7 @@ QUrl AiServiceClient::baseUrlFromPreferences()
     return QUrl(settingText(kAiBaseUrlKey, QString::fromLatin1(kAiBaseUrl)).trimmed());
 }
 
-AiServiceClient::AiServiceClient(QUrl baseUrl, HttpClient &http, AuthService &auth)
+AiServiceClient::AiServiceClient(std::function<QUrl()> baseUrl, HttpClient &http, AuthService &auth)
     : m_baseUrl(std::move(baseUrl))
     , m_http(http)
     , m_auth(auth)
@@ -21,7 +21,7 @@ AiServiceClient::AiServiceClient(QUrl baseUrl, HttpClient &http, AuthService &au
 
 QString AiServiceClient::urlOf(const QString &path) const
 {
-    QString base = m_baseUrl.toString();
+    QString base = m_baseUrl().toString();
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
     return base + path;

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 #include <QUrl>
+#include <functional>
 
 class AuthService;
 
@@ -20,7 +21,8 @@ public:
     // The base address from the setting ai_service_base_url (default: the service's own).
     static QUrl baseUrlFromPreferences();
 
-    AiServiceClient(QUrl baseUrl, HttpClient &http, AuthService &auth);
+    // `baseUrl` is asked at every call, so a changed setting counts at once.
+    AiServiceClient(std::function<QUrl()> baseUrl, HttpClient &http, AuthService &auth);
 
     struct Exchange
     {
@@ -53,7 +55,7 @@ public:
     static QString textOf(const OrderedJson &value);
 
 private:
-    QUrl m_baseUrl;
+    std::function<QUrl()> m_baseUrl;
     HttpClient &m_http;
     AuthService &m_auth;
 };

@@ -34,13 +34,6 @@ QList<AiVariant> readVariants(const OrderedJson &reply)
 
 }
 
-AiTextAssistantService &AiTextAssistantService::instance()
-{
-    static AiTextAssistantService service(
-        AiServiceClient(AiServiceClient::baseUrlFromPreferences(), HttpClient::shared(), AuthService::instance()));
-    return service;
-}
-
 AiTextAssistantService::AiTextAssistantService(AiServiceClient client, int timeoutMs)
     : m_client(std::move(client))
     , m_timeoutMs(timeoutMs)

@@ -16,7 +16,6 @@ class AiTextAssistantService : public AiTextAssistant
 public:
     static constexpr int defaultTimeoutMs = 45000;
 
-    static AiTextAssistantService &instance();
     AiTextAssistantService(AiServiceClient client, int timeoutMs = defaultTimeoutMs);
 
     static inline const QString path = QStringLiteral("/api/v7/ai_text_assistant.php");

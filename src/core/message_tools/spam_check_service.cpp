@@ -47,14 +47,7 @@ SpamCheckOptions SpamCheckOptions::fromPreferences()
     return options;
 }
 
-SpamCheckService &SpamCheckService::instance()
-{
-    static SpamCheckService service(SpamCheckOptions::fromPreferences(), DbHelper::instance(), HttpClient::shared(),
-                                    AuthService::instance(), Clock::system());
-    return service;
-}
-
-SpamCheckService::SpamCheckService(SpamCheckOptions options, DbHelper &database, HttpClient &http,
+SpamCheckService::SpamCheckService(std::function<SpamCheckOptions()> options, DbHelper &database, HttpClient &http,
                                    UserIdentity &identity, Clock &clock)
     : m_options(std::move(options))
     , m_database(database)
@@ -138,9 +131,9 @@ QString SpamCheckService::formatRfc2822Date(const QDateTime &time)
              twoDigits(absolute % 60));
 }
 
-QString SpamCheckService::unsubscribeUrl() const
+QString SpamCheckService::unsubscribeUrl(const QString &trackingBaseUrl) const
 {
-    const QUrl tracking(m_options.trackingBaseUrl);
+    const QUrl tracking(trackingBaseUrl);
     QUrl url;
     url.setScheme(QStringLiteral("https"));
     url.setHost(tracking.host());
@@ -164,7 +157,7 @@ QString SpamCheckService::buildRawEmail(const QString &senderEmail, const QStrin
         QStringLiteral("Date: ") + formatRfc2822Date(now),
         QStringLiteral("Message-ID: <") + ms + QLatin1Char('@') + domain + QLatin1Char('>'),
         QStringLiteral("Subject: ") + shownSubject,
-        QStringLiteral("List-Unsubscribe: <") + unsubscribeUrl() + QLatin1Char('>'),
+        QStringLiteral("List-Unsubscribe: <") + unsubscribeUrl(m_options().trackingBaseUrl) + QLatin1Char('>'),
         QStringLiteral("List-Unsubscribe-Post: List-Unsubscribe=One-Click"),
         QStringLiteral("MIME-Version: 1.0"),
         QStringLiteral("Content-Type: multipart/alternative; boundary=") + boundary,
@@ -211,21 +204,22 @@ QCoro::Task<SpamCheckOutcome> SpamCheckService::check(QString senderEmail, QStri
                                                       std::function<void()> beforeRetry)
 {
     SpamCheckOutcome outcome;
-    QString base = m_options.baseUrl.toString();
+    const SpamCheckOptions options = m_options();
+    QString base = options.baseUrl.toString();
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
     for (int attempt = 1; attempt <= 2; ++attempt) {
         if (attempt == 2) {
             if (beforeRetry)
                 beforeRetry();
-            co_await m_clock.sleep(m_options.retryDelay);
+            co_await m_clock.sleep(options.retryDelay);
         }
         OrderedJson body = OrderedJson::object();
         body["email"] = Json::str(buildRawEmail(senderEmail, subject, html, m_clock.now()));
         body["options"] = "long";
         HttpRequest request = HttpRequest::postJson(QUrl(base + QStringLiteral("/filter")), body);
         request.headers.append({QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json")});
-        request.timeoutMs = m_options.timeoutMs;
+        request.timeoutMs = options.timeoutMs;
         const HttpResponse response = co_await m_http.send(std::move(request));
         if (!response.received()) {
             outcome.failure = response.errorText;

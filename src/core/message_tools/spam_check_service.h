@@ -34,8 +34,8 @@ struct SpamCheckOptions
 class SpamCheckService : public SpamChecker
 {
 public:
-    static SpamCheckService &instance();
-    SpamCheckService(SpamCheckOptions options, DbHelper &database, HttpClient &http, UserIdentity &identity,
+    // `options` is asked at every check, so changed settings count at once.
+    SpamCheckService(std::function<SpamCheckOptions()> options, DbHelper &database, HttpClient &http, UserIdentity &identity,
                      Clock &clock);
 
     // Every sender account, ordered by configuration name; empty when they cannot be read.
@@ -67,9 +67,9 @@ public:
     static QString fallbackDomain();
 
 private:
-    QString unsubscribeUrl() const;
+    QString unsubscribeUrl(const QString &trackingBaseUrl) const;
 
-    SpamCheckOptions m_options;
+    std::function<SpamCheckOptions()> m_options;
     DbHelper &m_database;
     HttpClient &m_http;
     UserIdentity &m_identity;

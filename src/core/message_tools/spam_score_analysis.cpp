@@ -234,7 +234,8 @@ QList<OptimizationTip> SpamScoreAnalysis::optimizationTips(const SpamAnalysisInp
                          I18n::tr(QStringLiteral("Alta priorità"))});
         if (isShouting(subject))
             tips.append({Icon::warning, amber, I18n::tr(QStringLiteral("Punteggiatura Oggetto")),
-                         I18n::tr(QStringLiteral("Rimuovi punti esclamativi o interrogativi ripetuti (!!!, ???)")),
+                         I18n::tr(QStringLiteral("Rimuovi punti esclamativi o interrogativi ripetuti (!!!, ??"
+                                        "?)")),
                          I18n::tr(QStringLiteral("L'uso di punteggiatura enfatica multipla o simboli di valuta ripetuti è un segnale di "
                             "allerta per i filtri euristici.")),
                          I18n::tr(QStringLiteral("Media priorità"))});

@@ -6,7 +6,11 @@
 #include "core/foundation/app_path_service.h"
 #include "core/foundation/clock.h"
 #include "core/foundation/preferences_service.h"
+#include "core/foundation/clock.h"
 #include "core/l10n/i18n.h"
+#include "core/message_tools/ai_newsletter_service.h"
+#include "core/message_tools/ai_text_assistant_service.h"
+#include "core/message_tools/spam_check_service.h"
 #include "core/net/http_client.h"
 #include "core/net/smtp_client.h"
 #include "core/platform/machine_identity.h"
@@ -42,6 +46,12 @@ AppServices::AppServices()
     m_templates = std::make_unique<TemplateService>(*m_database);
     m_statSync = std::make_unique<StatSyncService>(*m_database, *m_http);
     m_disposableDomains = std::make_unique<DisposableDomainsService>(*m_database, *m_preferences);
+    m_aiTextAssistant = std::make_unique<AiTextAssistantService>(
+        AiServiceClient(&AiServiceClient::baseUrlFromPreferences, *m_http, *m_auth));
+    m_aiNewsletter = std::make_unique<AiNewsletterService>(
+        AiServiceClient(&AiServiceClient::baseUrlFromPreferences, *m_http, *m_auth), *m_preferences, Clock::system());
+    m_spamCheck = std::make_unique<SpamCheckService>(&SpamCheckOptions::fromPreferences, *m_database, *m_http, *m_auth,
+                                                     Clock::system());
     g_current = this;
 }
 
@@ -51,6 +61,9 @@ AppServices::~AppServices()
     m_scheduledCampaigns.reset();
     m_sending.reset();
     m_disposableDomains.reset();
+    m_spamCheck.reset();
+    m_aiNewsletter.reset();
+    m_aiTextAssistant.reset();
     m_statSync.reset();
     m_templates.reset();
     m_windowLifecycle.reset();

@@ -3,6 +3,8 @@
 
 #include <memory>
 
+class AiNewsletterService;
+class AiTextAssistantService;
 class AuthService;
 class DbHelper;
 class DisposableDomainsService;
@@ -12,6 +14,7 @@ class MachineIdService;
 class PreferencesService;
 class ScheduledCampaignsService;
 class SendingService;
+class SpamCheckService;
 class StatSyncService;
 class TemplateService;
 class UpdateCheckService;
@@ -48,6 +51,9 @@ public:
     // settings, which the start-up sequence loads after the set is made.
     SendingService &sending();
     ScheduledCampaignsService &scheduledCampaigns();
+    AiTextAssistantService &aiTextAssistant() const { return *m_aiTextAssistant; }
+    AiNewsletterService &aiNewsletter() const { return *m_aiNewsletter; }
+    SpamCheckService &spamCheck() const { return *m_spamCheck; }
 
 private:
     // In construction order.
@@ -64,4 +70,7 @@ private:
     std::unique_ptr<DisposableDomainsService> m_disposableDomains;
     std::unique_ptr<SendingService> m_sending;
     std::unique_ptr<ScheduledCampaignsService> m_scheduledCampaigns;
+    std::unique_ptr<AiTextAssistantService> m_aiTextAssistant;
+    std::unique_ptr<AiNewsletterService> m_aiNewsletter;
+    std::unique_ptr<SpamCheckService> m_spamCheck;
 };

@@ -3,6 +3,7 @@
 
 #include "core/message_tools/message_tool_services.h"
 #include "core/message_tools/spam_score_analysis.h"
+#include "ui/theme/app_icons.h"
 #include "ui/widgets/custom_alert_dialog.h"
 
 #include <QList>

@@ -74,7 +74,10 @@ protected:
     }
     ~AiFixture() override { I18n::instance().load(*AppLanguages::byCode(QStringLiteral("it"))); }
 
-    AiServiceClient client(const QUrl &base) { return AiServiceClient(base, http, auth); }
+    AiServiceClient client(const QUrl &base)
+    {
+        return AiServiceClient([base] { return base; }, http, auth);
+    }
     AiServiceClient client() { return client(peer.url()); }
 
     HttpHeaders installationHeaders() { return QCoro::waitFor(auth.getAiAuthHeaders()); }
@@ -104,6 +107,6 @@ protected:
 
     HttpPeer peer;
     HttpClient http;
-    MachineIdService machine{std::make_unique<FixedMachine>()};
+    MachineIdService machine{std::make_unique<FixedMachine>(), PreferencesService::instance()};
     AuthService auth{machine, PreferencesService::instance()};
 };

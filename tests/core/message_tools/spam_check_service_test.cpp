@@ -47,7 +47,7 @@ protected:
         options.baseUrl = base;
         options.trackingBaseUrl = QStringLiteral("https://track.corvane.test");
         options.timeoutMs = timeoutMs;
-        return SpamCheckService(options, DbHelper::instance(), http, identity, clock);
+        return SpamCheckService([options] { return options; }, DbHelper::instance(), http, identity, clock);
     }
     SpamCheckService service() { return service(peer.url()); }
 

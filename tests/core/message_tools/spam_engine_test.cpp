@@ -30,7 +30,7 @@ TEST(SpamEngineTest, aSpammyMessageScoresHigherThanACleanOneAndNamesItsRules)
     options.baseUrl = engine.url();
     options.trackingBaseUrl = QStringLiteral("https://track.corvane.test");
     options.timeoutMs = 60000; // the engine loads its rules for each message
-    SpamCheckService checker(options, DbHelper::instance(), http, identity, Clock::system());
+    SpamCheckService checker([options] { return options; }, DbHelper::instance(), http, identity, Clock::system());
 
     const QString clean = QStringLiteral(
         "<html><body><h1>Notizie dal laboratorio</h1><p>Cari lettori, questo mese abbiamo riorganizzato la biblioteca "

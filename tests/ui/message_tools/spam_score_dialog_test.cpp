@@ -265,7 +265,7 @@ TEST_F(SpamScoreDialogTest, theRealEngineScoresASpammyMessageAndTheDialogListsIt
     options.baseUrl = engine.url();
     options.trackingBaseUrl = QStringLiteral("https://track.corvane.test");
     options.timeoutMs = 60000;
-    SpamCheckService service(options, DbHelper::instance(), http, identity, Clock::system());
+    SpamCheckService service([options] { return options; }, DbHelper::instance(), http, identity, Clock::system());
     const QString spammy = QStringLiteral(
         "<html><body><p>CLICK HERE!!! Buy cheap viagra now, 100% FREE, guaranteed, risk free!!!</p>"
         "<img src=\"http://x.example/a.gif\"><img src=\"http://x.example/b.gif\"><img src=\"http://x.example/c.gif\">"
