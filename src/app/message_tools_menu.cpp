@@ -95,7 +95,7 @@ QCoro::Task<> checkSpam(ProviderScope &scope, QWidget *window)
     QString html = EmailHtmlGenerator::buildHtmlFromJson(message->json);
     if (html.isEmpty())
         html = message->html;
-    co_await SpamScoreDialog::show({message->subject.trimmed(), html}, scope.services().spamCheck(), window);
+    co_await SpamScoreDialog::showDialog({message->subject.trimmed(), html}, scope.services().spamCheck(), window);
 }
 
 }

@@ -17,7 +17,9 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QStyleOption>
 #include <QStyledItemDelegate>
+#include <algorithm>
 #include <QVBoxLayout>
 
 namespace {
@@ -313,7 +315,7 @@ SpamScoreDialog::SpamScoreDialog(Inputs inputs, SpamChecker &checker, QWidget *p
     runUserAction(initSender());
 }
 
-QCoro::Task<> SpamScoreDialog::show(Inputs inputs, SpamChecker &checker, QWidget *parent)
+QCoro::Task<> SpamScoreDialog::showDialog(Inputs inputs, SpamChecker &checker, QWidget *parent)
 {
     DialogHandle dialog(new SpamScoreDialog(std::move(inputs), checker, parent ? parent->window() : nullptr));
     co_await dialog->run();

@@ -32,7 +32,7 @@ public:
     SpamScoreDialog(Inputs inputs, SpamChecker &checker, QWidget *parent = nullptr);
 
     // Opens the dialog over `parent`'s window; completes when it closes.
-    static QCoro::Task<> show(Inputs inputs, SpamChecker &checker, QWidget *parent);
+    static QCoro::Task<> showDialog(Inputs inputs, SpamChecker &checker, QWidget *parent);
 
     // The "Analizza" and "Riprova" buttons' action.
     QCoro::Task<> checkSpamScore();

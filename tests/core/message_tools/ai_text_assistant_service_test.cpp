@@ -144,9 +144,11 @@ TEST_F(AiTextAssistantServiceTest, destroyingTheOwnerCutsTheCallOff)
     AiTextAssistantService service(client(), 45000);
     auto *owner = new QObject;
     std::optional<AiAssistantOutcome> outcome;
-    auto task = [&]() -> QCoro::Task<> {
+    // The closure outlives the coroutine, which reads its captures after each suspension.
+    auto taskBody = [&]() -> QCoro::Task<> {
         outcome = co_await service.run(AiActions::improve, QStringLiteral("x"), owner);
-    }();
+    };
+    auto task = taskBody();
     ASSERT_TRUE(QTest::qWaitFor([&] { return peer.requests().size() == 1; }));
     delete owner;
     ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 1000));

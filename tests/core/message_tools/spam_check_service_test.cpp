@@ -67,10 +67,12 @@ protected:
     {
         std::optional<SpamCheckOutcome> outcome;
         int before = 0;
-        auto task = [&]() -> QCoro::Task<> {
+        // The closure outlives the coroutine, which reads its captures after each suspension.
+        auto taskBody = [&]() -> QCoro::Task<> {
             outcome = co_await checker.check(QStringLiteral("news@corvane.test"), QStringLiteral("Novità"),
                                              QStringLiteral("<p>Ciao</p>"), [&] { ++before; });
-        }();
+        };
+        auto task = taskBody();
         while (!outcome) {
             QTest::qWaitFor([&] { return outcome.has_value() || clock.pendingTimers() > 0; }, 10000);
             if (clock.pendingTimers() > 0) {
@@ -229,9 +231,11 @@ TEST_F(SpamCheckServiceTest, theSecondAttemptWaitsForThePause)
     answer({{503, "busy"}, {200, R"({"score":"0.5"})"}});
     SpamCheckService checker = service();
     std::optional<SpamCheckOutcome> outcome;
-    auto task = [&]() -> QCoro::Task<> {
+    // The closure outlives the coroutine, which reads its captures after each suspension.
+    auto taskBody = [&]() -> QCoro::Task<> {
         outcome = co_await checker.check(QStringLiteral("a@b.it"), QStringLiteral("S"), QStringLiteral("<p>x</p>"));
-    }();
+    };
+    auto task = taskBody();
     ASSERT_TRUE(QTest::qWaitFor([&] { return clock.pendingTimers() == 1; }));
     clock.advance(std::chrono::milliseconds(1499));
     QTest::qWait(50);

@@ -66,10 +66,11 @@ protected:
 
     std::unique_ptr<AiTextAssistantDialog> open(const QString &action)
     {
+        const qsizetype before = assistant.calls.size();
         auto dialog = std::make_unique<AiTextAssistantDialog>(AiTextAssistantDialog::Inputs{original, action, true},
                                                               assistant, &window);
         dialog->show();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !assistant.calls.isEmpty() && !dialog->isBusy(); }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return assistant.calls.size() > before && !dialog->isBusy(); }));
         return dialog;
     }
 
@@ -228,11 +229,13 @@ TEST_F(AiTextAssistantDialogTest, whileARequestRunsTabsAndRetryDoNothingAndClosi
     assistant.outcomes = {ScriptedAssistant::text(QStringLiteral("Tardi"))};
     auto *dialog = new AiTextAssistantDialog({original, AiActions::improve, false}, assistant, &window);
     std::optional<std::optional<QString>> result;
-    auto asking = [&]() -> QCoro::Task<> {
+    // The closure outlives the coroutine, which reads its captures after each suspension.
+    auto askingBody = [&]() -> QCoro::Task<> {
         DialogHandle handle(dialog);
         const int code = co_await handle->run();
         result = code == QDialog::Accepted ? handle->chosenText() : std::nullopt;
-    }();
+    };
+    auto asking = askingBody();
     ASSERT_TRUE(QTest::qWaitFor([&] { return assistant.calls.size() == 1; }));
     EXPECT_TRUE(dialog->isBusy());
     EXPECT_FALSE(dialog->retryButton()->isEnabled());
