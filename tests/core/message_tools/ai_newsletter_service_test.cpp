@@ -53,7 +53,7 @@ TEST_F(AiNewsletterServiceTest, theBodyCarriesPromptToneLanguageAndTheAddressOnl
          QStringLiteral("Elegante ed esclusivo"),
          R"({"prompt":"Lancio del corso","tone":"Elegante ed esclusivo","lang":"it","url":"https://esempio.it/corso"})"},
         {QString(), QStringLiteral("https://esempio.it/p"), QStringLiteral("Urgente (Offerta a tempo)"),
-         R"({"prompt":")" + defaultPrompt + R"(","tone":"Urgente (Offerta a tempo)","lang":"it","url":"https://esempio.it/p"})"},
+         R"({"prompt":")" + defaultPrompt + R"x(","tone":"Urgente (Offerta a tempo)","lang":"it","url":"https://esempio.it/p"})x"},
         {QStringLiteral("Solo testo"), QString(), QStringLiteral("Professionale e persuasivo"),
          R"({"prompt":"Solo testo","tone":"Professionale e persuasivo","lang":"it"})"},
     };

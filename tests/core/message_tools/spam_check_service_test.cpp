@@ -12,6 +12,7 @@
 #include "support/http_peer.h"
 
 #include <QTest>
+#include <QTimeZone>
 #include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
 
@@ -74,7 +75,10 @@ protected:
         };
         auto task = taskBody();
         while (!outcome) {
-            QTest::qWaitFor([&] { return outcome.has_value() || clock.pendingTimers() > 0; }, 10000);
+            if (!QTest::qWaitFor([&] { return outcome.has_value() || clock.pendingTimers() > 0; }, 10000)) {
+                ADD_FAILURE() << "the check neither ended nor paused";
+                break;
+            }
             if (clock.pendingTimers() > 0) {
                 EXPECT_EQ(before, 1);
                 clock.advance(std::chrono::milliseconds(1500));
@@ -82,7 +86,7 @@ protected:
         }
         if (retries)
             *retries = before;
-        return *outcome;
+        return outcome.value_or(SpamCheckOutcome{std::nullopt, QStringLiteral("never ended")});
     }
 
     static std::string emailOf(const HttpPeer::Recorded &request)
@@ -296,8 +300,9 @@ TEST_F(SpamCheckServiceTest, theProposedSenderComesFromTheFirstAccountTheUserOrT
         SpamCheckService checker = service();
         const QList<SenderAccountModel> senders = checker.loadSenders();
         ASSERT_EQ(senders.size(), c.accounts.size()) << c.name;
-        if (senders.size() == 2)
+        if (senders.size() == 2) {
             EXPECT_EQ(senders.first().nomeConfigurazione, QStringLiteral("Alfa")) << c.name;
+        }
         EXPECT_EQ(QCoro::waitFor(checker.initialSender(senders)), c.sender) << c.name;
     }
 }

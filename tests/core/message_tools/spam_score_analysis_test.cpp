@@ -107,8 +107,9 @@ TEST(SpamScoreAnalysisTest, eachCheckFailsOnItsOwnFault)
         const QList<QualityCheck> checks = SpamScoreAnalysis::qualityChecks(c.input);
         ASSERT_EQ(checks.size(), 9) << c.name;
         EXPECT_EQ(checks[c.index].passed, c.passed) << c.name;
-        if (!c.desc.isEmpty())
+        if (!c.desc.isEmpty()) {
             EXPECT_EQ(checks[c.index].desc, c.desc) << c.name;
+        }
     }
 }
 
@@ -169,8 +170,9 @@ TEST(SpamScoreAnalysisTest, localRulesOnSubjectPicturesAndSender)
     for (const Case &c : cases) {
         const QList<OptimizationTip> tips = SpamScoreAnalysis::optimizationTips(c.input);
         EXPECT_EQ(badges(tips), c.badges) << c.name;
-        if (!tips.isEmpty())
+        if (!tips.isEmpty()) {
             EXPECT_EQ(tips.first().title, c.firstTitle) << c.name;
+        }
     }
 
     const QList<OptimizationTip> ratio = SpamScoreAnalysis::optimizationTips(checked({}, {}, threePictures));

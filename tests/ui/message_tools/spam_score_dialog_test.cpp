@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCoroTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -68,7 +69,7 @@ public:
 CustomAlertDialog *otherDialog(const QWidget *except)
 {
     CustomAlertDialog *found = nullptr;
-    QTest::qWaitFor([&] {
+    (void)QTest::qWaitFor([&] {
         for (QWidget *window : QApplication::topLevelWidgets())
             if (auto *dialog = qobject_cast<CustomAlertDialog *>(window); dialog && dialog != except && dialog->isVisible())
                 found = dialog;
@@ -220,7 +221,7 @@ TEST_F(SpamScoreDialogTest, aBrevoAccountWithInlinePicturesIsRefusedWithoutARequ
     auto *refusal = otherDialog(dialog.get());
     ASSERT_NE(refusal, nullptr);
     refusal->accept();
-    QTest::qWaitFor([&] { return !refusal->isVisible(); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !refusal->isVisible(); }));
     QTest::mouseClick(dialog->analyzeButton(), Qt::LeftButton);
     QTest::qWait(20);
     refusal = otherDialog(dialog.get());
