@@ -35,6 +35,13 @@ inline constexpr char trackingSaltNative[] = "tracking_salt_native";
 inline constexpr char trackingSaltTracking[] = "tracking_salt_tracking";
 inline constexpr char relaymarkApiBase[] = "relaymark_api_base";
 inline constexpr char sendquayApiBase[] = "sendquay_api_base";
+inline constexpr char aiServiceBaseUrl[] = "ai_service_base_url";
+inline constexpr char spamCheckBaseUrl[] = "spam_check_base_url";
+
+// The AI newsletter generator's last tone, page address and description.
+inline constexpr char aiNewsletterTone[] = "ai_newsletter_tone";
+inline constexpr char aiNewsletterUrl[] = "ai_newsletter_url";
+inline constexpr char aiNewsletterPrompt[] = "ai_newsletter_prompt";
 
 // The number of rows of the disposable-domain table, as decimal text (kept once positive).
 inline constexpr char totalDisposableDomainsCount[] = "total_disposable_domains_count";

@@ -4,17 +4,17 @@
 #include "core/foundation/app_exception.h"
 #include "core/foundation/clock.h"
 #include "core/foundation/preferences_service.h"
+#include "core/foundation/setting_keys.h"
 #include "core/l10n/i18n.h"
 #include "core/mail/html_to_quill_delta.h"
 #include "core/services/ai_debug_log.h"
-#include "core/services/auth_service.h"
 
 namespace {
 
 const QString label = QStringLiteral("ai_generate_newsletter");
-const QString toneKey = QStringLiteral("ai_newsletter_tone");
-const QString urlKey = QStringLiteral("ai_newsletter_url");
-const QString promptKey = QStringLiteral("ai_newsletter_prompt");
+const QString toneKey = QString::fromLatin1(SettingKeys::aiNewsletterTone);
+const QString urlKey = QString::fromLatin1(SettingKeys::aiNewsletterUrl);
+const QString promptKey = QString::fromLatin1(SettingKeys::aiNewsletterPrompt);
 
 // Properties the service may write at the top of a block instead of inside "properties".
 const char *const liftedKeys[] = {"content", "label", "text", "url", "bgColor", "backgroundColor", "textColor",

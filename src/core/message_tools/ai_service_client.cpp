@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/message_tools/ai_service_client.h"
 
+#include "core/foundation/setting_keys.h"
 #include "core/foundation/setting_text.h"
 #include "core/l10n/i18n.h"
 #include "core/message_tools/message_tools_settings.h"
@@ -9,7 +10,7 @@
 QUrl AiServiceClient::baseUrlFromPreferences()
 {
     using namespace MessageToolsSettings;
-    return QUrl(settingText(kAiBaseUrlKey, QString::fromLatin1(kAiBaseUrl)).trimmed());
+    return QUrl(settingText(SettingKeys::aiServiceBaseUrl, QString::fromLatin1(kAiBaseUrl)).trimmed());
 }
 
 AiServiceClient::AiServiceClient(std::function<QUrl()> baseUrl, HttpClient &http, AuthService &auth)

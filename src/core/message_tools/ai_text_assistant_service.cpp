@@ -4,7 +4,6 @@
 #include "core/foundation/app_exception.h"
 #include "core/l10n/i18n.h"
 #include "core/services/ai_debug_log.h"
-#include "core/services/auth_service.h"
 
 namespace {
 

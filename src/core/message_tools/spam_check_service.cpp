@@ -6,11 +6,12 @@
 #include "core/foundation/clock.h"
 #include "core/foundation/json.h"
 #include "core/foundation/log.h"
+#include "core/foundation/setting_keys.h"
 #include "core/foundation/setting_text.h"
 #include "core/l10n/i18n.h"
 #include "core/mail/email_html_generator.h"
 #include "core/message_tools/message_tools_settings.h"
-#include "core/services/auth_service.h"
+#include "core/services/user_identity.h"
 #include "core/services/sending_service.h"
 #include "core/services/tracking_links.h"
 
@@ -42,7 +43,7 @@ SpamCheckOptions SpamCheckOptions::fromPreferences()
 {
     using namespace MessageToolsSettings;
     SpamCheckOptions options;
-    options.baseUrl = QUrl(settingText(kSpamCheckBaseUrlKey, QString::fromLatin1(kSpamCheckBaseUrl)).trimmed());
+    options.baseUrl = QUrl(settingText(SettingKeys::spamCheckBaseUrl, QString::fromLatin1(kSpamCheckBaseUrl)).trimmed());
     options.trackingBaseUrl = TrackingSettings::fromPreferences().baseUrl;
     return options;
 }
