@@ -108,7 +108,7 @@ TEST_F(AiNewsletterServiceTest, blocksAreBuiltAsTheDesignerExpectsThemAndRenderT
     const MailBlock &button = result.blocks[3];
     EXPECT_EQ(button.id(), idAt(7));
     EXPECT_EQ(Json::dump(button.properties()),
-              R"({"text":"Iscriviti","backgroundColor":"#FF0000","url":"https://esempio.it","label":"Iscriviti",)"
+              R"({"text":"Iscriviti","url":"https://esempio.it","backgroundColor":"#FF0000","label":"Iscriviti",)"
               R"("bgColor":"#FF0000","fontFamily":"Arial","fontSize":14.0,"isBold":true,"isItalic":false,)"
               R"("isUnderline":false,"btnPaddingV":12.0,"btnPaddingH":24.0})");
 

@@ -2,6 +2,8 @@
 // The spam check: the sender it proposes, the raw test message line by line, the request, the
 // single retry after a pause, the reading of the reply and the failures.
 #include "core/database/db_helper.h"
+#include "core/l10n/app_languages.h"
+#include "core/l10n/i18n.h"
 #include "core/mail/email_html_generator.h"
 #include "core/message_tools/spam_check_service.h"
 #include "core/net/http_client.h"
@@ -38,7 +40,11 @@ const QDateTime winter(QDate(2024, 3, 5), QTime(9, 7, 3, 250));
 class SpamCheckServiceTest : public ::testing::Test
 {
 protected:
-    SpamCheckServiceTest() { db().execute(QStringLiteral("DELETE FROM AC01_ACCOUNT_MITTENTI")); }
+    SpamCheckServiceTest()
+    {
+        I18n::instance().load(*AppLanguages::byCode(QStringLiteral("it")));
+        db().execute(QStringLiteral("DELETE FROM AC01_ACCOUNT_MITTENTI"));
+    }
 
     static DbConnection &db() { return DbHelper::instance().database(); }
 
@@ -307,14 +313,13 @@ TEST_F(SpamCheckServiceTest, theProposedSenderComesFromTheFirstAccountTheUserOrT
     }
 }
 
-TEST_F(SpamCheckServiceTest, unreadableAccountsGiveAnEmptyList)
+TEST_F(SpamCheckServiceTest, anUnreachableDatabaseGivesNoAccountsAndTheFallbackSender)
 {
-    CampaignRows::addAccount(db(), {});
-    db().execute(QStringLiteral("ALTER TABLE AC01_ACCOUNT_MITTENTI RENAME TO AC01_ALTROVE"));
-    SpamCheckService checker = service();
+    DbHelper nowhere([]() -> std::optional<QString> { return std::nullopt; });
+    SpamCheckService checker([] { return SpamCheckOptions{}; }, nowhere, http, identity, clock);
     const QList<SenderAccountModel> senders = checker.loadSenders();
-    db().execute(QStringLiteral("ALTER TABLE AC01_ALTROVE RENAME TO AC01_ACCOUNT_MITTENTI"));
     EXPECT_TRUE(senders.isEmpty());
+    EXPECT_EQ(QCoro::waitFor(checker.initialSender(senders)), QStringLiteral("newsletter@corvane.app"));
 }
 
 TEST_F(SpamCheckServiceTest, onlyABrevoAccountRefusesInlinePictures)
