@@ -42,13 +42,10 @@ QCoro::Task<> preview(QString subject, QString json, QString storedHtml, QWidget
 // What the designer's toolbar will do with the message being designed: here, a saved message.
 QCoro::Task<> sendTestCopy(ProviderScope &scope, QWidget *window)
 {
-    const auto message = co_await OpenMessageDialog::ask({}, scope.read(savedMessagesProvider), window);
+    const auto message = co_await pickSavedMessage(scope, window);
     if (!message)
         co_return;
-    QString html = EmailHtmlGenerator::buildHtmlFromJson(message->json);
-    if (html.isEmpty())
-        html = message->html;
-    co_await SendTestEmailDialog::ask({message->subject, html}, scope.read(senderAccountsProvider),
+    co_await SendTestEmailDialog::ask({message->subject, message->html}, scope.read(senderAccountsProvider),
                                       scope.services().sending(), scope.services().auth(), window);
 }
 
@@ -66,6 +63,17 @@ QCoro::Task<> openMessage(ProviderScope &scope, QWidget *window)
         co_await preview(message->subject, message->json, message->html, window);
 }
 
+}
+
+QCoro::Task<std::optional<PickedMessage>> pickSavedMessage(ProviderScope &scope, QWidget *window)
+{
+    const auto message = co_await OpenMessageDialog::ask({}, scope.read(savedMessagesProvider), window);
+    if (!message)
+        co_return std::nullopt;
+    QString html = EmailHtmlGenerator::buildHtmlFromJson(message->json);
+    if (html.isEmpty())
+        html = message->html;
+    co_return PickedMessage{message->subject, message->json, html};
 }
 
 void installMessageDialogsMenu(QMainWindow &window, ProviderScope &scope)

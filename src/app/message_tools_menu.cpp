@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/message_tools_menu.h"
 
+#include "app/message_dialogs_menu.h"
+
 #include "core/document/mail_document.h"
 #include "core/l10n/i18n.h"
 #include "core/mail/email_html_generator.h"
@@ -9,13 +11,11 @@
 #include "core/message_tools/ai_text_assistant_service.h"
 #include "core/message_tools/spam_check_service.h"
 #include "core/providers/provider_scope.h"
-#include "core/providers/saved_messages_notifier.h"
 #include "core/services/app_services.h"
 #include "ui/preview/message_preview_dialog.h"
 #include "ui/widgets/ai_generate_newsletter_dialog.h"
 #include "ui/widgets/ai_text_assistant_dialog.h"
 #include "ui/widgets/app_notify.h"
-#include "ui/widgets/open_message_dialog.h"
 #include "ui/widgets/spam_score_dialog.h"
 #include "ui/widgets/user_action.h"
 
@@ -48,7 +48,7 @@ QString paragraphs(const QString &text)
 // replaces the block's.
 QCoro::Task<> assistText(QString action, ProviderScope &scope, QWidget *window)
 {
-    const auto message = co_await OpenMessageDialog::ask({}, scope.read(savedMessagesProvider), window);
+    const auto message = co_await pickSavedMessage(scope, window);
     if (!message)
         co_return;
     MailDocument document = MailDocument::fromJson(Json::parse(message->json.toUtf8()));
@@ -89,13 +89,10 @@ QCoro::Task<> generateNewsletter(ProviderScope &scope, QWidget *window)
 
 QCoro::Task<> checkSpam(ProviderScope &scope, QWidget *window)
 {
-    const auto message = co_await OpenMessageDialog::ask({}, scope.read(savedMessagesProvider), window);
+    const auto message = co_await pickSavedMessage(scope, window);
     if (!message)
         co_return;
-    QString html = EmailHtmlGenerator::buildHtmlFromJson(message->json);
-    if (html.isEmpty())
-        html = message->html;
-    co_await SpamScoreDialog::showDialog({message->subject.trimmed(), html}, scope.services().spamCheck(), window);
+    co_await SpamScoreDialog::showDialog({message->subject.trimmed(), message->html}, scope.services().spamCheck(), window);
 }
 
 }

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/spam_assassin_peer.h"
 
+#include "core/foundation/clock.h"
+#include "core/message_tools/spam_check_service.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
@@ -29,6 +32,16 @@ SpamAssassinPeer::SpamAssassinPeer()
         reply.body = answer.dump();
         return reply;
     });
+}
+
+std::unique_ptr<SpamCheckService> SpamAssassinPeer::checker(DbHelper &database, HttpClient &http)
+{
+    SpamCheckOptions options;
+    options.baseUrl = url();
+    options.trackingBaseUrl = QStringLiteral("https://track.corvane.test");
+    options.timeoutMs = 60000;
+    return std::make_unique<SpamCheckService>([options] { return options; }, database, http, m_identity,
+                                              Clock::system());
 }
 
 SpamAssassinPeer::Report SpamAssassinPeer::score(const std::string &rawMessage)

@@ -2,35 +2,18 @@
 // The spam check against Debian's real engine: a spammy and a clean message, scored by
 // spamassassin behind a peer that answers as the public service does.
 #include "core/database/db_helper.h"
-#include "core/foundation/clock.h"
 #include "core/message_tools/spam_check_service.h"
 #include "core/net/http_client.h"
-#include "core/services/user_identity.h"
 #include "support/spam_assassin_peer.h"
 
 #include <gtest/gtest.h>
-
-namespace {
-
-class NoIdentity : public UserIdentity
-{
-public:
-    QCoro::Task<QString> getTrackingId() override { co_return QString(); }
-    QCoro::Task<std::optional<QString>> getEmail() override { co_return std::nullopt; }
-};
-
-}
 
 TEST(SpamEngineTest, aSpammyMessageScoresHigherThanACleanOneAndNamesItsRules)
 {
     SpamAssassinPeer engine;
     HttpClient http;
-    NoIdentity identity;
-    SpamCheckOptions options;
-    options.baseUrl = engine.url();
-    options.trackingBaseUrl = QStringLiteral("https://track.corvane.test");
-    options.timeoutMs = 60000; // the engine loads its rules for each message
-    SpamCheckService checker([options] { return options; }, DbHelper::instance(), http, identity, Clock::system());
+    const auto checking = engine.checker(DbHelper::instance(), http);
+    SpamCheckService &checker = *checking;
 
     const QString clean = QStringLiteral(
         "<html><body><h1>Notizie dal laboratorio</h1><p>Cari lettori, questo mese abbiamo riorganizzato la biblioteca "

@@ -2,11 +2,9 @@
 // The spam-score dialog over a scripted checker: the sender row, the cards of each state, the
 // tabs' titles and texts, the inline-picture refusal; and one check through the real engine.
 #include "core/database/db_helper.h"
-#include "core/foundation/clock.h"
 #include "core/message_tools/spam_check_service.h"
 #include "core/net/http_client.h"
 #include "core/services/sending_service.h"
-#include "core/services/user_identity.h"
 #include "support/spam_assassin_peer.h"
 #include "ui/widgets/spam_score_dialog.h"
 
@@ -245,33 +243,17 @@ TEST_F(SpamScoreDialogTest, aCheckThatOutlivesTheDialogLeavesNoTrace)
     EXPECT_EQ(checker.checkedFrom.size(), 1);
 }
 
-namespace {
-
-class NoIdentity : public UserIdentity
-{
-public:
-    QCoro::Task<QString> getTrackingId() override { co_return QString(); }
-    QCoro::Task<std::optional<QString>> getEmail() override { co_return std::nullopt; }
-};
-
-}
-
 TEST_F(SpamScoreDialogTest, theRealEngineScoresASpammyMessageAndTheDialogListsItsRules)
 {
     DbHelper::instance().database().execute(QStringLiteral("DELETE FROM AC01_ACCOUNT_MITTENTI"));
     SpamAssassinPeer engine;
     HttpClient http;
-    NoIdentity identity;
-    SpamCheckOptions options;
-    options.baseUrl = engine.url();
-    options.trackingBaseUrl = QStringLiteral("https://track.corvane.test");
-    options.timeoutMs = 60000;
-    SpamCheckService service([options] { return options; }, DbHelper::instance(), http, identity, Clock::system());
+    const auto service = engine.checker(DbHelper::instance(), http);
     const QString spammy = QStringLiteral(
         "<html><body><p>CLICK HERE!!! Buy cheap viagra now, 100% FREE, guaranteed, risk free!!!</p>"
         "<img src=\"http://x.example/a.gif\"><img src=\"http://x.example/b.gif\"><img src=\"http://x.example/c.gif\">"
         "</body></html>");
-    SpamScoreDialog dialog({QStringLiteral("FREE VIAGRA NOW!!!"), spammy}, service, &window);
+    SpamScoreDialog dialog({QStringLiteral("FREE VIAGRA NOW!!!"), spammy}, *service, &window);
     dialog.show();
     QTest::mouseClick(dialog.analyzeButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.isLoading(); }, 90000));
