@@ -419,7 +419,8 @@ QWidget *SpamScoreDialog::buildCards()
     failureRow->addWidget(m_retry);
     m_cards->addWidget(failure);
 
-    m_cards->setFixedHeight(112);
+    // As tall as its tallest card, so the tabs below keep their place whatever the state.
+    m_cards->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     return m_cards;
 }
 
