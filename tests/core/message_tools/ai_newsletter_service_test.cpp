@@ -128,7 +128,7 @@ TEST_F(AiNewsletterServiceTest, blocksAreBuiltAsTheDesignerExpectsThemAndRenderT
     EXPECT_TRUE(html.contains(QStringLiteral("Mario")));
     EXPECT_TRUE(html.contains(QStringLiteral("https://img.esempio.it/a.png")));
     EXPECT_TRUE(html.contains(QStringLiteral("Iscriviti")));
-    EXPECT_TRUE(html.contains(QStringLiteral("Già pronto")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<p>x</p>"))); // the generator draws "content"; "delta" is the editor's
 }
 
 TEST_F(AiNewsletterServiceTest, theToneDecidesPicturesAndTheCardContainer)

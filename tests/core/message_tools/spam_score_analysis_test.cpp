@@ -10,8 +10,10 @@ namespace {
 
 using Icon = OptimizationTip::Icon;
 
-SpamAnalysisInput checked(const QString &subject = QStringLiteral("Le novità di marzo"),
-                          const QString &sender = QStringLiteral("news@azienda.it"),
+const QString subject = QStringLiteral("Le novità di marzo");
+const QString sender = QStringLiteral("news@azienda.it");
+
+SpamAnalysisInput checked(const QString &subject = ::subject, const QString &sender = ::sender,
                           const QString &html = QStringLiteral("<p>Un testo abbastanza lungo da leggere.</p>"))
 {
     SpamAnalysisInput input;
@@ -74,15 +76,15 @@ TEST(SpamScoreAnalysisTest, eachCheckFailsOnItsOwnFault)
         return input;
     };
     const Case cases[] = {
-        {"sender without dot in the domain", checked({}, QStringLiteral("news@azienda")), 0, false,
+        {"sender without dot in the domain", checked(subject, QStringLiteral("news@azienda")), 0, false,
          QStringLiteral("Indirizzo email mittente non valido o incompleto")},
-        {"sender with a blank", checked({}, QStringLiteral("news @azienda.it")), 0, false,
+        {"sender with a blank", checked(subject, QStringLiteral("news @azienda.it")), 0, false,
          QStringLiteral("Indirizzo email mittente non valido o incompleto")},
-        {"free-mail domain", checked({}, QStringLiteral("io@gmail.com")), 1, false,
+        {"free-mail domain", checked(subject, QStringLiteral("io@gmail.com")), 1, false,
          QStringLiteral("Attenzione: l'uso di domini freemail (gmail.com) per l'invio massivo è penalizzato da "
                         "DMARC/SPF. È consigliato un dominio personalizzato aziendale.")},
-        {"free-mail domain in capitals passes", checked({}, QStringLiteral("io@GMAIL.com")), 1, true, {}},
-        {"the fifth free-mail domain passes", checked({}, QStringLiteral("io@outlook.com")), 1, true, {}},
+        {"free-mail domain in capitals passes", checked(subject, QStringLiteral("io@GMAIL.com")), 1, true, {}},
+        {"the fifth free-mail domain passes", checked(subject, QStringLiteral("io@outlook.com")), 1, true, {}},
         {"empty subject", checked(QStringLiteral("  ")), 2, false, QStringLiteral("L'oggetto dell'email è vuoto")},
         {"six capitals", checked(QStringLiteral("SCONTO")), 2, false,
          QStringLiteral("Evita troppe maiuscole o punti esclamativi ripetuti nell'oggetto")},
@@ -92,9 +94,9 @@ TEST(SpamScoreAnalysisTest, eachCheckFailsOnItsOwnFault)
          QStringLiteral("Evita troppe maiuscole o punti esclamativi ripetuti nell'oggetto")},
         {"repeated dollars", checked(QStringLiteral("Guadagna $$ subito")), 2, false,
          QStringLiteral("Evita troppe maiuscole o punti esclamativi ripetuti nell'oggetto")},
-        {"an iframe", checked({}, {}, QStringLiteral("<p>Testo lungo abbastanza</p><IFRAME src=x>")), 5, false,
+        {"an iframe", checked(subject, sender, QStringLiteral("<p>Testo lungo abbastanza</p><IFRAME src=x>")), 5, false,
          QStringLiteral("Rilevati elementi a rischio (<script> o <iframe>) che penalizzano la deliverability")},
-        {"little text", checked({}, {}, QStringLiteral("<p>Ciao</p><img src=\"a.png\">")), 6, false,
+        {"little text", checked(subject, sender, QStringLiteral("<p>Ciao</p><img src=\"a.png\">")), 6, false,
          QStringLiteral("Il testo è molto sintetico; aggiungi più contenuto per massimizzare la leggibilità")},
         {"score 2.0 fails", with(checked(), [](auto &i) { i.score = 2.0; }), 8, false,
          QStringLiteral("Il punteggio presenta alcuni fattori che richiedono attenzione prima dell'invio")},
@@ -154,16 +156,16 @@ TEST(SpamScoreAnalysisTest, localRulesOnSubjectPicturesAndSender)
         {"capitals and shouting", checked(QStringLiteral("SALDI FOLLI!!")),
          {QStringLiteral("Oggetto Email"), QStringLiteral("Punteggiatura Oggetto")},
          QStringLiteral("Evita di scrivere l'oggetto tutto in MAIUSCOLO")},
-        {"one of two pictures without alt", checked({}, {}, QStringLiteral("<img src=a.png alt=\"A\"><img src=b.png>")),
+        {"one of two pictures without alt", checked(subject, sender, QStringLiteral("<img src=a.png alt=\"A\"><img src=b.png>")),
          {QStringLiteral("Accessibilità & Immagini")},
          QStringLiteral("Compila il testo alternativo (attributo ALT) su 1 immagine")},
-        {"three pictures, two without alt, little text", checked({}, {}, threePictures),
+        {"three pictures, two without alt, little text", checked(subject, sender, threePictures),
          {QStringLiteral("Accessibilità & Immagini"), QStringLiteral("Rapporto Immagini / Testo")},
          QStringLiteral("Compila il testo alternativo (attributo ALT) su 2 immagini")},
-        {"a free-mail sender in capitals", checked({}, QStringLiteral("Io@Gmail.COM")),
+        {"a free-mail sender in capitals", checked(subject, QStringLiteral("Io@Gmail.COM")),
          {QStringLiteral("Autenticazione Mittente (DMARC/SPF)")},
          QStringLiteral("Utilizza un indirizzo email con dominio aziendale proprietario")},
-        {"the fifth free-mail domain", checked({}, QStringLiteral("io@outlook.com")),
+        {"the fifth free-mail domain", checked(subject, QStringLiteral("io@outlook.com")),
          {QStringLiteral("Autenticazione Mittente (DMARC/SPF)")},
          QStringLiteral("Utilizza un indirizzo email con dominio aziendale proprietario")},
     };
@@ -175,17 +177,17 @@ TEST(SpamScoreAnalysisTest, localRulesOnSubjectPicturesAndSender)
         }
     }
 
-    const QList<OptimizationTip> ratio = SpamScoreAnalysis::optimizationTips(checked({}, {}, threePictures));
+    const QList<OptimizationTip> ratio = SpamScoreAnalysis::optimizationTips(checked(subject, sender, threePictures));
     EXPECT_EQ(ratio[1].title, QStringLiteral("Aumenta il testo per bilanciare le 3 immagini presenti"));
     EXPECT_EQ(ratio[1].action, QStringLiteral("Il corpo del messaggio contiene 3 immagini ma solo poche parole (3 "
                                               "parole). Aggiungi testo esplicativo o sezioni narrative."));
-    const QList<OptimizationTip> freeMail = SpamScoreAnalysis::optimizationTips(checked({}, QStringLiteral("Io@Gmail.COM")));
+    const QList<OptimizationTip> freeMail = SpamScoreAnalysis::optimizationTips(checked(subject, QStringLiteral("Io@Gmail.COM")));
     EXPECT_TRUE(freeMail.first().action.contains(QStringLiteral("(@gmail.com)")));
 }
 
 TEST(SpamScoreAnalysisTest, twoEngineImageRulesGiveTwoTipsAndNoLocalRatioTip)
 {
-    SpamAnalysisInput input = checked({}, {}, QStringLiteral("<img alt=a src=1><img alt=b src=2><img alt=c src=3>"));
+    SpamAnalysisInput input = checked(subject, sender, QStringLiteral("<img alt=a src=1><img alt=b src=2><img alt=c src=3>"));
     input.rules = {{1.0, QStringLiteral("image_ratio_02")}, {0.5, QStringLiteral("IMAGE_RATIO_04")}};
     EXPECT_EQ(badges(SpamScoreAnalysis::optimizationTips(input)),
               (QStringList{QStringLiteral("Rapporto Immagini / Testo"), QStringLiteral("Rapporto Immagini / Testo")}));
