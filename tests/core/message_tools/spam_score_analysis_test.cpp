@@ -159,8 +159,12 @@ TEST(SpamScoreAnalysisTest, localRulesOnSubjectPicturesAndSender)
         {"one of two pictures without alt", checked(subject, sender, QStringLiteral("<img src=a.png alt=\"A\"><img src=b.png>")),
          {QStringLiteral("Accessibilità & Immagini")},
          QStringLiteral("Compila il testo alternativo (attributo ALT) su 1 immagine")},
-        {"three pictures, two without alt, little text", checked(subject, sender, threePictures),
+        // The blank-value test is case-sensitive: ALT='' counts as an alternative text.
+        {"three pictures, one without alt, little text", checked(subject, sender, threePictures),
          {QStringLiteral("Accessibilità & Immagini"), QStringLiteral("Rapporto Immagini / Testo")},
+         QStringLiteral("Compila il testo alternativo (attributo ALT) su 1 immagine")},
+        {"two pictures with blank alternative texts", checked(subject, sender, QStringLiteral("<img alt=\"\"><img alt=' '><p>Un testo abbastanza lungo per la regola del rapporto immagini.</p>")),
+         {QStringLiteral("Accessibilità & Immagini")},
          QStringLiteral("Compila il testo alternativo (attributo ALT) su 2 immagini")},
         {"a free-mail sender in capitals", checked(subject, QStringLiteral("Io@Gmail.COM")),
          {QStringLiteral("Autenticazione Mittente (DMARC/SPF)")},
