@@ -87,7 +87,7 @@ private:
     int m_selectedTab = 0;
     QList<SenderAccountModel> m_senders;
     std::optional<qint64> m_selectedSenderId;
-    QStringList m_shownTabs[3]; // what each tab shows, to rebuild it only when it changes
+    std::optional<QStringList> m_shownTabs[3]; // what each tab shows (none before the first fill)
 
     QLabel *m_senderText = nullptr;
     QComboBox *m_senderBox = nullptr;
