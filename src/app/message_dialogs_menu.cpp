@@ -45,8 +45,11 @@ QCoro::Task<> sendTestCopy(ProviderScope &scope, QWidget *window)
     const auto message = co_await pickSavedMessage(scope, window);
     if (!message)
         co_return;
-    co_await SendTestEmailDialog::ask({message->subject, message->html}, scope.read(senderAccountsProvider),
-                                      scope.services().sending(), scope.services().auth(), window);
+    // Named, not built in the call: GCC 12 destroys a temporary argument of an awaited call twice,
+    // which would release the message's texts once too often.
+    SendTestEmailDialog::Inputs inputs{message->subject, message->html};
+    co_await SendTestEmailDialog::ask(std::move(inputs), scope.read(senderAccountsProvider), scope.services().sending(),
+                                      scope.services().auth(), window);
 }
 
 QCoro::Task<> chooseTemplate(ProviderScope &scope, QWidget *window)

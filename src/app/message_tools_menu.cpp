@@ -61,8 +61,9 @@ QCoro::Task<> assistText(QString action, ProviderScope &scope, QWidget *window)
     const OrderedJson *content = text->property("content");
     const QString plain = EmailHtmlGenerator::htmlToPlainText(
         content && content->is_string() ? Json::qstr(content->get<std::string>()) : QString());
-    const auto chosen = co_await AiTextAssistantDialog::ask({plain, action, false}, scope.services().aiTextAssistant(),
-                                                            window);
+    // Arguments of awaited calls are named objects: GCC 12 destroys a temporary argument twice.
+    AiTextAssistantDialog::Inputs inputs{plain, action, false};
+    const auto chosen = co_await AiTextAssistantDialog::ask(std::move(inputs), scope.services().aiTextAssistant(), window);
     if (!chosen)
         co_return;
     OrderedJson properties = text->properties();
@@ -70,8 +71,8 @@ QCoro::Task<> assistText(QString action, ProviderScope &scope, QWidget *window)
     properties["delta"] = Json::str(HtmlToQuillDelta::htmlToDeltaJson(paragraphs(*chosen)));
     properties["isPlaceholder"] = false;
     *text = text->copyWith(properties);
-    co_await preview(message->subject, document.blocks,
-                     document.pageProps.is_object() ? document.pageProps : MailDocument::defaultPageProps(), window);
+    OrderedJson pageProps = document.pageProps.is_object() ? document.pageProps : MailDocument::defaultPageProps();
+    co_await preview(message->subject, document.blocks, std::move(pageProps), window);
 }
 
 QCoro::Task<> generateNewsletter(ProviderScope &scope, QWidget *window)
@@ -92,7 +93,8 @@ QCoro::Task<> checkSpam(ProviderScope &scope, QWidget *window)
     const auto message = co_await pickSavedMessage(scope, window);
     if (!message)
         co_return;
-    co_await SpamScoreDialog::showDialog({message->subject.trimmed(), message->html}, scope.services().spamCheck(), window);
+    SpamScoreDialog::Inputs inputs{message->subject.trimmed(), message->html};
+    co_await SpamScoreDialog::showDialog(std::move(inputs), scope.services().spamCheck(), window);
 }
 
 }

@@ -231,9 +231,9 @@ QCoro::Task<AiNewsletterOutcome> AiNewsletterService::generate(QString prompt, Q
     const QString address = m_client.urlOf(path);
     try {
         const HttpHeaders headers = co_await m_client.headers();
-        const HttpResponse response =
-            co_await m_client.post(address, headers, requestBody(prompt, url, tone, AiServiceClient::languageCode()),
-                                   m_timeoutMs, abortWith);
+        // The body is named: GCC 12 destroys a temporary argument of an awaited call twice.
+        OrderedJson body = requestBody(prompt, url, tone, AiServiceClient::languageCode());
+        const HttpResponse response = co_await m_client.post(address, headers, std::move(body), m_timeoutMs, abortWith);
         if (!response.received())
             throw AppException(response.errorText);
         if (!AiDebugLog::isSuccess(response))

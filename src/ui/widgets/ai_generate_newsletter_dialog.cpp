@@ -172,7 +172,8 @@ QCoro::Task<> AiGenerateNewsletterDialog::generate()
     m_client = new QObject(this);
     QPointer<AiGenerateNewsletterDialog> self(this);
     AiNewsletterGenerator &generator = m_generator;
-    AiNewsletterOutcome outcome = co_await generator.generate(prompt, url, m_selectedTone, m_client);
+    QPointer<const QObject> client(m_client); // named: see SpamScoreDialog::checkSpamScore
+    AiNewsletterOutcome outcome = co_await generator.generate(prompt, url, m_selectedTone, std::move(client));
     if (!self || !self->isVisible())
         co_return;
     m_busy = false;

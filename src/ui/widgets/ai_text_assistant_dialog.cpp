@@ -340,7 +340,8 @@ QCoro::Task<> AiTextAssistantDialog::fetch(QString action)
     m_client = new QObject(this);
     QPointer<AiTextAssistantDialog> self(this);
     AiTextAssistant &service = m_service;
-    const AiAssistantOutcome outcome = co_await service.run(action, m_inputs.text, m_client);
+    QPointer<const QObject> client(m_client); // named: see SpamScoreDialog::checkSpamScore
+    const AiAssistantOutcome outcome = co_await service.run(action, m_inputs.text, std::move(client));
     if (!self || !self->isVisible())
         co_return;
     m_busy = false;

@@ -508,12 +508,16 @@ QCoro::Task<> SpamScoreDialog::checkSpamScore()
 
     QPointer<SpamScoreDialog> self(this);
     SpamChecker &checker = m_checker;
-    const SpamCheckOutcome outcome = co_await checker.check(m_senderEmail, m_inputs.subject, m_inputs.html, [self] {
+    // Every argument of an awaited call is a named object: GCC 12 destroys a temporary made in
+    // the call twice, which here unbalanced the dialog's guard and corrupted the heap.
+    std::function<void()> beforeRetry = [self] {
         if (!self || !self->isVisible())
             return;
         self->m_loadingMessage = I18n::tr(QStringLiteral("Coda server occupata, secondo tentativo in corso..."));
         self->render();
-    });
+    };
+    const SpamCheckOutcome outcome =
+        co_await checker.check(m_senderEmail, m_inputs.subject, m_inputs.html, std::move(beforeRetry));
     // A check that outlives the dialog changes nothing.
     if (!self || !self->isVisible())
         co_return;

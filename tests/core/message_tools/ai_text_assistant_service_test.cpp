@@ -146,7 +146,8 @@ TEST_F(AiTextAssistantServiceTest, destroyingTheOwnerCutsTheCallOff)
     std::optional<AiAssistantOutcome> outcome;
     // The closure outlives the coroutine, which reads its captures after each suspension.
     auto taskBody = [&]() -> QCoro::Task<> {
-        outcome = co_await service.run(AiActions::improve, QStringLiteral("x"), owner);
+        QPointer<const QObject> guard(owner);
+        outcome = co_await service.run(AiActions::improve, QStringLiteral("x"), std::move(guard));
     };
     auto task = taskBody();
     ASSERT_TRUE(QTest::qWaitFor([&] { return peer.requests().size() == 1; }));

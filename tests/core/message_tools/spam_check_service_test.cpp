@@ -76,8 +76,9 @@ protected:
         int before = 0;
         // The closure outlives the coroutine, which reads its captures after each suspension.
         auto taskBody = [&]() -> QCoro::Task<> {
+            std::function<void()> counting = [&] { ++before; };
             outcome = co_await checker.check(QStringLiteral("news@corvane.test"), QStringLiteral("Novità"),
-                                             QStringLiteral("<p>Ciao</p>"), [&] { ++before; });
+                                             QStringLiteral("<p>Ciao</p>"), std::move(counting));
         };
         auto task = taskBody();
         while (!outcome) {

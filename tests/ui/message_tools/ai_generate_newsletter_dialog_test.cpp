@@ -25,14 +25,15 @@ public:
     QCoro::Task<AiNewsletterOutcome> generate(QString prompt, QString url, QString tone,
                                               QPointer<const QObject> abortWith) override
     {
-        calls.append({prompt, url, tone});
+        calls.append({tone, url, prompt});
         owner = abortWith;
         while (hold) {
             QTimer tick;
             tick.start(5);
             co_await tick;
         }
-        co_return outcome;
+        // A copy: the task moves from whatever lvalue it is given, and the tests read the outcome after.
+        co_return AiNewsletterOutcome(outcome);
     }
 
     AiNewsletterChoices saved{AiNewsletterGenerator::tones().first(), {}, {}};

@@ -53,7 +53,7 @@ public:
             tick.start(5);
             co_await tick;
         }
-        co_return outcome;
+        co_return SpamCheckOutcome(outcome); // a copy: the task would move from the member
     }
 
     QList<SenderAccountModel> senders;
