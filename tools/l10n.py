@@ -14,7 +14,7 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 EN = ROOT / "assets" / "l10n" / "en.json"
 
 # I18n::tr( "..." or QStringLiteral("...") or u"..."_s, possibly over several adjacent literals.
-TR_CALL = re.compile(r'I18n::tr\(\s*((?:(?:QStringLiteral\(|u8?|)"(?:[^"\\]|\\.)*"\)?\s*)+)')
+TR_CALL = re.compile(r'I18n::tr\(\s*((?:(?:QStringLiteral\(\s*|u8?|)"(?:[^"\\]|\\.)*"\)?\s*)+)')
 LITERAL = re.compile(r'"((?:[^"\\]|\\.)*)"')
 
 

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTextLayout>
+#include <algorithm>
 
 namespace MessageToolParts {
 
@@ -24,12 +25,21 @@ QLabel *text(const QString &content, QFont::Weight weight, qreal sizeDelta, bool
     auto *label = new QLabel(content);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(wrap);
-    QFont font = label->font();
+    QFont font = resized(label->font(), sizeDelta);
     font.setWeight(weight);
-    if (sizeDelta != 0)
-        font.setPointSizeF(font.pointSizeF() + sizeDelta);
     label->setFont(font);
     return label;
+}
+
+QFont resized(QFont font, qreal points)
+{
+    if (points == 0)
+        return font;
+    if (font.pixelSize() > 0)
+        font.setPixelSize(std::max(1, qRound(font.pixelSize() + points * 96.0 / 72.0)));
+    else
+        font.setPointSizeF(std::max(1.0, font.pointSizeF() + points));
+    return font;
 }
 
 void setTextColor(QLabel *label, const QColor &color)

@@ -19,6 +19,9 @@ QLabel *glyph(AppIcons::Glyph glyph, const QColor &color, int size);
 // A plain-text label; `weight` and a point-size change are optional.
 QLabel *text(const QString &text, QFont::Weight weight = QFont::Normal, qreal sizeDelta = 0, bool wrap = true);
 void setTextColor(QLabel *label, const QColor &color);
+// `font` made larger (or smaller) by `points`, whether it is sized in points or in pixels as the
+// application's font is.
+QFont resized(QFont font, qreal points);
 // `color` with the given alpha (0-255).
 QColor tint(const QColor &color, int alpha);
 // A rounded box named `name`, filled with `fill` and bordered with `border`.

@@ -18,6 +18,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyleOption>
+#include <QStylePainter>
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <QVBoxLayout>
@@ -62,9 +63,8 @@ public:
         painter->drawText(rect, Qt::AlignVCenter | Qt::AlignLeft, shownName);
         const int used = bold.horizontalAdvance(shownName);
         if (!email.isEmpty() && used + 12 < rect.width()) {
-            QFont small = font;
+            QFont small = Parts::resized(font, -1.5);
             small.setWeight(QFont::Normal);
-            small.setPointSizeF(font.pointSizeF() - 1.5);
             painter->setFont(small);
             painter->setPen(AppTheme::color(AppColors::hint));
             const QRect rest = rect.adjusted(used + 6, 0, 0, 0);
@@ -83,16 +83,18 @@ public:
     using QComboBox::QComboBox;
 
 protected:
-    void paintEvent(QPaintEvent *event) override
+    void paintEvent(QPaintEvent *) override
     {
-        QComboBox::paintEvent(event);
-        if (currentIndex() < 0)
-            return;
+        // The box without the style's own label, which this one replaces.
+        QStylePainter painter(this);
         QStyleOptionComboBox option;
         initStyleOption(&option);
+        option.currentText.clear();
+        option.currentIcon = QIcon();
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        if (currentIndex() < 0)
+            return;
         const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
-        QPainter painter(this);
-        painter.fillRect(field, palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Base));
         SenderDelegate::paintLabel(&painter, field.adjusted(4, 0, 0, 0), font(),
                                    palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text),
                                    currentText(), currentData(Qt::UserRole + 1).toString());
@@ -648,6 +650,8 @@ void SpamScoreDialog::renderTabs()
     const Glyph glyphs[] = {Glyph::check, Glyph::list, Glyph::lightbulb};
     const QColor accent = AppTheme::color(AppColors::accent);
     const QColor border = AppTheme::borderColor(this);
+    // The application's buttons are filled, with light text: a tab on the bare surface names its own.
+    const QColor text = AppTheme::color(AppColors::neutralText, this);
     for (int index = 0; index < 3; ++index) {
         QPushButton *tab = m_tabButtons.at(index);
         const bool chosen = index == m_selectedTab;
@@ -656,9 +660,9 @@ void SpamScoreDialog::renderTabs()
         tab->setStyleSheet(chosen ? QStringLiteral("QPushButton { background: %1; color: white; font-weight: 700; "
                                                    "border: 1px solid %1; border-radius: 8px; padding: 0 10px; }")
                                         .arg(accent.name())
-                                  : QStringLiteral("QPushButton { background: transparent; border: 1px solid %1; "
-                                                   "border-radius: 8px; padding: 0 10px; }")
-                                        .arg(border.name(QColor::HexArgb)));
+                                  : QStringLiteral("QPushButton { background: transparent; color: %2; border: 1px "
+                                                   "solid %1; border-radius: 8px; padding: 0 10px; }")
+                                        .arg(border.name(QColor::HexArgb), text.name(QColor::HexArgb)));
     }
     m_tabPages->setCurrentIndex(m_selectedTab);
 

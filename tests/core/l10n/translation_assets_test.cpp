@@ -40,7 +40,7 @@ QString unescape(const QString &literal)
 QSet<QString> sourceTexts()
 {
     static const QRegularExpression call(
-        QStringLiteral(R"re(I18n::tr\(\s*((?:(?:QStringLiteral\(|u8?|)"(?:[^"\\]|\\.)*"\)?\s*)+))re"));
+        QStringLiteral(R"re(I18n::tr\(\s*((?:(?:QStringLiteral\(\s*|u8?|)"(?:[^"\\]|\\.)*"\)?\s*)+))re"));
     static const QRegularExpression literal(QStringLiteral(R"re("((?:[^"\\]|\\.)*)")re"));
     QSet<QString> texts;
     QDirIterator it(QStringLiteral(CORVANE_SOURCE_DIR "/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},

@@ -27,11 +27,13 @@ public:
     {
         calls.append({tone, url, prompt});
         owner = abortWith;
+        ++running;
         while (hold) {
             QTimer tick;
             tick.start(5);
             co_await tick;
         }
+        --running;
         // A copy: the task moves from whatever lvalue it is given, and the tests read the outcome after.
         co_return AiNewsletterOutcome(outcome);
     }
@@ -42,6 +44,7 @@ public:
     QPointer<const QObject> owner;
     AiNewsletterOutcome outcome;
     bool hold = false;
+    int running = 0; // calls still held: they read this object when they go on
 };
 
 class AiGenerateNewsletterDialogTest : public ::testing::Test
@@ -52,6 +55,7 @@ protected:
         window.resize(1000, 700);
         window.show();
     }
+    ~AiGenerateNewsletterDialogTest() override { EXPECT_TRUE(QTest::qWaitFor([&] { return generator.running == 0; })); }
 
     std::unique_ptr<AiGenerateNewsletterDialog> open()
     {
@@ -145,6 +149,7 @@ TEST_F(AiGenerateNewsletterDialogTest, whileGeneratingEverythingIsDisabledAndClo
     EXPECT_TRUE(generator.owner.isNull());
     generator.outcome = {AiNewsletterResult{}, std::nullopt};
     generator.hold = false;
-    QTest::qWait(30);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return generator.running == 0; }));
+    QCoreApplication::processEvents();
     EXPECT_FALSE(dialog->result().has_value());
 }

@@ -32,11 +32,13 @@ public:
         const AiAssistantOutcome outcome = outcomes.isEmpty() ? AiAssistantOutcome{} : outcomes.takeFirst();
         if (hold) {
             released = false;
+            ++running;
             while (!released) {
                 QTimer tick;
                 tick.start(5);
                 co_await tick;
             }
+            --running;
         }
         co_return outcome;
     }
@@ -49,6 +51,7 @@ public:
     QList<AiAssistantOutcome> outcomes;
     bool hold = false;
     bool released = true;
+    int running = 0; // calls still held: they read this object when they go on
 };
 
 const QString original = QStringLiteral("Scopri la nostra collezione primaverile con sconti fino al 30 per cento.");
@@ -62,7 +65,12 @@ protected:
         window.show();
         AppNotify::setHost(&window);
     }
-    ~AiTextAssistantDialogTest() override { AppNotify::setHost(nullptr); }
+    ~AiTextAssistantDialogTest() override
+    {
+        assistant.released = true;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return assistant.running == 0; }));
+        AppNotify::setHost(nullptr);
+    }
 
     std::unique_ptr<AiTextAssistantDialog> open(const QString &action)
     {
@@ -250,6 +258,4 @@ TEST_F(AiTextAssistantDialogTest, whileARequestRunsTabsAndRetryDoNothingAndClosi
     EXPECT_FALSE(result->has_value());
     // The request's owner is gone: the service cut the call off.
     EXPECT_TRUE(assistant.calls[0].owner.isNull());
-    assistant.released = true;
-    QTest::qWait(30);
 }

@@ -48,11 +48,13 @@ public:
         checkedFrom.append(sender);
         if (retry)
             beforeRetry();
+        ++running;
         while (hold) {
             QTimer tick;
             tick.start(5);
             co_await tick;
         }
+        --running;
         co_return SpamCheckOutcome(outcome); // a copy: the task would move from the member
     }
 
@@ -61,6 +63,7 @@ public:
     SpamCheckOutcome outcome;
     bool hold = false;
     bool retry = false;
+    int running = 0; // checks still held: they read this object when they go on
 };
 
 // The visible dialog other than `except` (the refusal opened over the spam dialog).
@@ -86,6 +89,7 @@ protected:
         window.resize(1000, 760);
         window.show();
     }
+    ~SpamScoreDialogTest() override { EXPECT_TRUE(QTest::qWaitFor([&] { return checker.running == 0; })); }
 
     std::unique_ptr<SpamScoreDialog> open(const QString &html = cleanHtml, const QString &subject = QStringLiteral("Le novità"))
     {
@@ -221,7 +225,6 @@ TEST_F(SpamScoreDialogTest, aBrevoAccountWithInlinePicturesIsRefusedWithoutARequ
     refusal->accept();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !refusal->isVisible(); }));
     QTest::mouseClick(dialog->analyzeButton(), Qt::LeftButton);
-    QTest::qWait(20);
     refusal = otherDialog(dialog.get());
     ASSERT_NE(refusal, nullptr);
     refusal->accept();
@@ -239,7 +242,8 @@ TEST_F(SpamScoreDialogTest, aCheckThatOutlivesTheDialogLeavesNoTrace)
     ASSERT_TRUE(dialog->isLoading());
     dialog.reset();
     checker.hold = false;
-    QTest::qWait(30);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return checker.running == 0; }));
+    QCoreApplication::processEvents();
     EXPECT_EQ(checker.checkedFrom.size(), 1);
 }
 
