@@ -427,19 +427,12 @@ void AiTextAssistantDialog::showPage(QWidget *page)
 
 void AiTextAssistantDialog::render()
 {
-    const QColor border = AppTheme::borderColor(this);
     for (const ActionLook &look : looks()) {
         QPushButton *tab = m_tabs.value(look.action);
         const bool chosen = look.action == m_currentAction;
         const QColor accent = AppTheme::color(look.accent);
         tab->setIcon(AppIcons::icon(look.glyph, chosen ? AppTheme::onHeaderColor() : accent, 18));
-        tab->setStyleSheet(
-            chosen ? QStringLiteral("QPushButton { background: %1; color: white; font-weight: 700; border: 1px solid %1; "
-                                    "border-radius: 10px; padding: 0 12px; }")
-                         .arg(accent.name())
-                   : QStringLiteral("QPushButton { background: transparent; border: 1px solid %1; border-radius: 10px; "
-                                    "padding: 0 12px; } QPushButton:hover { border-color: %2; }")
-                         .arg(border.name(QColor::HexArgb), accent.name()));
+        MessageToolParts::styleTab(tab, chosen, accent, this, 10);
     }
 
     const bool variantsView = m_currentAction == AiActions::variants;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/widgets/message_tool_parts.h"
 
+#include "ui/theme/app_theme.h"
 #include "ui/widgets/busy_spinner.h"
 
 #include <QFrame>
@@ -69,6 +70,23 @@ QFrame *box(const QString &name, const QColor &fill, const QColor &border, int b
     frame->setObjectName(name);
     restyleBox(frame, fill, border, borderWidth, radius);
     return frame;
+}
+
+void styleTab(QPushButton *tab, bool chosen, const QColor &accent, const QWidget *context, int radius)
+{
+    if (chosen) {
+        tab->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-weight: 700; border: 1px "
+                                          "solid %1; border-radius: %2px; padding: 0 12px; }")
+                               .arg(accent.name())
+                               .arg(radius));
+        return;
+    }
+    tab->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; "
+                                      "border-radius: %3px; padding: 0 12px; } QPushButton:hover { border-color: %4; }")
+                           .arg(AppTheme::color(AppColors::neutralText, context).name(QColor::HexArgb),
+                                AppTheme::borderColor(context).name(QColor::HexArgb))
+                           .arg(radius)
+                           .arg(accent.name()));
 }
 
 BusySpinner *buttonSpinner(QPushButton *button, const QColor &color)

@@ -29,6 +29,9 @@ QFrame *box(const QString &name, const QColor &fill, const QColor &border, int b
 void restyleBox(QFrame *box, const QColor &fill, const QColor &border, int borderWidth = 1, int radius = 10);
 // A small spinner at the left of the button's label, shown only while busy (it takes the
 // icon's place).
+// A tab of the dialogs' own tab rows: filled with `accent` when chosen, otherwise outlined on the
+// bare surface with the theme's text colour (the application's buttons carry light text).
+void styleTab(QPushButton *tab, bool chosen, const QColor &accent, const QWidget *context, int radius);
 BusySpinner *buttonSpinner(QPushButton *button, const QColor &color);
 void setButtonBusy(QPushButton *button, BusySpinner *spinner, bool busy, const QIcon &idleIcon);
 

@@ -649,20 +649,12 @@ void SpamScoreDialog::renderTabs()
     };
     const Glyph glyphs[] = {Glyph::check, Glyph::list, Glyph::lightbulb};
     const QColor accent = AppTheme::color(AppColors::accent);
-    const QColor border = AppTheme::borderColor(this);
-    // The application's buttons are filled, with light text: a tab on the bare surface names its own.
-    const QColor text = AppTheme::color(AppColors::neutralText, this);
     for (int index = 0; index < 3; ++index) {
         QPushButton *tab = m_tabButtons.at(index);
         const bool chosen = index == m_selectedTab;
         tab->setText(titles[index]);
         tab->setIcon(AppIcons::icon(glyphs[index], chosen ? AppTheme::onHeaderColor() : AppTheme::color(AppColors::glyph), 16));
-        tab->setStyleSheet(chosen ? QStringLiteral("QPushButton { background: %1; color: white; font-weight: 700; "
-                                                   "border: 1px solid %1; border-radius: 8px; padding: 0 10px; }")
-                                        .arg(accent.name())
-                                  : QStringLiteral("QPushButton { background: transparent; color: %2; border: 1px "
-                                                   "solid %1; border-radius: 8px; padding: 0 10px; }")
-                                        .arg(border.name(QColor::HexArgb), text.name(QColor::HexArgb)));
+        Parts::styleTab(tab, chosen, accent, this, 8);
     }
     m_tabPages->setCurrentIndex(m_selectedTab);
 
