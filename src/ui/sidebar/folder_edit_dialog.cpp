@@ -200,10 +200,16 @@ QCoro::Task<> FolderEditDialog::confirmDelete()
     ConfirmDialog::Inputs question;
     question.glyph = m_mode == Mode::editWithoutParent ? AppIcons::Glyph::trash : AppIcons::Glyph::folderDelete;
     question.title = I18n::tr(QStringLiteral("Elimina Cartella"));
-    question.text = I18n::tr(QStringLiteral("Sei sicuro di voler eliminare la cartella ")) + QLatin1Char('[')
-                    + m_folder->nome + QStringLiteral("]?\n\n")
-                    + I18n::tr(QStringLiteral("Tutte le sottocartelle associate a questa cartella, e tutti i contatti al "
-                                              "loro interno verranno automaticamente spostati nel cestino."));
+    // The name stands out (14 px, extra bold, in a 13 px text); it is the user's text, so it is
+    // escaped and cannot bring markup of its own.
+    question.textFormat = Qt::RichText;
+    question.text = QStringLiteral("<div style=\"font-size:13px;\">%1<span style=\"font-size:14px; font-weight:800;\">[%2]</span>?"
+                                   "<br><br>%3</div>")
+                        .arg(I18n::tr(QStringLiteral("Sei sicuro di voler eliminare la cartella ")).toHtmlEscaped(),
+                             m_folder->nome.toHtmlEscaped(),
+                             I18n::tr(QStringLiteral("Tutte le sottocartelle associate a questa cartella, e tutti i "
+                                                     "contatti al loro interno verranno automaticamente spostati nel "
+                                                     "cestino.")).toHtmlEscaped());
     question.confirmLabel = I18n::tr(QStringLiteral("Elimina Definitivamente"));
     if (!co_await ConfirmDialog::ask(question, this) || !self)
         co_return;

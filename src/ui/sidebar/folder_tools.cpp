@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <tuple>
 #include <variant>
 
@@ -244,7 +245,24 @@ void FolderTools::showMenu(const FolderModel &folder, QPoint globalPos)
         });
     }
     m_menu = menu;
-    menu->popup(globalPos);
+    menu->ensurePolished();
+    const QWidget *window = m_host->window();
+    menu->popup(menuOrigin(globalPos, menu->sizeHint(), QRect(window->mapToGlobal(QPoint(0, 0)), window->size())));
+}
+
+QPoint FolderTools::menuOrigin(QPoint pointer, QSize menu, const QRect &window)
+{
+    constexpr int square = 40;
+    constexpr int margin = 8;
+    const int roomLeft = pointer.x() - window.left();
+    const int roomRight = window.left() + window.width() - (pointer.x() + square);
+    const int x = roomLeft > roomRight ? pointer.x() + square - menu.width() : pointer.x();
+    // A menu larger than the window keeps its top-left corner inside.
+    const auto inside = [](int at, int start, int length, int size) {
+        return std::max(start + margin, std::min(at, start + length - margin - size));
+    };
+    return {inside(x, window.left(), window.width(), menu.width()),
+            inside(pointer.y(), window.top(), window.height(), menu.height())};
 }
 
 void FolderTools::dispatch(const FolderModel &folder, MenuKey key)

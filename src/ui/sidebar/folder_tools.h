@@ -54,6 +54,9 @@ public:
     void editFolder(const FolderModel &folder);
     // Opens the menu at `globalPos` and returns; the choice is dispatched when it closes.
     void showMenu(const FolderModel &folder, QPoint globalPos);
+    // Where a menu of `menu` size opens for a right click at `pointer`: hung from a 40 x 40
+    // square at the pointer, growing away from the nearer side of `window`, 8 pixels inside it.
+    static QPoint menuOrigin(QPoint pointer, QSize menu, const QRect &window);
     QMenu *openMenu() const { return m_menu; }
     void dispatch(const FolderModel &folder, MenuKey key);
 

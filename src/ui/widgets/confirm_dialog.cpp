@@ -30,7 +30,7 @@ ConfirmDialog::ConfirmDialog(const Inputs &inputs, QWidget *parent)
     auto *text = setContent(new QLabel(inputs.text));
     text->setObjectName(QStringLiteral("confirmText"));
     text->setWordWrap(true);
-    text->setTextFormat(Qt::PlainText);
+    text->setTextFormat(inputs.textFormat);
     m_cancel = addAction(CustomAlertDialog::cancelButton([this] { reject(); }, this, inputs.cancelLabel));
     const QIcon icon = AppIcons::icon(inputs.glyph, AppTheme::onHeaderColor(), 16);
     if (inputs.kind == Kind::destructive) {

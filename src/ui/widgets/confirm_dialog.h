@@ -22,6 +22,8 @@ public:
         QString title;
         std::optional<QString> subtitle;
         QString text;
+        // Rich text for a question that sets a part apart; the caller escapes what it did not write.
+        Qt::TextFormat textFormat = Qt::PlainText;
         Kind kind = Kind::destructive;
         // The confirming button's label; "Elimina" for a destructive question.
         std::optional<QString> confirmLabel;

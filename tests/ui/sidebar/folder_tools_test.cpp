@@ -21,6 +21,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QWidget>
 
 namespace {
@@ -118,6 +120,27 @@ TEST_F(FolderToolsTest, aRootFolderHasFiveMenuEntriesAndAFolderWithAParentSix)
     entries.at(3)->trigger();
     EXPECT_TRUE(QTest::qWaitFor([&] { return folder(child).idPadre == std::nullopt; }));
     EXPECT_EQ(folder(grandchild).idPadre, child);
+}
+
+TEST(FolderMenuPlace, hangsFromThePointerAndStaysInsideTheWindow)
+{
+    const QRect window(100, 50, 1000, 700); // right edge at 1100, bottom at 750
+    const QSize menu(240, 300);
+    const struct
+    {
+        QPoint pointer;
+        QPoint origin;
+    } cases[] = {
+        {{150, 100}, {150, 100}},  // room on every side: the top-left corner at the pointer
+        {{900, 100}, {700, 100}},  // nearer the right side: the right edge at the square's
+        {{150, 600}, {150, 442}},  // near the bottom: lifted to 8 pixels above it
+        {{1090, 740}, {852, 442}}, // in the corner: 8 pixels inside both edges
+        {{102, 52}, {108, 58}},    // at the top-left edge: 8 pixels in
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FolderTools::menuOrigin(c.pointer, menu, window), c.origin) << c.pointer.x() << "," << c.pointer.y();
+    // A window smaller than the menu keeps the menu's top-left corner inside.
+    EXPECT_EQ(FolderTools::menuOrigin({300, 300}, menu, QRect(0, 0, 200, 200)), QPoint(8, 8));
 }
 
 TEST_F(FolderToolsTest, createTrimsAndRefusesABlankNameAndAlwaysMakesARootFolder)
@@ -258,6 +281,32 @@ TEST_F(FolderToolsTest, deletingAsksThenRemovesTheWholeSubTreeAndClearsTheSelect
     EXPECT_EQ(column(c, "CO01_ID_CARTELLA_CA01"), -1);
     EXPECT_EQ(column(c, "CO01_ID_CARTELLA_PREV"), grandchild);
     EXPECT_EQ(scope.read(navigationProvider).state().selectedFolderId, std::nullopt);
+}
+
+TEST_F(FolderToolsTest, theDeleteQuestionSetsTheNameApartAndShowsItsMarkupAsText)
+{
+    const qint64 id = addFolder(QStringLiteral("Soci <b>attivi</b> & amici"));
+    auto task = tools.editFolderFlow(folder(id));
+    auto *edit = dialog<FolderEditDialog>();
+    ASSERT_NE(edit, nullptr);
+    edit->deleteButton()->click();
+    auto *question = dialog<ConfirmDialog>();
+    ASSERT_NE(question, nullptr);
+    auto *text = question->findChild<QLabel *>(QStringLiteral("confirmText"));
+    ASSERT_NE(text, nullptr);
+    QTextDocument shown;
+    shown.setHtml(text->text());
+    EXPECT_TRUE(shown.toPlainText().contains(QStringLiteral("[Soci <b>attivi</b> & amici]?"))) << shown.toPlainText().toStdString();
+    const QTextCursor name = shown.find(QStringLiteral("[Soci"));
+    ASSERT_FALSE(name.isNull());
+    EXPECT_EQ(name.charFormat().fontWeight(), QFont::ExtraBold);
+    EXPECT_LT(shown.find(QStringLiteral("Tutte")).charFormat().fontWeight(), QFont::Bold);
+
+    question->cancelButton()->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !question->isVisible(); }));
+    edit->reject();
+    QCoro::waitFor(std::move(task));
+    EXPECT_TRUE(FolderDao().getFolder(id).has_value());
 }
 
 TEST_F(FolderToolsTest, theMoveDialogOffersNoFolderBelowItselfAndMovesOnlyOnAChange)
