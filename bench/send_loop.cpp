@@ -3,8 +3,9 @@
 // with open and click tracking, through the SMTP transport to a loopback SMTP sink, against the
 // bare libcurl loop (one connection per message, the same message pre-rendered) in the same run,
 // alternated for a few rounds; the medians are compared.
-// Then where the loop's own time per recipient goes: the loop with a client that accepts at once,
-// and the outcome write alone.
+// Then where the loop's own time per recipient goes: the loop with a client that accepts at once
+// (wall and processor time), and the outcome write alone: as committed, with its flush, and on a
+// file with a rollback journal flushed in every commit.
 //
 // usage: bench_send_loop [PERF_DIR [RECIPIENTS [ROUNDS]]]
 //   PERF_DIR holds smtp_loop.cpp (the baseline, built here with g++) and smtp_peer.py (the sink);
@@ -31,6 +32,7 @@
 #include <QUuid>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -158,6 +160,13 @@ double run(SendingService &service, qint64 campaign)
     return timer.nsecsElapsed() / 1e9;
 }
 
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
 QString loadAverage()
 {
     QFile file(QStringLiteral("/proc/loadavg"));
@@ -274,15 +283,18 @@ int main(int argc, char **argv)
     // Where the loop's own time goes: no network at all.
     SendingService offline(options, http, std::make_unique<AcceptingClient>(), context);
     const Campaign local = writeCampaign(database.database(), sink.port(), recipients);
+    const double cpuBefore = threadCpuMs();
     const double loopSeconds = run(offline, local.id);
+    const double cpuUs = (threadCpuMs() - cpuBefore) * 1e3 / recipients;
     const double perRecipientUs = loopSeconds * 1e6 / recipients;
-    std::printf("\nThe loop with a client that accepts at once: %.1f recipients/s, %.1f us each\n",
-                recipients / loopSeconds, perRecipientUs);
+    std::printf("\nThe loop with a client that accepts at once: %.1f recipients/s, %.1f us each, of which %.1f us "
+                "processor time on the loop's thread (a bare message takes %.1f us)\n",
+                recipients / loopSeconds, perRecipientUs, cpuUs, 1e6 / bareSpread.median);
 
     // The outcome write alone, committed one by one as the loop does, without and with waiting
     // for the disk after each (the loop has that flush run while the next message goes out).
-    SendCampaignDao campaigns(database);
-    auto timeWrites = [&](bool flushEach) {
+    auto timeWrites = [&](DbHelper &database, bool flushEach) {
+        SendCampaignDao campaigns(database);
         const Campaign writes = writeCampaign(database.database(), sink.port(), recipients);
         const QList<SendContactSnapshotModel> rows = campaigns.recipientsToSend(writes.id);
         QElapsedTimer timer;
@@ -295,12 +307,20 @@ int main(int argc, char **argv)
         }
         return timer.nsecsElapsed() / 1e3 / rows.size();
     };
-    const double writeUs = timeWrites(false);
-    const double flushedUs = timeWrites(true);
+    const double writeUs = timeWrites(database, false);
+    const double flushedUs = timeWrites(database, true);
+    // The same write on a file with a rollback journal and a flush in every commit.
+    const QString formerPath = work.filePath(QStringLiteral("rollback.db"));
+    DbHelper former([formerPath] { return std::optional<QString>(formerPath); });
+    former.database().execute(QStringLiteral("PRAGMA journal_mode = DELETE"));
+    former.database().execute(QStringLiteral("PRAGMA synchronous = FULL"));
+    const double rollbackUs = timeWrites(former, false);
     std::printf("One outcome write, committed on its own: %.1f us (%s); %.0f%% of the loop's own time, %.0f%% of a "
                 "message's time at %.1f/s\n",
                 writeUs, database.database().hasWriteAheadLog() ? "write-ahead log" : "rollback journal",
                 100.0 * writeUs / perRecipientUs, 100.0 * writeUs * corvaneSpread.median / 1e6, corvaneSpread.median);
-    std::printf("The same write and its flush to the disk: %.1f us\n", flushedUs);
+    std::printf("The same write and its flush to the disk: %.1f us; with a rollback journal flushed in every commit: "
+                "%.1f us\n",
+                flushedUs, rollbackUs);
     return 0;
 }
