@@ -89,7 +89,7 @@ public:
         m_process.start(QStringLiteral("/usr/bin/python3"),
                         {script, QStringLiteral("--mode"), QStringLiteral("plain"), QStringLiteral("--maildir"), maildir});
         QByteArray line;
-        while (!line.contains('\n') && m_process.waitForReadyRead(10000))
+        while (!line.contains('\n') && m_process.waitForReadyRead(60000))
             line += m_process.readAllStandardOutput();
         if (!line.startsWith("READY "))
             fail(QStringLiteral("the SMTP sink did not start"));
