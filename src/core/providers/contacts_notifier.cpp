@@ -19,6 +19,20 @@ bool matches(const ContactModel &contact, const QString &needle)
         || has(contact.email) || has(contact.ragioneSociale.value_or(QString()));
 }
 
+// The contacts whose names, address or company hold `query` (trimmed), in any case.
+QList<ContactModel> matching(QList<ContactModel> contacts, const QString &query)
+{
+    if (query.isEmpty())
+        return contacts;
+    const QString needle = query.toLower();
+    QList<ContactModel> kept;
+    for (const ContactModel &contact : contacts) {
+        if (matches(contact, needle))
+            kept.append(contact);
+    }
+    return kept;
+}
+
 }
 
 ContactsNotifier::ContactsNotifier(ProviderScope &scope)
@@ -49,20 +63,26 @@ void ContactsNotifier::refreshContacts()
     refreshWith([this] { return queryContacts(); });
 }
 
+QCoro::Task<> ContactsNotifier::refreshContactsInBackground()
+{
+    const std::optional<QString> path = DbHelper::instance().getDatabasePath();
+    if (!path) {
+        refreshContacts();
+        co_return;
+    }
+    std::function<QList<ContactModel>()> query = [path = *path, folder = selectedFolderId(), all = m_searchAllFolders,
+                                                   search = m_searchQuery] {
+        DbConnection db(path);
+        return matching(!folder || all ? ContactDao::allContacts(db) : ContactDao::contactsByFolder(db, *folder), search);
+    };
+    co_await refreshOffThread(std::move(query));
+}
+
 QList<ContactModel> ContactsNotifier::queryContacts()
 {
     const FolderId folder = selectedFolderId();
-    QList<ContactModel> contacts =
-        (!folder || m_searchAllFolders) ? m_dao.getAllContacts() : m_dao.getContactsByFolder(*folder);
-    if (m_searchQuery.isEmpty())
-        return contacts;
-    const QString needle = m_searchQuery.toLower();
-    QList<ContactModel> kept;
-    for (const ContactModel &contact : contacts) {
-        if (matches(contact, needle))
-            kept.append(contact);
-    }
-    return kept;
+    return matching((!folder || m_searchAllFolders) ? m_dao.getAllContacts() : m_dao.getContactsByFolder(*folder),
+                    m_searchQuery);
 }
 
 void ContactsNotifier::setSearchQuery(const QString &text)

@@ -22,6 +22,9 @@ public:
     bool searchAllFolders() const { return m_searchAllFolders; }
 
     void refreshContacts();
+    // The same reload read on a worker thread: a list of many thousand contacts (after a large
+    // import) never holds the window. Without a database file it reads on the spot.
+    QCoro::Task<> refreshContactsInBackground();
     // Kept trimmed; blanks only mean no search.
     void setSearchQuery(const QString &text);
     void setSearchAllFolders(bool all);

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/foundation/off_thread.h"
 #include "core/providers/async_value.h"
 #include "core/providers/notifier.h"
 
 #include <QList>
+#include <QPointer>
 #include <functional>
+#include <optional>
 
 // A container that publishes one list loaded from the database.
 template<typename T>
@@ -37,6 +40,30 @@ protected:
             if (current())
                 this->setState(Value::error(std::current_exception()));
         }
+    }
+
+    // The same reload with `query` run on a worker thread, for lists long enough to hold the
+    // window: the query touches no application state and reads through a connection of its own.
+    // The shown list stays until the new one is published; a newer refresh wins as above.
+    QCoro::Task<> refreshOffThread(std::function<QList<T>()> query)
+    {
+        if (this->isDisposed())
+            co_return;
+        const quint64 generation = ++m_generation;
+        if (!this->state().hasValue())
+            this->setState(Value::loading());
+        QPointer<QObject> self(this);
+        auto current = [&] { return self && !this->isDisposed() && generation == m_generation; };
+        if (!current())
+            co_return;
+        std::optional<Value> outcome;
+        try {
+            outcome = Value::data(co_await awaitOffThread(std::move(query)));
+        } catch (...) {
+            outcome = Value::error(std::current_exception());
+        }
+        if (current())
+            this->setState(std::move(*outcome));
     }
 
     // Publishes an edited copy of the shown list without reloading; nothing when no list is held.

@@ -446,7 +446,8 @@ QCoro::Task<> importContactsFromFile(ImportContainers containers, DialogPrompts 
             co_return;
         imported = dialog->importedCount();
     }
-    containers.contacts.refreshContacts();
+    // The folder may now hold a great many contacts: the list is read on a worker.
+    co_await containers.contacts.refreshContactsInBackground();
     if (!imported)
         co_return;
     const MessageDialog::Inputs done{Glyph::checkCircle, I18n::tr(QStringLiteral("Importazione Completata")),

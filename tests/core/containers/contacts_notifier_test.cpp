@@ -229,6 +229,37 @@ TEST_F(ContactsTest, engagementSelectionCountsOnlyTheNewlySelected)
     EXPECT_EQ(contacts.selectInteractedContacts(), 0);
 }
 
+TEST_F(ContactsTest, aBackgroundRefreshReadsTheListOnAWorkerAndYieldsToALaterRefresh)
+{
+    auto &contacts = scope.read(contactsProvider);
+    auto &navigation = scope.read(navigationProvider);
+    navigation.selectFolder(folderA);
+    // Written behind the list's back, as the importer's own connection does.
+    const qint64 marta = addContact(folderA, QStringLiteral("Marta"), QStringLiteral("Rossi"), QStringLiteral("marta@rossi.it"));
+    ASSERT_EQ(listed(), QList<qint64>{mario});
+    QCoro::waitFor(contacts.refreshContactsInBackground());
+    EXPECT_EQ(listed(), (QList<qint64>{mario, marta}));
+
+    // The search applies to what the worker read.
+    contacts.setSearchQuery(QStringLiteral("MARTA"));
+    addContact(folderA, QStringLiteral("Martina"), std::nullopt, QStringLiteral("martina@x.it"));
+    QCoro::waitFor(contacts.refreshContactsInBackground());
+    EXPECT_EQ(listed(), QList<qint64>{marta});
+
+    // A folder chosen while the worker reads is what the list shows in the end.
+    contacts.setSearchQuery(QString());
+    QCoro::Task<> reading = contacts.refreshContactsInBackground();
+    navigation.selectFolder(folderB);
+    QCoro::waitFor(std::move(reading));
+    EXPECT_EQ(listed(), QList<qint64>{anna});
+
+    // A failed read becomes the error state.
+    db().execute(QStringLiteral("ALTER TABLE CO01_CONTATTI RENAME TO CO01_AWAY"));
+    QCoro::waitFor(contacts.refreshContactsInBackground());
+    db().execute(QStringLiteral("ALTER TABLE CO01_AWAY RENAME TO CO01_CONTATTI"));
+    EXPECT_TRUE(contacts.state().hasError());
+}
+
 TEST_F(ContactsTest, aFailedWriteIsReportedAndLeavesTheListAsItWas)
 {
     auto &contacts = scope.read(contactsProvider);

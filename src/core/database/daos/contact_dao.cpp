@@ -47,15 +47,25 @@ QString ContactDao::emailKey(const QString &email)
 
 QList<ContactModel> ContactDao::getContactsByFolder(qint64 folderId)
 {
-    return readModels<ContactModel>(db(), Sql{QStringLiteral("SELECT * FROM CO01_CONTATTI WHERE ")}
-                                              + screenFolder(folderId)
-                                              + QStringLiteral(" ORDER BY CO01_COGNOME, CO01_NOME"));
+    return contactsByFolder(db(), folderId);
 }
 
 QList<ContactModel> ContactDao::getAllContacts()
 {
-    return readModels<ContactModel>(db(), Sql{QStringLiteral("SELECT * FROM CO01_CONTATTI WHERE ")}
-                                              + outsideTrashAndBlockList);
+    return allContacts(db());
+}
+
+QList<ContactModel> ContactDao::contactsByFolder(DbConnection &db, qint64 folderId)
+{
+    return readModels<ContactModel>(db, Sql{QStringLiteral("SELECT * FROM CO01_CONTATTI WHERE ")}
+                                            + screenFolder(folderId)
+                                            + QStringLiteral(" ORDER BY CO01_COGNOME, CO01_NOME"));
+}
+
+QList<ContactModel> ContactDao::allContacts(DbConnection &db)
+{
+    return readModels<ContactModel>(db, Sql{QStringLiteral("SELECT * FROM CO01_CONTATTI WHERE ")}
+                                            + outsideTrashAndBlockList);
 }
 
 FolderContactCounts ContactDao::getContactsCountByFolder()

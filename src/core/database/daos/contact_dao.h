@@ -81,6 +81,9 @@ public:
     QList<ContactModel> getContactsByFolder(qint64 folderId);
     // Every contact outside the trash and the block list, in id order.
     QList<ContactModel> getAllContacts();
+    // The same two lists read through a given connection: a worker thread's own.
+    static QList<ContactModel> contactsByFolder(DbConnection &db, qint64 folderId);
+    static QList<ContactModel> allContacts(DbConnection &db);
     FolderContactCounts getContactsCountByFolder();
 
     // --- Single contacts
