@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/contact_files_menu.h"
 
-#include "app/contact_dialogs_menu.h"
 #include "core/import_export/stored_export_contacts.h"
 #include "core/l10n/i18n.h"
 #include "core/providers/contacts_notifier.h"
@@ -35,7 +34,6 @@ void installContactFilesMenu(QMainWindow &window, ProviderScope &scope)
         runUserAction(exportContacts({scope.read(navigationProvider), scope.read(foldersProvider), scope.read(contactsProvider)},
                                      stored, DialogPrompts::standard(), &window));
     });
-    addContactDialogs(*menu, window, scope);
 }
 
 }

@@ -43,6 +43,13 @@ inline constexpr char aiNewsletterTone[] = "ai_newsletter_tone";
 inline constexpr char aiNewsletterUrl[] = "ai_newsletter_url";
 inline constexpr char aiNewsletterPrompt[] = "ai_newsletter_prompt";
 
+// The contacts grid's layout: column order, widths and visibility (JSON texts), and its sort.
+inline constexpr char contactsColumnOrder[] = "newsletter_contacts_column_order";
+inline constexpr char contactsColumnWidths[] = "newsletter_contacts_column_widths";
+inline constexpr char contactsVisibleColumns[] = "newsletter_contacts_visible_columns";
+inline constexpr char contactsSortColumn[] = "newsletter_contacts_sort_column";
+inline constexpr char contactsSortAscending[] = "newsletter_contacts_sort_ascending";
+
 // The number of rows of the disposable-domain table, as decimal text (kept once positive).
 inline constexpr char totalDisposableDomainsCount[] = "total_disposable_domains_count";
 // The two DNS-over-HTTPS services of list verification (scheme, host and port; the path is the

@@ -6,6 +6,7 @@
 #include "core/providers/folders_notifier.h"
 #include "core/providers/locale_notifier.h"
 #include "core/providers/navigation_notifier.h"
+#include "ui/contacts/contacts_view.h"
 #include "ui/sidebar/sidebar_widget.h"
 #include "ui/widgets/language_selector.h"
 
@@ -67,10 +68,12 @@ MainShell::MainShell(ProviderScope &scope, QWidget *parent)
     auto *body = new QHBoxLayout;
     body->setContentsMargins(0, 0, 0, 0);
     body->addWidget(m_sidebar);
-    body->addWidget(m_status, 1);
+    m_contacts = new ContactsView(scope, ContactsView::standardTools(scope), this);
+    body->addWidget(m_contacts, 1);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_toolBar);
+    layout->addWidget(m_status);
     layout->addLayout(body, 1);
 
     scope.listen<FoldersNotifier>(foldersProvider, this, [this](FoldersNotifier &) { renderStatus(); });

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class ProviderScope;
+class ContactsView;
 class QLabel;
 class SidebarWidget;
 class QToolBar;
@@ -20,6 +21,7 @@ public:
     // Where other parts of the application add their controls (language, theme, about).
     QToolBar *toolBar() const { return m_toolBar; }
     SidebarWidget *sidebar() const { return m_sidebar; }
+    ContactsView *contacts() const { return m_contacts; }
 
 private:
     void renderStatus();
@@ -28,4 +30,5 @@ private:
     QToolBar *m_toolBar;
     SidebarWidget *m_sidebar;
     QLabel *m_status;
+    ContactsView *m_contacts = nullptr;
 };

@@ -353,6 +353,20 @@ QString shape(Glyph glyph)
                                    "<path d='M10 17l3 3 7-7'/>"));
     case Glyph::cursorClick:
         return line(QStringLiteral("<path d='M9 9l10 4-4 1.5L13.5 19z'/><path d='M5 5l1.5 1.5M9 3v2.2M3 9h2.2M5.2 12.8l1.5-1.5'/>"));
+    case Glyph::cancelCircle:
+        return QStringLiteral("<circle cx='12' cy='12' r='10' fill='%1'/>"
+                              "<path d='M8.6 8.6l6.8 6.8M15.4 8.6l-6.8 6.8' stroke='white' stroke-width='2.2' stroke-linecap='round'/>");
+    case Glyph::cancelOutline:
+        return line(QStringLiteral("<circle cx='12' cy='12' r='9'/><path d='M9 9l6 6M15 9l-6 6'/>"));
+    case Glyph::deselect:
+        return line(QStringLiteral("<path d='M4 7V5a1 1 0 0 1 1-1h2M10.5 4h3M17 4h2a1 1 0 0 1 1 1v2M20 10.5v3M20 17v2a1 1 0 0 1-1 1h-2"
+                                   "M13.5 20h-3M7 20H5a1 1 0 0 1-1-1v-2M4 13.5v-3'/>"));
+    case Glyph::viewColumn:
+        return line(QStringLiteral("<rect x='3' y='5' width='18' height='14' rx='1.5'/><path d='M9 5v14M15 5v14'/>"));
+    case Glyph::arrowLeft:
+        return line(QStringLiteral("<path d='M14.5 6.5L9 12l5.5 5.5' stroke-width='2.2'/>"));
+    case Glyph::doubleArrowLeft:
+        return line(QStringLiteral("<path d='M12 6.5L6.5 12l5.5 5.5M18 6.5L12.5 12l5.5 5.5' stroke-width='2.2'/>"));
     }
     return {};
 }

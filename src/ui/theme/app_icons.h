@@ -135,6 +135,14 @@ enum class Glyph {
     aspectRatio,   // a frame with corner marks
     cloudOff,      // a cloud struck through
     hourglass,
+
+    // The contacts screen.
+    cancelCircle,  // filled circle with a cross: a flag that is off
+    cancelOutline, // outlined circle with a cross: a consent not given
+    deselect,      // a dashed square: clear the selection
+    viewColumn,    // three columns in a box: the grid's columns
+    arrowLeft,     // a chevron pointing left: restore one
+    doubleArrowLeft, // two chevrons pointing left: restore all
 };
 
 QPixmap pixmap(Glyph glyph, const QColor &color, int size, qreal devicePixelRatio = 2.0);

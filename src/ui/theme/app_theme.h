@@ -203,6 +203,9 @@ inline constexpr QRgb checkIdle = 0xFF9E9E9E;
 inline constexpr QRgb fixTypos = 0xFF0891B2;
 inline constexpr QRgb fixPrefix20 = 0xFF9333EA;
 inline constexpr ThemedColor checkBoxFill{0xFFFFFFFF, 0xFF0F172A, 0xFF0F172A};
+// The contacts screen's block-list cleaning: its raised button and the confirmation's header.
+inline constexpr QRgb cleaningAccent = 0xFF00796B;
+inline constexpr QRgb cleaningHeader = 0xFF0D9488;
 inline constexpr ThemedColor highlightedRow{0xFFDBEAFE, 0x593B82F6, 0x593B82F6};
 }
 

@@ -1,0 +1,175 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/models/contact_grid_model.h"
+
+#include "core/contacts/contact_grid_columns.h"
+#include "core/contacts/email_syntax_and_typo_service.h"
+#include "core/l10n/i18n.h"
+
+namespace Columns = ContactGridColumns;
+using Kind = ContactGridColumns::Kind;
+
+ContactGridModel::ContactGridModel(Writers writers, QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_writers(std::move(writers))
+{
+}
+
+void ContactGridModel::setRows(QList<ContactModel> contacts, QList<int> order)
+{
+    bool samePlaces = order.size() == m_order.size();
+    for (qsizetype row = 0; samePlaces && row < order.size(); ++row)
+        samePlaces = contacts.at(order.at(row)).id == m_contacts.at(m_order.at(row)).id;
+    if (!samePlaces) {
+        beginResetModel();
+        m_contacts = std::move(contacts);
+        m_order = std::move(order);
+        endResetModel();
+        return;
+    }
+    m_contacts = std::move(contacts);
+    m_order = std::move(order);
+    if (!m_order.isEmpty() && !m_columns.isEmpty())
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+void ContactGridModel::setColumns(const QStringList &keys)
+{
+    if (keys == m_columns)
+        return;
+    beginResetModel();
+    m_columns = keys;
+    m_labels.clear();
+    for (const QString &key : keys)
+        m_labels.append(key == Columns::selectKey ? QString() : Columns::label(key));
+    endResetModel();
+}
+
+void ContactGridModel::setHighlightedId(std::optional<qint64> id)
+{
+    if (id == m_highlightedId)
+        return;
+    const int before = m_highlightedId ? rowOf(*m_highlightedId) : -1;
+    m_highlightedId = id;
+    const int after = id ? rowOf(*id) : -1;
+    for (const int row : {before, after}) {
+        if (row >= 0)
+            Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1), {highlightedRole});
+    }
+}
+
+int ContactGridModel::rowOf(qint64 id) const
+{
+    for (qsizetype row = 0; row < m_order.size(); ++row) {
+        if (m_contacts.at(m_order.at(row)).id == id)
+            return int(row);
+    }
+    return -1;
+}
+
+int ContactGridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_order.size());
+}
+
+int ContactGridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QVariant ContactGridModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+        return {};
+    const ContactModel &contact = contactAt(index.row());
+    const QString &key = m_columns.at(index.column());
+    const Kind kind = Columns::kind(key);
+    switch (role) {
+    case Qt::DisplayRole:
+        if (kind == Kind::gender)
+            return Columns::genderLabel(Columns::value(contact, key));
+        if (key == Columns::countryKey)
+            return contact.nazione ? I18n::tr(*contact.nazione) : QString();
+        if (kind == Kind::tag)
+            return I18n::tr(QStringLiteral("Newsletter"));
+        return Columns::value(contact, key);
+    case Qt::EditRole:
+        return Columns::value(contact, key);
+    case Qt::ToolTipRole:
+        return kind == Kind::text || kind == Kind::date ? QVariant(Columns::value(contact, key)) : QVariant();
+    case Qt::CheckStateRole:
+        if (kind == Kind::selection)
+            return contact.selezionato ? Qt::Checked : Qt::Unchecked;
+        return {};
+    case keyRole:
+        return key;
+    case flagRole:
+        return kind == Kind::flag ? QVariant(Columns::flag(contact, key)) : QVariant();
+    case invalidEmailRole:
+        return key == Columns::emailKey && !EmailSyntaxAndTypoService::isValidEmail(contact.email);
+    case highlightedRole:
+        return m_highlightedId && contact.id == m_highlightedId;
+    case idRole:
+        return contact.id ? QVariant(qlonglong(*contact.id)) : QVariant();
+    default:
+        return {};
+    }
+}
+
+bool ContactGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+        return false;
+    const ContactModel contact = contactAt(index.row());
+    const QString key = m_columns.at(index.column());
+    const Kind kind = Columns::kind(key);
+    if (kind == Kind::selection && role == Qt::CheckStateRole) {
+        if (!contact.id || !m_writers.select)
+            return false;
+        m_writers.select(*contact.id, value.toInt() == Qt::Checked);
+        return true;
+    }
+    if (!m_writers.update)
+        return false;
+    if (kind == Kind::flag && role == Qt::EditRole)
+        return m_writers.update(Columns::withFlag(contact, key, value.toBool()));
+    if ((kind == Kind::text || kind == Kind::date || kind == Kind::gender) && role == Qt::EditRole) {
+        const QString text = value.toString().trimmed();
+        // A contact cannot lose its address: an emptied e-mail is not written.
+        if (key == Columns::emailKey && text.isEmpty())
+            return false;
+        if (text == Columns::value(contact, key).trimmed())
+            return true;
+        return m_writers.update(Columns::withText(contact, key, text));
+    }
+    return false;
+}
+
+Qt::ItemFlags ContactGridModel::flags(const QModelIndex &index) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+        return Qt::NoItemFlags;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    switch (Columns::kind(m_columns.at(index.column()))) {
+    case Kind::selection:
+        return flags | Qt::ItemIsUserCheckable;
+    case Kind::text:
+    case Kind::date:
+    case Kind::gender:
+    case Kind::flag:
+        return flags | Qt::ItemIsEditable;
+    case Kind::tag:
+        return flags;
+    }
+    return flags;
+}
+
+QVariant ContactGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_columns.size())
+        return {};
+    if (role == Qt::DisplayRole)
+        return m_labels.at(section);
+    if (role == keyRole)
+        return m_columns.at(section);
+    return {};
+}
