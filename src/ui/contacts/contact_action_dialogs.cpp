@@ -158,11 +158,13 @@ QCoro::Task<> showHelp(DialogPrompts &prompts, QWidget *parent)
                          + I18n::tr(QStringLiteral("Seleziona i contatti che desideri rimuovere dalla Block List"))
                          + QStringLiteral("\n3. ")
                          + I18n::tr(QStringLiteral("Torna qui nella Block List e premi nuovamente questo pulsante"));
-    co_await prompts.inform({.glyph = AppIcons::Glyph::infoOutline,
-                             .title = I18n::tr(QStringLiteral("Nessun Contatto Selezionato")),
-                             .text = text,
-                             .buttonLabel = I18n::tr(QStringLiteral("Ho capito"))},
-                            parent);
+    MessageDialog::Inputs message{.glyph = AppIcons::Glyph::infoOutline,
+                                  .title = I18n::tr(QStringLiteral("Nessun Contatto Selezionato")),
+                                  .text = text,
+                                  .buttonLabel = I18n::tr(QStringLiteral("Ho capito"))};
+    // Started apart from the co_await: GCC 12 destroys a call's temporary arguments there twice.
+    auto informing = prompts.inform(std::move(message), parent);
+    co_await std::move(informing);
 }
 
 QCoro::Task<> showNoMatch(DialogPrompts &prompts, int selectedCount, QWidget *parent)
@@ -171,11 +173,12 @@ QCoro::Task<> showNoMatch(DialogPrompts &prompts, int selectedCount, QWidget *pa
                                                  "presente nella Block List."),
                                   {{QStringLiteral("count"), countText(selectedCount)}})
                          + QStringLiteral("\n\n") + I18n::tr(QStringLiteral("La Block List è già pulita da questi contatti."));
-    co_await prompts.inform({.glyph = AppIcons::Glyph::checkCircle,
-                             .title = I18n::tr(QStringLiteral("Nessuna Corrispondenza Trovata")),
-                             .text = text,
-                             .buttonLabel = I18n::tr(QStringLiteral("OK"))},
-                            parent);
+    MessageDialog::Inputs message{.glyph = AppIcons::Glyph::checkCircle,
+                                  .title = I18n::tr(QStringLiteral("Nessuna Corrispondenza Trovata")),
+                                  .text = text,
+                                  .buttonLabel = I18n::tr(QStringLiteral("OK"))};
+    auto informing = prompts.inform(std::move(message), parent);
+    co_await std::move(informing);
 }
 
 QCoro::Task<std::optional<Options>> confirm(BlockListCleaningStats stats, QWidget *parent)

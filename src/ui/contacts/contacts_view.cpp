@@ -502,7 +502,8 @@ QWidget *ContactsView::buildToolbar()
                                    I18n::tr(QStringLiteral("Invia Newsletter")), [this] { return sendNewsletter(); });
     send->setText(I18n::tr(QStringLiteral("Invia Newsletter")));
     send->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    send->setFixedSize(QSize());
+    send->setMinimumWidth(0);
+    send->setMaximumWidth(QWIDGETSIZE_MAX);
     send->setFixedHeight(36);
     row->addWidget(send);
     QWidget *cleanDivider = divider(strip);
@@ -894,8 +895,11 @@ void ContactsView::toggleSort(const QString &key)
 QCoro::Task<> ContactsView::moveSelected()
 {
     const std::optional<qint64> source = currentFolderId();
-    std::optional<MoveTarget> target = co_await MoveContactsDialog::choose(
-        {source, folderList(), m_scope.read(contactsCountProvider).countsOrEmpty()}, this);
+    MoveContactsDialog::Inputs inputs{source, folderList(), m_scope.read(contactsCountProvider).countsOrEmpty()};
+    // Every awaited call is started in a statement of its own: GCC 12 destroys the temporary
+    // arguments of a call inside a co_await expression twice.
+    auto choosing = MoveContactsDialog::choose(std::move(inputs), this);
+    const std::optional<MoveTarget> target = co_await std::move(choosing);
     if (target)
         m_scope.read(contactsProvider).moveSelectedContactsToFolder(target->folderId, source);
 }
@@ -916,7 +920,8 @@ QCoro::Task<> ContactsView::deleteSelected()
         question.text = I18n::tr(QStringLiteral("Sei sicuro di voler spostare tutti i contatti selezionati nel Cestino?"));
         question.confirmLabel = I18n::tr(QStringLiteral("Sposta nel Cestino"));
     }
-    const bool confirmed = co_await m_tools.prompts.confirm(question, this);
+    auto asking = m_tools.prompts.confirm(std::move(question), this);
+    const bool confirmed = co_await std::move(asking);
     if (confirmed && self)
         self->m_scope.read(contactsProvider).deleteSelectedContacts();
 }
@@ -934,7 +939,8 @@ QCoro::Task<> ContactsView::deleteHighlighted()
         question.text = I18n::tr(QStringLiteral("Sei sicuro di voler eliminare permanentemente questo contatto dal database? "
                                                 "Questa operazione non può essere annullata."));
         question.confirmLabel = I18n::tr(QStringLiteral("Elimina Definitivamente"));
-        const bool confirmed = co_await m_tools.prompts.confirm(question, this);
+        auto asking = m_tools.prompts.confirm(std::move(question), this);
+        const bool confirmed = co_await std::move(asking);
         if (!confirmed || !self)
             co_return;
     }
@@ -968,7 +974,8 @@ QCoro::Task<> ContactsView::restoreAllTrash()
                                             "nelle rispettive cartelle originarie?"));
     question.kind = ConfirmDialog::Kind::accent;
     question.confirmLabel = I18n::tr(QStringLiteral("Ripristina tutto"));
-    const bool confirmed = co_await m_tools.prompts.confirm(question, this);
+    auto asking = m_tools.prompts.confirm(std::move(question), this);
+    const bool confirmed = co_await std::move(asking);
     if (confirmed && self)
         self->m_scope.read(contactsProvider).restoreAllFromTrash();
 }
@@ -982,7 +989,8 @@ QCoro::Task<> ContactsView::emptyTrash()
     question.text = I18n::tr(QStringLiteral("Sei sicuro di voler eliminare permanentemente tutti i contatti presenti nel "
                                             "Cestino? Questa operazione non può essere annullata."));
     question.confirmLabel = I18n::tr(QStringLiteral("Svuota Cestino"));
-    const bool confirmed = co_await m_tools.prompts.confirm(question, this);
+    auto asking = m_tools.prompts.confirm(std::move(question), this);
+    const bool confirmed = co_await std::move(asking);
     if (confirmed && self)
         self->m_scope.read(contactsProvider).emptyTrash();
 }
@@ -993,14 +1001,17 @@ QCoro::Task<> ContactsView::cleanBlockList()
     ContactsNotifier &contacts = m_scope.read(contactsProvider);
     const BlockListCleaningStats stats = contacts.checkBlockListCleaningStats();
     if (stats.selectedCount == 0) {
-        co_await BlockListCleaningDialogs::showHelp(m_tools.prompts, this);
+        auto helping = BlockListCleaningDialogs::showHelp(m_tools.prompts, this);
+        co_await std::move(helping);
         co_return;
     }
     if (stats.blockListMatches == 0) {
-        co_await BlockListCleaningDialogs::showNoMatch(m_tools.prompts, stats.selectedCount, this);
+        auto telling = BlockListCleaningDialogs::showNoMatch(m_tools.prompts, stats.selectedCount, this);
+        co_await std::move(telling);
         co_return;
     }
-    const std::optional<BlockListCleaningDialogs::Options> options = co_await BlockListCleaningDialogs::confirm(stats, this);
+    auto confirming = BlockListCleaningDialogs::confirm(stats, this);
+    const std::optional<BlockListCleaningDialogs::Options> options = co_await std::move(confirming);
     if (!options || !self)
         co_return;
     const CleanBlockListResult result =
@@ -1020,12 +1031,14 @@ QCoro::Task<> ContactsView::editHighlighted()
     const std::optional<ContactModel> contact = loadedContact(m_highlightedId);
     if (!contact)
         co_return;
-    co_await ContactEditDialog::openFor(formServices(), contact, this);
+    auto editing = ContactEditDialog::openFor(formServices(), contact, this);
+    co_await std::move(editing);
 }
 
 QCoro::Task<> ContactsView::addContact()
 {
-    co_await ContactEditDialog::openFor(formServices(), std::nullopt, this);
+    auto adding = ContactEditDialog::openFor(formServices(), std::nullopt, this);
+    co_await std::move(adding);
 }
 
 QCoro::Task<> ContactsView::editCurrentFolder()
@@ -1033,7 +1046,8 @@ QCoro::Task<> ContactsView::editCurrentFolder()
     const std::optional<FolderModel> folder = currentFolder();
     if (!folder)
         co_return;
-    co_await FolderEditDialog::present(FolderEditDialog::Mode::editWithoutParent, m_scope.read(foldersProvider), folder, this);
+    auto editing = FolderEditDialog::present(FolderEditDialog::Mode::editWithoutParent, m_scope.read(foldersProvider), folder, this);
+    co_await std::move(editing);
 }
 
 QCoro::Task<> ContactsView::verifyContacts()
@@ -1066,5 +1080,6 @@ QCoro::Task<> ContactsView::sendNewsletter()
     CampaignHandOff handOff = campaignHandOff();
     if (handOff.selectedContacts.isEmpty() && (!handOff.folderId || *handOff.folderId <= 0))
         co_return;
-    co_await m_tools.openCampaignWizard(std::move(handOff), this);
+    auto opening = m_tools.openCampaignWizard(std::move(handOff), this);
+    co_await std::move(opening);
 }

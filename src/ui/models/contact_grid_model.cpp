@@ -78,7 +78,7 @@ int ContactGridModel::columnCount(const QModelIndex &parent) const
 
 QVariant ContactGridModel::data(const QModelIndex &index, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+    if (!index.isValid() || !checkIndex(index))
         return {};
     const ContactModel &contact = contactAt(index.row());
     const QString &key = m_columns.at(index.column());
@@ -117,7 +117,7 @@ QVariant ContactGridModel::data(const QModelIndex &index, int role) const
 
 bool ContactGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+    if (!index.isValid() || !checkIndex(index))
         return false;
     const ContactModel contact = contactAt(index.row());
     const QString key = m_columns.at(index.column());
@@ -146,7 +146,7 @@ bool ContactGridModel::setData(const QModelIndex &index, const QVariant &value, 
 
 Qt::ItemFlags ContactGridModel::flags(const QModelIndex &index) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+    if (!index.isValid() || !checkIndex(index))
         return Qt::NoItemFlags;
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     switch (Columns::kind(m_columns.at(index.column()))) {

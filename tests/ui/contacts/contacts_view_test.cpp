@@ -142,7 +142,9 @@ protected:
     }
     void doubleClick(qint64 contactId, const QString &key)
     {
+        // QTest's double click is the second press alone: the first comes before it.
         const QPoint at = pointOf(cell(contactId, key));
+        QTest::mouseClick(view->grid()->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(view->grid()->viewport(), Qt::LeftButton, {}, at);
     }
     void clickHeader(const QString &key)
