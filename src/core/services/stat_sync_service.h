@@ -4,6 +4,7 @@
 #include "core/database/db_helper.h"
 #include "core/foundation/json.h"
 #include "core/l10n/i18n.h"
+#include "core/services/unsubscribe_counts.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -11,16 +12,6 @@
 #include <optional>
 
 class HttpClient;
-
-// The counts of one unsubscribe feed: contacts moved out of the newsletter, tracking consents
-// revoked, and their sum.
-struct UnsubscribeCounts
-{
-    int newsletter = 0;
-    int tracking = 0;
-    int total = 0;
-    bool operator==(const UnsubscribeCounts &) const = default;
-};
 
 struct StatSyncOptions
 {

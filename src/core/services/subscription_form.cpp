@@ -5,6 +5,7 @@
 #include "core/foundation/preferences_service.h"
 #include "core/l10n/i18n.h"
 #include "core/services/auth_service.h"
+#include "core/services/stat_sync_service.h"
 
 #include <QHash>
 

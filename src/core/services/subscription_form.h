@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/services/stat_sync_service.h"
+#include "core/services/unsubscribe_counts.h"
 
 #include <QColor>
 #include <QCoroTask>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/database/daos/contact_dao.h"
+#include "core/database/models/contact_stats.h"
 #include "core/folders/folder_tree.h"
 
 #include <QAbstractItemModel>

@@ -2,6 +2,7 @@
 #include "ui/preview/preview_card_geometry.h"
 
 #include "core/color/hct.h"
+#include "ui/theme/app_theme.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -374,10 +375,11 @@ QString PreviewCardGeometry::styleSheet(const QMargins &padding) const
         "html body [data-type=email-card], html body .email-card-wrapper {"
         " margin: 0 auto !important; max-width: none !important; width: 100% !important; }\n"
         "html body p { margin: 0 !important; padding: 0 !important; }\n"
-        "html body hr { border: none !important; height: 1px !important;"
-        " background-color: #CBD5E1 !important; margin: 8px 0 !important; }\n"
         // The preview draws its own scroll bar.
         "::-webkit-scrollbar { display: none !important; }\n");
+    css += QStringLiteral("html body hr { border: none !important; height: 1px !important;"
+                          " background-color: %1 !important; margin: 8px 0 !important; }\n")
+               .arg(QColor::fromRgba(AppColors::previewDivider).name());
     css += QStringLiteral("html { background-color: %1 !important; overflow-y: auto; padding: %2 %3 %4 %5 !important;"
                           " margin: 0 !important; pointer-events: none; }\n")
                .arg(cssColor(pageBackground), px(padding.top()), px(padding.right()), px(padding.bottom()),

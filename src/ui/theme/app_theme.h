@@ -117,6 +117,8 @@ inline constexpr QRgb softShadow = 0x1E000000; // under a raised segment
 // Flags without a picture: a neutral tile with the country code.
 inline constexpr QRgb flagTile = 0xFFCBD5E1;
 inline constexpr QRgb flagTileText = 0xFF334155;
+// A divider line inside a previewed message, the colour the message itself gives it.
+inline constexpr QRgb previewDivider = 0xFFCBD5E1;
 // A segmented switch or badge laid on a dialog header: its track, and its disabled label.
 inline constexpr QRgb onHeaderTrack = 0x26FFFFFF;
 inline constexpr QRgb onHeaderDisabled = 0x78FFFFFF;

@@ -3,6 +3,7 @@
 
 #include "core/database/db_helper.h"
 #include "core/database/models/contact_model.h"
+#include "core/database/models/contact_stats.h"
 
 #include <QList>
 #include <QMap>
@@ -12,48 +13,6 @@
 #include <map>
 #include <optional>
 #include <qcoro/qcorotask.h>
-
-// A nullable folder id: none stands for "no folder" or, where an operation says so, "every
-// folder outside the trash and the block list".
-using FolderId = std::optional<qint64>;
-
-struct FolderContactStats
-{
-    int total = 0;
-    int selected = 0;
-    bool operator==(const FolderContactStats &) const = default;
-};
-
-struct BlockListCleaningStats
-{
-    int selectedCount = 0;
-    int blockListMatches = 0;
-    QStringList sampleEmails; // at most five
-    bool operator==(const BlockListCleaningStats &) const = default;
-};
-
-struct CleanBlockListResult
-{
-    int deletedCount = 0;
-    bool operator==(const CleanBlockListResult &) const = default;
-};
-
-struct FolderDuplicatesStats
-{
-    int duplicateEmails = 0;  // distinct addresses that occur more than once
-    int duplicateRecords = 0; // surplus rows: occurrences minus one, summed over those addresses
-    bool operator==(const FolderDuplicatesStats &) const = default;
-};
-
-struct SplitFolderResult
-{
-    int contactCount = 0;
-    int folderCount = 0;
-    bool operator==(const SplitFolderResult &) const = default;
-};
-
-// Per-folder counts; both the none key and 0 carry the contacts without a folder.
-using FolderContactCounts = std::map<FolderId, FolderContactStats>;
 
 // The one place where contacts (CO01_CONTATTI) are read and changed. Every bulk change is one
 // set-based statement, or a few of them, with every value bound. The connection is fetched
