@@ -2,6 +2,7 @@
 #include "ui/contacts/list_verification_dialog.h"
 
 #include "core/contacts/contact_verification.h"
+#include "core/foundation/count_format.h"
 #include "core/l10n/i18n.h"
 #include "ui/models/verification_results_model.h"
 #include "ui/theme/app_icons.h"
@@ -24,20 +25,14 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace Names = VerificationNames;
 
 namespace {
 
-QString grouped(qint64 number)
-{
-    QString digits = QString::number(number);
-    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
-        digits.insert(at, QLatin1Char('.'));
-    return digits;
-}
-
-// One of the nine checks: its label in its colour, a tick and a thicker border once done.
+// One of the nine checks: its label in its colour, a tick and a thicker border once done. The
+// change between the two looks runs over 250 ms.
 class CheckChip : public QWidget
 {
 public:
@@ -46,16 +41,23 @@ public:
         , m_colour(std::move(colour))
     {
         setAttribute(Qt::WA_StyledBackground, false);
+        m_tick.setDuration(250);
+        m_tick.setEasingCurve(QEasingCurve::InOutQuad);
+        QObject::connect(&m_tick, &QVariantAnimation::valueChanged, this, [this] { update(); });
     }
 
     void setTicked(bool ticked)
     {
         if (ticked == m_ticked)
             return;
+        const qreal from = tickAmount();
         m_ticked = ticked;
         setProperty("ticked", ticked);
         updateGeometry();
-        update();
+        m_tick.stop();
+        m_tick.setStartValue(from);
+        m_tick.setEndValue(ticked ? 1.0 : 0.0);
+        m_tick.start();
     }
     bool isTicked() const { return m_ticked; }
 
@@ -73,33 +75,52 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const bool dark = AppTheme::isDark(this);
+        const qreal tick = tickAmount();
         QColor fill = AppTheme::color(AppColors::checkBoxFill, this);
-        if (dark && m_ticked) {
-            fill = m_colour;
-            fill.setAlphaF(0.3);
+        if (dark) {
+            QColor tinted = m_colour;
+            tinted.setAlphaF(0.3);
+            fill = mix(fill, tinted, tick);
         }
-        const qreal width = m_ticked ? 1.8 : 1.2;
+        const qreal width = 1.2 + 0.6 * tick;
         const QRectF box = QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2);
         painter.setPen(QPen(m_colour, width));
         painter.setBrush(fill);
         painter.drawRoundedRect(box, 8, 8);
         int x = 10;
         if (m_ticked) {
+            painter.setOpacity(tick);
             painter.drawPixmap(QRect(x, (height() - 14) / 2, 14, 14), AppIcons::pixmap(AppIcons::Glyph::checkCircle, m_colour, 14));
+            painter.setOpacity(1.0);
             x += 18;
         }
         QFont bold = font();
         bold.setBold(true);
         bold.setPixelSize(11);
         painter.setFont(bold);
-        painter.setPen(dark && m_ticked ? AppTheme::onHeaderColor() : m_colour);
-        painter.drawText(QRect(x, 0, width > 0 ? this->width() - x - 8 : 0, height()), Qt::AlignVCenter | Qt::AlignLeft, m_label);
+        painter.setPen(dark ? mix(m_colour, AppTheme::onHeaderColor(), tick) : m_colour);
+        painter.drawText(QRect(x, 0, this->width() - x - 8, height()), Qt::AlignVCenter | Qt::AlignLeft, m_label);
     }
 
 private:
+    qreal tickAmount() const
+    {
+        if (m_tick.state() == QAbstractAnimation::Running)
+            return m_tick.currentValue().toReal();
+        return m_ticked ? 1.0 : 0.0;
+    }
+
+    static QColor mix(const QColor &from, const QColor &to, qreal amount)
+    {
+        const auto blend = [amount](float a, float b) { return a + (b - a) * float(amount); };
+        return QColor::fromRgbF(blend(from.redF(), to.redF()), blend(from.greenF(), to.greenF()),
+                                blend(from.blueF(), to.blueF()), blend(from.alphaF(), to.alphaF()));
+    }
+
     QString m_label;
     QColor m_colour;
     bool m_ticked = false;
+    QVariantAnimation m_tick;
 };
 
 // Rows 40 high: the clicked contact's row in light blue, the others alternating; the reason
@@ -448,7 +469,7 @@ QString ListVerificationDialog::descriptionText() const
     return I18n::tr(QStringLiteral("La verifica controlla prefissi \"20\" anomali, email composte di soli numeri, domini usa e getta "
                                    "(tra {count}), duplicati interni, typo dei domini, sintassi RFC 5322, spam-trap/no-reply, "
                                    "esistenza DNS e record MX."),
-                    {{QStringLiteral("count"), count < 1 ? QStringLiteral("121.568") : grouped(count)}});
+                    {{QStringLiteral("count"), count < 1 ? QStringLiteral("121.568") : CountFormat::grouped(count)}});
 }
 
 void ListVerificationDialog::render()
