@@ -11,6 +11,8 @@
 #include "core/contacts/contact_verification.h"
 #include "core/contacts/disposable_domains_service.h"
 #include "core/database/db_helper.h"
+#include "core/foundation/clock.h"
+#include "core/foundation/preferences_service.h"
 #include "core/net/http_client.h"
 #include "core/providers/contacts_notifier.h"
 #include "core/providers/provider_scope.h"
