@@ -120,6 +120,18 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
     timer.start(request.timeoutMs);
     if (request.abortWith)
         QObject::connect(request.abortWith.data(), &QObject::destroyed, reply.get(), [r = reply.get()] { r->abort(); });
+    // The announced size stops the transfer before anything arrives; a server that announces
+    // none is stopped as soon as it has sent too much.
+    bool tooLarge = false;
+    if (request.maxBodyBytes > 0) {
+        QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
+                         [&tooLarge, cap = request.maxBodyBytes, r = reply.get()](qint64 received, qint64 total) {
+                             if (!tooLarge && (received > cap || total > cap)) {
+                                 tooLarge = true;
+                                 r->abort();
+                             }
+                         });
+    }
 
     co_await reply.get();
     timer.stop();
@@ -129,7 +141,12 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
     response.reasonPhrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
     response.body = reply->readAll();
     response.headers = reply->rawHeaderPairs();
-    if (timedOut) {
+    if (tooLarge) {
+        response.failure = HttpResponse::Failure::TooLarge;
+        response.body.clear();
+        response.errorText = I18n::tr(QStringLiteral("Risposta troppo grande: {url}"),
+                                      {{QStringLiteral("url"), safeUrl(request.url)}});
+    } else if (timedOut) {
         response.failure = HttpResponse::Failure::Timeout;
         response.errorText = I18n::tr(QStringLiteral("Timeout della richiesta dopo {seconds} secondi: {url}"),
                                       {{QStringLiteral("seconds"), QString::number(request.timeoutMs / 1000.0)},

@@ -32,6 +32,7 @@ struct HttpRequest
     QByteArray body;
     std::vector<MultipartField> multipart; // when not empty, sent as multipart/form-data
     int timeoutMs = 30000;                 // for the whole exchange, not only inactivity
+    qint64 maxBodyBytes = 0;               // a larger answer is abandoned (TooLarge); 0: no limit
     // When set, destroying this object aborts the request (a closed dialog cuts off its call);
     // the answer is then a network failure.
     QPointer<const QObject> abortWith;
@@ -42,7 +43,7 @@ struct HttpRequest
 
 struct HttpResponse
 {
-    enum class Failure { None, Timeout, Network };
+    enum class Failure { None, Timeout, Network, TooLarge };
 
     int status = 0;
     QByteArray reasonPhrase;

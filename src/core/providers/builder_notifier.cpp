@@ -218,20 +218,23 @@ void BuilderNotifier::clearAll()
     restart({}, false);
 }
 
-void BuilderNotifier::loadMessage(qint64 id, const QString &name, const QString &subject, const QString &json)
+bool BuilderNotifier::loadMessage(qint64 id, const QString &name, const QString &subject, const QString &json)
 {
     Blocks blocks;
+    OrderedJson pageProps = m_pageProps;
     try {
-        blocks = readDocument(json, m_pageProps);
+        blocks = readDocument(json, pageProps);
     } catch (const std::exception &e) {
         Log::dev(QStringLiteral("Errore nel caricamento del messaggio: ") + QString::fromUtf8(e.what()));
-        return;
+        return false;
     }
+    m_pageProps = std::move(pageProps);
     m_messageId = id;
     m_messageName = name;
     m_messageSubject = subject;
     m_subjectDraft = subject;
     restart(std::move(blocks), false);
+    return true;
 }
 
 OrderedJson BuilderNotifier::loadAsNewMessage(const QString &subject, const QString &json)

@@ -43,7 +43,8 @@ public:
     bool canRedo() const { return m_historyIndex < m_history.size() - 1; }
 
     void clearAll();
-    void loadMessage(qint64 id, const QString &name, const QString &subject, const QString &json);
+    // False when the document cannot be read: then nothing changes, page properties included.
+    bool loadMessage(qint64 id, const QString &name, const QString &subject, const QString &json);
     // Returns the document's page properties, or null.
     OrderedJson loadAsNewMessage(const QString &subject, const QString &json);
     void setGeneratedMessage(const QString &subject, const QList<MailBlock> &blocks);

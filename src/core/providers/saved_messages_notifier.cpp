@@ -2,6 +2,7 @@
 #include "core/providers/saved_messages_notifier.h"
 
 #include "core/database/db_helper.h"
+#include "core/foundation/iso_dates.h"
 
 const Provider<SavedMessagesNotifier> savedMessagesProvider("savedMessagesProvider", [](ProviderScope &) {
     return std::make_unique<SavedMessagesNotifier>(DbHelper::instance());
@@ -29,6 +30,21 @@ std::optional<SavedMessage> SavedMessagesNotifier::read(qint64 id)
     std::optional<SavedMessage> message;
     attempt("readSavedMessage", [&] { message = m_dao.read(id); });
     return message;
+}
+
+std::optional<qint64> SavedMessagesNotifier::insert(const QString &name, const SavedMessageContent &content)
+{
+    std::optional<qint64> id;
+    attempt("insertSavedMessage", [&] { id = m_dao.insert(name, content, IsoDates::nowIso()); });
+    return id;
+}
+
+SavedMessagesNotifier::UpdateOutcome SavedMessagesNotifier::update(qint64 id, const SavedMessageContent &content)
+{
+    bool found = false;
+    if (!attempt("updateSavedMessage", [&] { found = m_dao.update(id, content, IsoDates::nowIso()); }))
+        return UpdateOutcome::failed;
+    return found ? UpdateOutcome::updated : UpdateOutcome::missing;
 }
 
 bool SavedMessagesNotifier::rename(qint64 id, const QString &name)

@@ -23,6 +23,11 @@ public:
     std::optional<SavedMessagePreview> preview(qint64 id);
     // The whole message, read afresh; nothing when it is gone or the read failed.
     std::optional<SavedMessage> read(qint64 id);
+    // Stores a new message; its id, or nothing when the write failed.
+    std::optional<qint64> insert(const QString &name, const SavedMessageContent &content);
+    enum class UpdateOutcome { updated, missing, failed };
+    // Writes the designer's message over the row; `missing` when the row was deleted meanwhile.
+    UpdateOutcome update(qint64 id, const SavedMessageContent &content);
     // Gives a message a new name and a new change time. The list keeps its order (the row
     // moves only at the next refresh); false when the write failed.
     bool rename(qint64 id, const QString &name);

@@ -41,6 +41,18 @@ bool TemplateLibraryNotifier::rename(qint64 id, const QString &name)
     return true;
 }
 
+bool TemplateLibraryNotifier::saveUserTemplate(const QString &html, const QString &json, const QString &name,
+                                               const QString &subject)
+{
+    try {
+        m_store.saveUserTemplate(html, json, name, subject);
+        return true;
+    } catch (const std::exception &e) {
+        Log::dev(QStringLiteral("Errore salvataggio template: ") + QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
 bool TemplateLibraryNotifier::remove(qint64 id)
 {
     if (!attempt("deleteTemplate", [&] { m_store.deleteTemplate(id); }))

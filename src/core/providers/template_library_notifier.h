@@ -15,6 +15,9 @@ public:
     virtual void rename(qint64 id, const QString &name) = 0;
     virtual void deleteTemplate(qint64 id) = 0;
     virtual void restoreDefaults() = 0;
+    // A user's own template; its id.
+    virtual qint64 saveUserTemplate(const QString &html, const QString &json, const QString &name,
+                                    const QString &subject) = 0;
 };
 
 // The template service as the container's library.
@@ -29,6 +32,11 @@ public:
     void rename(qint64 id, const QString &name) override { m_service.rename(id, name); }
     void deleteTemplate(qint64 id) override { m_service.deleteTemplate(id); }
     void restoreDefaults() override { m_service.restoreDefaults(); }
+    qint64 saveUserTemplate(const QString &html, const QString &json, const QString &name,
+                            const QString &subject) override
+    {
+        return m_service.saveUserTemplate(html, json, name, subject);
+    }
 
 private:
     TemplateService &m_service;
@@ -52,6 +60,9 @@ public:
     // Each writes, then lists again; false when the write failed.
     bool rename(qint64 id, const QString &name);
     bool remove(qint64 id);
+    // Stores the designer's message as a user template. A failure is logged and gives false;
+    // the designer names it in its own words.
+    bool saveUserTemplate(const QString &html, const QString &json, const QString &name, const QString &subject);
     // Brings back the built-in set and lists again; true only when the user will see it.
     bool restoreDefaults();
 

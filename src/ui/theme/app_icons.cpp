@@ -99,6 +99,30 @@ QString shape(Glyph glyph)
     case Glyph::more:
         return QStringLiteral("<g fill='%1' stroke='%1' stroke-width='1.8'><circle cx='12' cy='6' r='1.4'/>"
                               "<circle cx='12' cy='12' r='1.4'/><circle cx='12' cy='18' r='1.4'/></g>");
+    case Glyph::borders:
+        return line(QStringLiteral("<rect x='4' y='4' width='16' height='16' rx='1' stroke-dasharray='3 2.4'/>"));
+    case Glyph::tune:
+        return line(QStringLiteral("<path d='M4 6h9M17 6h3M4 12h3M11 12h9M4 18h11M19 18h1'/>"
+                                   "<circle cx='15' cy='6' r='2'/><circle cx='9' cy='12' r='2'/><circle cx='17' cy='18' r='2'/>"));
+    case Glyph::newMessage:
+        return line(QStringLiteral("<path d='M13 3H6a1 1 0 0 0-1 1v16a1 1 0 0 0 1 1h12a1 1 0 0 0 1-1V9z'/>"
+                                   "<path d='M12 11v6M9 14h6'/>"));
+    case Glyph::brokenImage:
+        return line(QStringLiteral("<path d='M3 11V6a2 2 0 0 1 2-2h14a2 2 0 0 1 2 2v4l-3 2-3-2-3 2-3-2-3 2z'/>"
+                                   "<path d='M3 15l3-2 3 2 3-2 3 2 3-2 3 2v3a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2z'/>"));
+    case Glyph::smartButton:
+        return line(QStringLiteral("<rect x='2.5' y='7' width='19' height='9' rx='4.5'/><path d='M13 13l5 7 1-3 3-1z'/>"));
+    case Glyph::spaceBar:
+        return line(QStringLiteral("<path d='M4 10v5h16v-5'/>"));
+    case Glyph::columns:
+        return line(QStringLiteral("<rect x='3' y='4' width='7.5' height='16' rx='1.5'/>"
+                                   "<rect x='13.5' y='4' width='7.5' height='16' rx='1.5'/>"));
+    case Glyph::dragHandle:
+        return QStringLiteral("<g fill='%1'><circle cx='9' cy='6' r='1.6'/><circle cx='15' cy='6' r='1.6'/>"
+                              "<circle cx='9' cy='12' r='1.6'/><circle cx='15' cy='12' r='1.6'/>"
+                              "<circle cx='9' cy='18' r='1.6'/><circle cx='15' cy='18' r='1.6'/></g>");
+    case Glyph::emailNewsletter:
+        return line(QStringLiteral("<rect x='3' y='5' width='18' height='14' rx='2'/><path d='M7 9h10M7 12h10M7 15h6'/>"));
     case Glyph::grid:
         return line(QStringLiteral("<rect x='3.5' y='3.5' width='7' height='7' rx='1.5'/>"
                                    "<rect x='13.5' y='3.5' width='7' height='7' rx='1.5'/>"

@@ -209,6 +209,20 @@ inline constexpr ThemedColor checkBoxFill{0xFFFFFFFF, 0xFF0F172A, 0xFF0F172A};
 inline constexpr QRgb cleaningAccent = 0xFF00796B;
 inline constexpr QRgb cleaningHeader = 0xFF0D9488;
 inline constexpr ThemedColor highlightedRow{0xFFDBEAFE, 0x593B82F6, 0x593B82F6};
+// The message designer: the selected block's outline and action strip, the floating editors'
+// panel, an empty column slot, the advice levels and what the canvas draws for missing content.
+inline constexpr ThemedColor designerAccent{0xFF2563EB, 0xFF1E3A8A, 0xFF1E3A8A};
+inline constexpr ThemedColor floatingPanel{0xFF2563EB, 0xFF18181B, 0xFF1E3A8A};
+inline constexpr ThemedColor emptySlotFill{0xFFF1F5F9, 0xFF334155, 0xFF334155};
+inline constexpr QRgb designerOutline = 0xFF9E9E9E;  // hover and block borders, at reduced opacity
+inline constexpr QRgb adviceNeutral = 0xFF9E9E9E;
+inline constexpr QRgb adviceFault = 0xFFEF4444;
+inline constexpr QRgb adviceWarning = 0xFFF97316;
+inline constexpr QRgb adviceGood = 0xFF22C55E;
+inline constexpr QRgb canvasRule = 0xFFCBD5E1;        // an hr inside a text block
+inline constexpr QRgb picturePlaceholder = 0xFFE5E7EB;
+inline constexpr QRgb picturePlaceholderGlyph = 0xFF9E9E9E;
+inline constexpr QRgb closeMarkFill = 0x26000000;      // black at 15 %
 }
 
 // The three themes and the colours every screen asks for that the themes do not carry. A

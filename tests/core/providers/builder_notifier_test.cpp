@@ -269,21 +269,22 @@ TEST_F(BuilderNotifierTest, loadMessageThatFailsChangesNothing)
     const struct {
         const char *name;
         const char *json;
-        bool pagePropsReplaced;
     } rows[] = {
-        {"not JSON", "{nope", false},
-        {"block without type", R"([{"id":"B"}])", false},
-        {"blocks not an array", R"({"blocks":{}})", false},
-        {"conversion error after page properties", R"({"pageProps":{"pagePadding":1},"blocks":[{"id":1,"type":"text"}]})", true},
+        {"not JSON", "{nope"},
+        {"block without type", R"([{"id":"B"}])"},
+        {"blocks not an array", R"({"blocks":{}})"},
+        // The designer is left as it was: the opened document's page properties are not taken either.
+        {"conversion error after page properties", R"({"pageProps":{"pagePadding":1},"blocks":[{"id":1,"type":"text"}]})"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        notifier.loadMessage(9, QStringLiteral("Altro"), QStringLiteral("S"), QString::fromUtf8(row.json));
+        EXPECT_FALSE(notifier.loadMessage(9, QStringLiteral("Altro"), QStringLiteral("S"), QString::fromUtf8(row.json)));
         EXPECT_EQ(notifier.state(), before);
         EXPECT_EQ(notifier.messageId(), 7);
         EXPECT_EQ(notifier.messageName(), QStringLiteral("Promo"));
+        EXPECT_EQ(notifier.subjectDraft(), QStringLiteral("Oggetto"));
         EXPECT_EQ(notifier.history().size(), 2);
-        EXPECT_EQ(notifier.pageProps().is_null(), !row.pagePropsReplaced);
+        EXPECT_TRUE(notifier.pageProps().is_null());
     }
 }
 

@@ -58,6 +58,7 @@ public:
     void rename(qint64, const QString &) override {}
     void deleteTemplate(qint64) override {}
     void restoreDefaults() override {}
+    qint64 saveUserTemplate(const QString &, const QString &, const QString &, const QString &) override { return 0; }
 };
 
 const ThemeData kThemes[] = {AppTheme::lightTheme(), AppTheme::darkTheme(), AppTheme::midnightTheme()};

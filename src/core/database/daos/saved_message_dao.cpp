@@ -63,6 +63,23 @@ std::optional<SavedMessage> SavedMessageDao::read(qint64 id)
                                    {id});
 }
 
+qint64 SavedMessageDao::insert(const QString &name, const SavedMessageContent &content, const QString &now)
+{
+    return m_db.database().rawInsert(
+        QStringLiteral("INSERT INTO ME02_MESSAGGI_SALVATI (ME02_NOME, ME02_OGGETTO, ME02_JSON_BLOCCHI, ME02_CORPO_HTML, "
+                       "ME02_DATA_CREAZIONE, ME02_DATA_MODIFICA) VALUES (?, ?, ?, ?, ?, ?)"),
+        {name, content.subject, content.json, content.html, now, now});
+}
+
+bool SavedMessageDao::update(qint64 id, const SavedMessageContent &content, const QString &now)
+{
+    return m_db.database().execute(
+               QStringLiteral("UPDATE ME02_MESSAGGI_SALVATI SET ME02_OGGETTO = ?, ME02_JSON_BLOCCHI = ?, "
+                              "ME02_CORPO_HTML = ?, ME02_DATA_MODIFICA = ? WHERE ME02_ID = ?"),
+               {content.subject, content.json, content.html, now, id})
+        > 0;
+}
+
 void SavedMessageDao::rename(qint64 id, const QString &name)
 {
     m_db.database().execute(

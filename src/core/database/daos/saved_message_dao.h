@@ -39,7 +39,15 @@ struct SavedMessage
     static const FieldTable<SavedMessage> &fields();
 };
 
-// Reads, renames and deletes the user's saved messages (ME02_MESSAGGI_SALVATI). Synchronous;
+// What the designer writes when it saves a message.
+struct SavedMessageContent
+{
+    QString subject; // trimmed
+    QString json;
+    QString html;
+};
+
+// Reads, writes, renames and deletes the user's saved messages (ME02_MESSAGGI_SALVATI). Synchronous;
 // database errors reach the caller.
 class SavedMessageDao
 {
@@ -52,6 +60,10 @@ public:
     // empty or renders to nothing; nothing when the row is gone.
     std::optional<SavedMessagePreview> preview(qint64 id);
     std::optional<SavedMessage> read(qint64 id);
+    // A new row named `name`, created and changed at `now` (ISO-8601 local text); its id.
+    qint64 insert(const QString &name, const SavedMessageContent &content, const QString &now);
+    // Subject, document, HTML and change time of the row; false when no row has that id.
+    bool update(qint64 id, const SavedMessageContent &content, const QString &now);
     // Sets the name and the change time.
     void rename(qint64 id, const QString &name);
     void remove(qint64 id);

@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "core/database/daos/saved_message_dao.h"
+#include "core/document/mail_block.h"
+#include "core/services/template_service.h"
+#include "ui/preview/message_preview_dialog.h"
+#include "ui/widgets/confirm_dialog.h"
+#include "ui/widgets/save_message_dialog.h"
+
+#include <QCoroTask>
+#include <functional>
+#include <optional>
+
+class ProviderScope;
+
+// A newsletter written by the AI service, as the designer takes it.
+struct GeneratedNewsletter
+{
+    QString subject;
+    QList<MailBlock> blocks;
+    QString tone;
+    std::optional<bool> hasContainer;
+};
+
+// What the page-properties dialog starts from; it reports every change as a map at once.
+struct PagePropertiesRequest
+{
+    OrderedJson current;      // the designer's page properties map
+    bool hasContainer = true;
+    std::function<void(const OrderedJson &change)> onChange;
+};
+
+// The dialogs the designer's toolbar opens. The standard ones open the application's dialogs
+// over the designer's window; tests answer for the user. A dialog this build does not have is
+// reported by its `can...` answer, and the toolbar leaves its button out.
+class DesignerDialogs
+{
+public:
+    virtual ~DesignerDialogs() = default;
+
+    virtual QCoro::Task<bool> confirm(ConfirmDialog::Inputs question, QWidget *parent) = 0;
+    virtual QCoro::Task<std::optional<QString>> askName(SaveMessageDialog::Inputs prompt, QWidget *parent) = 0;
+    virtual QCoro::Task<std::optional<TemplateRecord>> chooseTemplate(QWidget *parent) = 0;
+    virtual QCoro::Task<std::optional<SavedMessage>> openMessage(QWidget *parent) = 0;
+    virtual QCoro::Task<> preview(MessagePreviewDialog::Inputs message, QWidget *parent) = 0;
+    virtual QCoro::Task<> sendTest(QString subject, QString html, QWidget *parent) = 0;
+
+    virtual bool canGenerate() const { return false; }
+    virtual QCoro::Task<std::optional<GeneratedNewsletter>> generate(QWidget *parent);
+    virtual bool canCheckSpam() const { return false; }
+    virtual QCoro::Task<> checkSpam(QString subject, QString html, QWidget *parent);
+    virtual bool canEditPageProperties() const { return false; }
+    virtual QCoro::Task<> editPageProperties(PagePropertiesRequest request, QWidget *parent);
+};
+
+// The application's dialogs over the containers of `scope`.
+class StandardDesignerDialogs : public DesignerDialogs
+{
+public:
+    explicit StandardDesignerDialogs(ProviderScope &scope)
+        : m_scope(scope)
+    {
+    }
+    QCoro::Task<bool> confirm(ConfirmDialog::Inputs question, QWidget *parent) override;
+    QCoro::Task<std::optional<QString>> askName(SaveMessageDialog::Inputs prompt, QWidget *parent) override;
+    QCoro::Task<std::optional<TemplateRecord>> chooseTemplate(QWidget *parent) override;
+    QCoro::Task<std::optional<SavedMessage>> openMessage(QWidget *parent) override;
+    QCoro::Task<> preview(MessagePreviewDialog::Inputs message, QWidget *parent) override;
+    QCoro::Task<> sendTest(QString subject, QString html, QWidget *parent) override;
+
+private:
+    ProviderScope &m_scope;
+};
