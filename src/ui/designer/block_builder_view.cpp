@@ -4,6 +4,7 @@
 #include "core/document/text_block_placeholder.h"
 #include "core/l10n/i18n.h"
 #include "core/providers/builder_notifier.h"
+#include "core/services/app_services.h"
 #include "core/providers/provider_scope.h"
 #include "core/providers/saved_messages_notifier.h"
 #include "core/providers/template_library_notifier.h"
@@ -144,6 +145,32 @@ BlockBuilderView::BlockBuilderView(ProviderScope &scope, DesignerDialogs &dialog
     m_panel->renderSubjectAdvice(MessageAdvice::analyzeSubject(m_panel->subject()));
     onViewChanged();
     flushAdvice();
+}
+
+namespace {
+
+// What the application's designer screen is built over, kept with the screen.
+class StandardDesignerParts : public QObject
+{
+public:
+    explicit StandardDesignerParts(ProviderScope &scope)
+        : dialogs(scope)
+        , pictures(scope.services().http())
+    {
+    }
+    StandardDesignerDialogs dialogs;
+    HttpPictureSource pictures;
+};
+
+}
+
+BlockBuilderView *BlockBuilderView::create(ProviderScope &scope, QWidget *parent)
+{
+    auto parts = std::make_unique<StandardDesignerParts>(scope);
+    auto *view = new BlockBuilderView(scope, parts->dialogs, parts->pictures, parent);
+    // Destroyed after the view's own members: the view's children go last.
+    parts.release()->setParent(view);
+    return view;
 }
 
 BlockBuilderView::~BlockBuilderView()

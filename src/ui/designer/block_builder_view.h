@@ -44,6 +44,8 @@ public:
     BlockBuilderView(ProviderScope &scope, DesignerDialogs &dialogs, PictureSource &pictures,
                      QWidget *parent = nullptr);
     ~BlockBuilderView() override;
+    // The screen over the application's own dialogs and pictures from the web.
+    static BlockBuilderView *create(ProviderScope &scope, QWidget *parent = nullptr);
 
     // Where the editors of the block being edited come from; none by default.
     void setBlockEditors(BlockEditors *editors);

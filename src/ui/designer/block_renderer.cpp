@@ -133,7 +133,7 @@ QTextDocument &BlockRenderer::document(const MailBlock &block, double width)
     const std::string html = content && content->is_string() ? content->get<std::string>() : std::string();
     TextEntry &entry = m_texts[block.id()];
     if (!entry.document || entry.content != html) {
-        entry.document = std::make_unique<QTextDocument>();
+        entry.document = std::make_shared<QTextDocument>();
         entry.document->setDocumentMargin(0);
         entry.document->setDefaultFont(canvasFont(QStringLiteral("Arial"), 14));
         entry.document->setDefaultStyleSheet(QStringLiteral("p { margin: 0; padding: 0; }"));

@@ -68,7 +68,7 @@ private:
     {
         std::string content;
         double width = -1;
-        std::unique_ptr<QTextDocument> document;
+        std::shared_ptr<QTextDocument> document; // shared: QHash copies its values
     };
 
     void paintContent(QPainter &painter, const MailBlock &block, const QRectF &content);

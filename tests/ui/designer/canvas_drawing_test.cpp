@@ -1,0 +1,177 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "designer_fixture.h"
+
+#include "ui/designer/block_renderer.h"
+#include "ui/designer/designer_view_state.h"
+
+#include <QBuffer>
+#include <QSignalSpy>
+
+namespace {
+
+QByteArray pngBytes(QColor colour, QSize size = {40, 20})
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+std::string dataUrl(const QByteArray &bytes)
+{
+    return "data:image/png;base64," + bytes.toBase64().toStdString();
+}
+
+class CanvasDrawingTest : public DesignerFixture
+{
+protected:
+    MailBlock add(const QString &type, const OrderedJson &properties = OrderedJson::object())
+    {
+        builder().insertBlock(type);
+        const QString id = topIds().last();
+        if (!properties.empty())
+            builder().updateBlock(id, properties);
+        return builder().state().blocks.last();
+    }
+    QRectF frameOf(const QString &id) { return canvas().layout().items.at(canvas().layout().itemOf(id)).frame; }
+    QColor pixel(const QPointF &canvasPoint)
+    {
+        const QImage image = canvas().grab().toImage();
+        return image.pixelColor((canvasPoint * image.devicePixelRatio()).toPoint());
+    }
+    bool waitForPictures()
+    {
+        return QTest::qWaitFor([&] { return view->pictures().pending() == 0; });
+    }
+};
+
+TEST_F(CanvasDrawingTest, contentStartsInsidePaddingAndBorders)
+{
+    const MailBlock block = add(BlockType::spacer, {{"paddingLeft", 10}, {"borderLeftWidth", 2}, {"paddingTop", 4.0},
+                                                    {"borderTopWidth", "3"}, {"height", 20}});
+    const QMarginsF insets = BlockRenderer::contentInsets(block);
+    EXPECT_EQ(insets.left(), 12);
+    EXPECT_EQ(insets.top(), 7);
+    EXPECT_EQ(frameOf(block.id()).height(), 27);
+    // A divider takes only its wrapper's room.
+    const MailBlock divider = MailBlock(QStringLiteral("D"), BlockType::divider, {{"paddingTop", 5}, {"borderBottomWidth", 1}});
+    builder().clearAll();
+    BlockRenderer renderer(view->pictures());
+    const CanvasLayout layout = CanvasLayout::build({divider}, 600, false, renderer);
+    EXPECT_EQ(layout.items[0].frame.height(), 6);
+}
+
+TEST_F(CanvasDrawingTest, aButtonHasASquareWrapperAndReadsItsLook)
+{
+    const MailBlock button = add(BlockType::button, {{"borderRadius", 20}, {"backgroundColor", "#00FF00"}});
+    EXPECT_EQ(BlockStyle::Borders::of(button).radius, 0);
+    EXPECT_EQ(ButtonLook::of(button).radius, 20);
+    // The wrapper's background reaches its corner: it is not rounded.
+    const QRectF frame = frameOf(button.id()).translated(canvas().cardRect().topLeft());
+    EXPECT_EQ(pixel(frame.topLeft() + QPointF(1.5, 1.5)), QColor(0, 255, 0));
+
+    const MailBlock bare(QStringLiteral("B"), BlockType::button,
+                         {{"fontSize", "18"}, {"btnPadding", 10}, {"isBold", false}});
+    const ButtonLook look = ButtonLook::of(bare);
+    EXPECT_EQ(look.label, QStringLiteral("Clicca"));
+    EXPECT_EQ(look.font.pixelSize(), 18);
+    EXPECT_EQ(look.paddingV, 10);
+    EXPECT_EQ(look.paddingH, 10);
+    EXPECT_EQ(look.font.weight(), QFont::Normal);
+    EXPECT_EQ(look.background, 0xFF3B82F6);
+}
+
+TEST_F(CanvasDrawingTest, theBorderPainterWorksItsPlanOutOnlyWhenAValueChanges)
+{
+    BlockStyle::Borders borders;
+    borders.sides[0] = {2, 0xFF000000, QStringLiteral("dashed")};
+    CustomBorderPainter painter(borders);
+    EXPECT_FALSE(CustomBorderPainter(borders).shouldRepaint(painter));
+    BlockStyle::Borders wider = borders;
+    wider.sides[0].width = 3;
+    EXPECT_TRUE(CustomBorderPainter(wider).shouldRepaint(painter));
+    BlockStyle::Borders rounder = borders;
+    rounder.radius = 1;
+    EXPECT_TRUE(CustomBorderPainter(rounder).shouldRepaint(painter));
+    const BlockStyle::BorderPlan *plan = &painter.plan(QSizeF(100, 10));
+    EXPECT_EQ(plan->strokes.size(), 13); // dashes of 5 every 10 px, the last cut
+    EXPECT_EQ(painter.plan(QSizeF(100, 10)).strokes.size(), 13);
+}
+
+TEST_F(CanvasDrawingTest, aDataUrlIsDecodedOnceAndAReplacedOneShowsWithoutReopening)
+{
+    const MailBlock image = add(BlockType::image, {{"url", "data:image/png;base64,@@not base64@@"}, {"width", nullptr},
+                                                   {"height", nullptr}});
+    ASSERT_TRUE(waitForPictures());
+    EXPECT_EQ(view->pictures().state(image.id(), "data:image/png;base64,@@not base64@@"), CanvasPictures::State::failed);
+    // The placeholder box: 300 by 150 when no size is stored.
+    EXPECT_EQ(frameOf(image.id()).size(), QSizeF(600, 150));
+
+    QSignalSpy ready(&view->pictures(), &CanvasPictures::pictureReady);
+    builder().updateBlock(image.id(), {{"url", dataUrl(pngBytes(Qt::red))}});
+    ASSERT_TRUE(waitForPictures());
+    EXPECT_EQ(ready.size(), 1);
+    EXPECT_EQ(view->pictures().image(image.id()).size(), QSize(40, 20));
+    EXPECT_EQ(frameOf(image.id()).height(), 20);
+    // Redrawing and laying out again decode nothing more.
+    canvas().relayout();
+    canvas().grab();
+    EXPECT_EQ(view->pictures().pending(), 0);
+    EXPECT_EQ(ready.size(), 1);
+    const QRectF frame = frameOf(image.id()).translated(canvas().cardRect().topLeft());
+    EXPECT_EQ(pixel(frame.center()), QColor(Qt::red));
+}
+
+TEST_F(CanvasDrawingTest, networkPicturesLoadOnceAndAFailureShowsAFullWidthPlaceholder)
+{
+    pictures.bytes.insert(QStringLiteral("https://example.org/blue.png"), pngBytes(Qt::blue, {60, 30}));
+    const MailBlock found = add(BlockType::image, {{"url", "https://example.org/blue.png"}, {"width", 120}, {"height", nullptr}});
+    const MailBlock missing = add(BlockType::image, {{"url", "https://example.org/none.png"}, {"fullWidth", true}});
+    ASSERT_TRUE(waitForPictures());
+    EXPECT_EQ(frameOf(found.id()).height(), 60); // 120 wide, the picture's proportions
+    EXPECT_EQ(frameOf(missing.id()).height(), 150);
+    canvas().relayout();
+    EXPECT_EQ(pictures.asked.size(), 2);
+}
+
+TEST(HttpPictureSourceTest, onlyWebAddressesAreFetched)
+{
+    HttpPictureSource source(HttpClient::shared());
+    for (const char *address : {"file:///etc/passwd", "ftp://example.org/a.png", "qrc:/x.png", "javascript:alert(1)"}) {
+        SCOPED_TRACE(address);
+        EXPECT_TRUE(QCoro::waitFor(source.fetch(QUrl(QString::fromLatin1(address)))).isEmpty());
+    }
+}
+
+TEST_F(CanvasDrawingTest, columnsStandSideBySideOrStackedOnThePhone)
+{
+    const MailBlock columns = add(BlockType::columns, {{"colGap", 20}});
+    builder().insertBlockToColumn(columns.id(), 0, BlockType::spacer);
+    const auto slots = [&] { return canvas().layout().slots; };
+    ASSERT_EQ(slots().size(), 2);
+    // 600 wide, a 20 gap: two slots of 290 less their 8 px margins.
+    EXPECT_EQ(slots()[0].rect, QRectF(8, 8, 274, 20));
+    EXPECT_EQ(slots()[1].rect.left(), 318);
+    EXPECT_EQ(frameOf(columns.id()).height(), 80 + 16); // the empty slot's box is the taller
+    view->viewState().choosePhonePreview(true);
+    EXPECT_EQ(slots()[0].rect.width(), 375 - 16);
+    EXPECT_EQ(slots()[1].rect.top(), slots()[0].rect.bottom() + 8 + 20 + 8);
+}
+
+TEST_F(CanvasDrawingTest, emptyTextBlocksShowTheirPlaceholderAtTheirSize)
+{
+    const MailBlock small = add(BlockType::text, {{"fontSize", 14}});
+    const MailBlock large = add(BlockType::text, {{"fontSize", 28}, {"align", "center"}});
+    EXPECT_TRUE(BlockBuilderView::isTextBlockPlaceholder(small));
+    const double smallHeight = frameOf(small.id()).height() - 20; // its padding
+    const double largeHeight = frameOf(large.id()).height() - 20;
+    EXPECT_NEAR(largeHeight / smallHeight, 2.0, 0.25);
+    const MailBlock written = add(BlockType::text, {{"content", "<p>Ciao <b>mondo</b></p>"}, {"isPlaceholder", false}});
+    BlockRenderer renderer(view->pictures());
+    EXPECT_EQ(renderer.textDocument(written, 580)->toPlainText(), QStringLiteral("Ciao mondo"));
+}
+
+}

@@ -1,0 +1,141 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "core/database/db_helper.h"
+#include "core/providers/builder_notifier.h"
+#include "core/providers/provider_scope.h"
+#include "ui/designer/block_builder_view.h"
+#include "ui/designer/canvas_pictures.h"
+#include "ui/designer/designer_canvas.h"
+#include "ui/designer/designer_dialogs.h"
+#include "ui/widgets/app_notify.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+// Dialogs that answer for the user at once and remember what they were asked.
+class AnsweringDesignerDialogs : public DesignerDialogs
+{
+public:
+    bool confirmAnswer = true;
+    std::optional<QString> nameAnswer;
+    std::optional<TemplateRecord> templateAnswer;
+    std::optional<SavedMessage> openAnswer;
+    std::optional<GeneratedNewsletter> generatedAnswer;
+
+    QStringList confirmed;        // the questions' titles
+    QList<SaveMessageDialog::Inputs> named;
+    QList<MessagePreviewDialog::Inputs> previewed;
+    QList<std::pair<QString, QString>> tested; // subject and HTML of test sends
+    QList<std::pair<QString, QString>> scored;
+    std::optional<PagePropertiesRequest> pageRequest;
+
+    QCoro::Task<bool> confirm(ConfirmDialog::Inputs question, QWidget *) override
+    {
+        confirmed.append(question.title);
+        co_return confirmAnswer;
+    }
+    QCoro::Task<std::optional<QString>> askName(SaveMessageDialog::Inputs prompt, QWidget *) override
+    {
+        named.append(prompt);
+        co_return nameAnswer;
+    }
+    QCoro::Task<std::optional<TemplateRecord>> chooseTemplate(QWidget *) override { co_return templateAnswer; }
+    QCoro::Task<std::optional<SavedMessage>> openMessage(QWidget *) override { co_return openAnswer; }
+    QCoro::Task<> preview(MessagePreviewDialog::Inputs message, QWidget *) override
+    {
+        previewed.append(message);
+        co_return;
+    }
+    QCoro::Task<> sendTest(QString subject, QString html, QWidget *) override
+    {
+        tested.append({subject, html});
+        co_return;
+    }
+    bool canGenerate() const override { return true; }
+    QCoro::Task<std::optional<GeneratedNewsletter>> generate(QWidget *) override { co_return generatedAnswer; }
+    bool canCheckSpam() const override { return true; }
+    QCoro::Task<> checkSpam(QString subject, QString html, QWidget *) override
+    {
+        scored.append({subject, html});
+        co_return;
+    }
+    bool canEditPageProperties() const override { return true; }
+    QCoro::Task<> editPageProperties(PagePropertiesRequest request, QWidget *) override
+    {
+        pageRequest = request;
+        co_return;
+    }
+};
+
+// Pictures served from memory by address; an unknown address fails.
+class MemoryPictures : public PictureSource
+{
+public:
+    QHash<QString, QByteArray> bytes;
+    QStringList asked;
+    QCoro::Task<QByteArray> fetch(QUrl url) override
+    {
+        asked.append(url.toString());
+        co_return bytes.value(url.toString());
+    }
+};
+
+// A designer screen on the offscreen platform over a fresh designer notifier and the test
+// process's database.
+class DesignerFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        view = std::make_unique<BlockBuilderView>(scope, dialogs, pictures);
+        view->resize(1280, 800);
+        view->show();
+        AppNotify::setHost(view.get());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    }
+    void TearDown() override
+    {
+        AppNotify::setHost(nullptr);
+        view.reset();
+    }
+
+    BuilderNotifier &builder() { return scope.read(builderProvider); }
+    DesignerCanvas &canvas() { return *view->canvas(); }
+    QStringList topIds()
+    {
+        QStringList ids;
+        for (const MailBlock &block : builder().state().blocks)
+            ids.append(block.id());
+        return ids;
+    }
+    QStringList topTypes()
+    {
+        QStringList types;
+        for (const MailBlock &block : builder().state().blocks)
+            types.append(block.type());
+        return types;
+    }
+    QPoint centreOf(const QString &id) { return canvas().blockRect(id).center().toPoint(); }
+    void click(const QString &id) { QTest::mouseClick(&canvas(), Qt::LeftButton, {}, centreOf(id)); }
+    // A new block of `kind` dragged from the elements panel to a point of the canvas.
+    void dragKindTo(const QString &kind, const QPoint &canvasPoint)
+    {
+        const QPoint global = canvas().mapToGlobal(canvasPoint);
+        view->newBlockDragStarted(kind, global);
+        view->newBlockDragMoved(global);
+        view->newBlockDragEnded(global);
+    }
+    // Presses an action strip button of a block shown with its strip.
+    void pressAction(const QString &id, DesignerCanvas::Action action)
+    {
+        for (const auto &[which, rect] : canvas().actionButtons(id))
+            if (which == action)
+                QTest::mouseClick(&canvas(), Qt::LeftButton, {}, rect.center().toPoint());
+    }
+
+    ProviderScope scope;
+    AnsweringDesignerDialogs dialogs;
+    MemoryPictures pictures;
+    std::unique_ptr<BlockBuilderView> view;
+};
