@@ -12,6 +12,7 @@
 #include "core/services/auth_service.h"
 #include "core/services/sending_service.h"
 #include "core/providers/template_library_notifier.h"
+#include "ui/designer/block_builder_view.h"
 #include "ui/preview/message_preview_dialog.h"
 #include "ui/preview/preview_card_geometry.h"
 #include "ui/widgets/open_message_dialog.h"
@@ -83,6 +84,17 @@ void installMessageDialogsMenu(QMainWindow &window, ProviderScope &scope)
 {
     QMenu *menu = window.menuBar()->addMenu(I18n::tr(QStringLiteral("Messaggio")));
     menu->setObjectName(QStringLiteral("messageDialogsMenu"));
+    // Until the shell's designer screen exists, the designer opens in a window of its own.
+    QAction *designer = menu->addAction(I18n::tr(QStringLiteral("Editor Newsletter")));
+    designer->setObjectName(QStringLiteral("openDesignerAction"));
+    QObject::connect(designer, &QAction::triggered, &window, [&window, &scope] {
+        BlockBuilderView *view = BlockBuilderView::create(scope, &window);
+        view->setWindowFlag(Qt::Window);
+        view->setAttribute(Qt::WA_DeleteOnClose);
+        view->setWindowTitle(I18n::tr(QStringLiteral("Editor Newsletter")));
+        view->resize(window.size());
+        view->show();
+    });
     QObject::connect(menu->addAction(I18n::tr(QStringLiteral("Scegli template"))), &QAction::triggered, &window,
                      [&window, &scope] { runUserAction(chooseTemplate(scope, &window)); });
     QObject::connect(menu->addAction(I18n::tr(QStringLiteral("Apri Messaggio"))), &QAction::triggered, &window,

@@ -2,6 +2,7 @@
 #include "core/designer/block_style.h"
 
 #include <QSizeF>
+#include <algorithm>
 #include <cmath>
 
 namespace BlockStyle {

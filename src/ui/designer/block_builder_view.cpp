@@ -338,7 +338,8 @@ QCoro::Task<> BlockBuilderView::confirmAndRemove(QString id)
     question.subtitle = I18n::tr(QStringLiteral("Questa operazione non può essere annullata."));
     question.text = I18n::tr(QStringLiteral("Sei sicuro di voler eliminare questo blocco?"));
     question.kind = ConfirmDialog::Kind::destructive;
-    if (!co_await m_dialogs.confirm(question, this) || !self)
+    QCoro::Task<bool> asking = m_dialogs.confirm(std::move(question), this); // apart: see DesignerActions
+    if (!co_await std::move(asking) || !self)
         co_return;
     m_view->releaseBlock(id);
     m_builder.removeBlock(id);
@@ -439,8 +440,15 @@ void BlockBuilderView::syncFloatingEditors()
     const QString wanted = editing && !type.isEmpty() && m_editors ? *editing : QString();
     if (wanted == m_panelsFor)
         return;
-    delete m_toolbarPanel;
-    delete m_designPanel;
+    // Later: the close mark that ended the editing is still inside its click.
+    for (FloatingEditorPanel *panel : {m_toolbarPanel.data(), m_designPanel.data()}) {
+        if (panel) {
+            panel->hide();
+            panel->deleteLater();
+        }
+    }
+    m_toolbarPanel = nullptr;
+    m_designPanel = nullptr;
     m_panelsFor = wanted;
     if (wanted.isEmpty())
         return;

@@ -5,10 +5,13 @@
 #include "core/document/mail_block.h"
 #include "ui/designer/designer_toolbar.h"
 
+#include <QCoroTask>
 #include <QPointer>
+#include <QRectF>
 #include <QTimer>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 class BlockEditors;
 class BlockKindButton;

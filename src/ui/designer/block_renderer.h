@@ -4,7 +4,9 @@
 #include "core/designer/block_style.h"
 
 #include <QHash>
+#include <QFont>
 #include <QMarginsF>
+#include <QSet>
 #include <QRectF>
 #include <QSizeF>
 #include <QTextDocument>

@@ -29,7 +29,9 @@ QCoro::Task<QByteArray> HttpPictureSource::fetch(QUrl url)
     HttpRequest request = HttpRequest::get(url);
     request.timeoutMs = timeoutMs;
     request.maxBodyBytes = maxBytes;
-    const HttpResponse response = co_await m_http.send(std::move(request));
+    // Started apart from the co_await: GCC 12 destroys a temporary argument there twice.
+    QCoro::Task<HttpResponse> sending = m_http.send(std::move(request));
+    const HttpResponse response = co_await std::move(sending);
     if (!response.isSuccess()) {
         Log::dev(QStringLiteral("Canvas picture not loaded: %1")
                      .arg(response.errorText.isEmpty() ? QString::number(response.status) : response.errorText));
@@ -66,6 +68,7 @@ CanvasPictures::State CanvasPictures::state(const QString &blockId, const std::s
     it->url = url;
     it->generation = ++m_generation;
     ++m_pending;
+    ++m_started;
     load(blockId, it->generation, url);
     return State::loading;
 }
@@ -80,10 +83,13 @@ QCoro::Task<> CanvasPictures::load(QString blockId, quint64 generation, std::str
             if (auto decoded = dataUrlBytes(url))
                 bytes = std::move(*decoded);
         } else {
-            bytes = co_await m_source.fetch(QUrl(QString::fromStdString(url)));
+            QCoro::Task<QByteArray> fetching = m_source.fetch(QUrl(QString::fromStdString(url)));
+            bytes = co_await std::move(fetching);
         }
-        if (!bytes.isEmpty())
-            image = co_await QtConcurrent::run(decodePicture, bytes);
+        if (!bytes.isEmpty()) {
+            QFuture<QImage> decoding = QtConcurrent::run(decodePicture, bytes);
+            image = co_await decoding;
+        }
     } catch (const std::exception &e) {
         Log::dev(QStringLiteral("Canvas picture not loaded: ") + QString::fromUtf8(e.what()));
     }
@@ -99,7 +105,8 @@ void CanvasPictures::finish(const QString &blockId, quint64 generation, QImage i
         return; // the block was given another picture meanwhile
     it->state = image.isNull() ? State::failed : State::ready;
     it->image = std::move(image);
-    Q_EMIT pictureReady();
+    // Queued: a picture that fails at once finishes inside the layout that asked for it.
+    QMetaObject::invokeMethod(this, &CanvasPictures::pictureReady, Qt::QueuedConnection);
 }
 
 QImage CanvasPictures::image(const QString &blockId) const

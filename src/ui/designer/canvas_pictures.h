@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QUrl>
 #include <memory>
+#include <optional>
 #include <string>
 
 class HttpClient;
@@ -58,8 +59,9 @@ public:
     // The picture (null unless ready) and its copy at `size`, made once per size.
     QImage image(const QString &blockId) const;
     QPixmap scaled(const QString &blockId, const QSize &size, Qt::AspectRatioMode mode);
-    // Decodes and fetches still running.
+    // Decodes and fetches still running, and started since the canvas was made.
     int pending() const { return m_pending; }
+    int started() const { return m_started; }
 
     // The bytes of a data URL: the Base64 text after its last comma; nothing when it does not decode.
     static std::optional<QByteArray> dataUrlBytes(const std::string &url);
@@ -85,4 +87,5 @@ private:
     QHash<QString, Entry> m_entries;
     quint64 m_generation = 0;
     int m_pending = 0;
+    int m_started = 0;
 };

@@ -11,6 +11,9 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_notify.h"
 
+// Every awaited call is started in a statement of its own, its arguments named: GCC 12 destroys
+// the temporary arguments of a call inside a co_await expression twice.
+
 DesignerActions::DesignerActions(DesignerViewState &view, DesignerDialogs &dialogs, SavedMessagesNotifier &messages,
                                  TemplateLibraryNotifier &templates, Subject subject, QWidget *screen)
     : m_view(view)
@@ -27,9 +30,7 @@ DesignerActions::Rendered DesignerActions::render()
 {
     m_view.writeBackText();
     const OrderedJson pageProps = m_view.pagePropsMap();
-    return {m_subject.text().trimmed(),
-            m_builder.state().blocks.isEmpty() ? QString() : m_builder.generateHtml(pageProps),
-            m_builder.generateJson(pageProps)};
+    return {m_subject.text().trimmed(), m_builder.generateHtml(pageProps), m_builder.generateJson(pageProps)};
 }
 
 QCoro::Task<bool> DesignerActions::mayReplace(QString title, QString text, QString confirmLabel)
@@ -42,21 +43,23 @@ QCoro::Task<bool> DesignerActions::mayReplace(QString title, QString text, QStri
     question.text = text;
     question.kind = ConfirmDialog::Kind::destructive;
     question.confirmLabel = confirmLabel;
-    co_return co_await m_dialogs.confirm(question, m_screen);
+    QCoro::Task<bool> asking = m_dialogs.confirm(std::move(question), m_screen);
+    co_return co_await std::move(asking);
 }
 
 QCoro::Task<> DesignerActions::generateWithAi()
 {
     m_view.deselectAndCloseEdit();
-    const auto result = co_await m_dialogs.generate(m_screen);
+    QCoro::Task<std::optional<GeneratedNewsletter>> generating = m_dialogs.generate(m_screen);
+    const auto result = co_await std::move(generating);
     if (!result || !shown())
         co_return;
     // Unsaved blocks are not thrown away without a question.
-    if (!co_await mayReplace(I18n::tr(QStringLiteral("Genera con AI")),
-                             I18n::tr(QStringLiteral("Il messaggio corrente non è stato salvato e verrà sostituito dal "
-                                                     "messaggio generato. Continuare?")),
-                             I18n::tr(QStringLiteral("Sostituisci")))
-        || !shown())
+    QCoro::Task<bool> asking = mayReplace(I18n::tr(QStringLiteral("Genera con AI")),
+                                          I18n::tr(QStringLiteral("Il messaggio corrente non è stato salvato e verrà "
+                                                                  "sostituito dal messaggio generato. Continuare?")),
+                                          I18n::tr(QStringLiteral("Sostituisci")));
+    if (!co_await std::move(asking) || !shown())
         co_return;
     m_view.dropSelection();
     const bool container = result->hasContainer.value_or(result->tone != QLatin1String("Informale e amichevole"));
@@ -68,14 +71,15 @@ QCoro::Task<> DesignerActions::generateWithAi()
 QCoro::Task<> DesignerActions::chooseTemplate()
 {
     m_view.deselectAndCloseEdit();
-    const auto record = co_await m_dialogs.chooseTemplate(m_screen);
+    QCoro::Task<std::optional<TemplateRecord>> choosing = m_dialogs.chooseTemplate(m_screen);
+    const auto record = co_await std::move(choosing);
     if (!record || !shown())
         co_return;
-    if (!co_await mayReplace(I18n::tr(QStringLiteral("Scegli template")),
-                             I18n::tr(QStringLiteral("Il messaggio corrente non è stato salvato e verrà sostituito dal "
-                                                     "template. Continuare?")),
-                             I18n::tr(QStringLiteral("Usa template")))
-        || !shown())
+    QCoro::Task<bool> asking = mayReplace(I18n::tr(QStringLiteral("Scegli template")),
+                                          I18n::tr(QStringLiteral("Il messaggio corrente non è stato salvato e verrà "
+                                                                  "sostituito dal template. Continuare?")),
+                                          I18n::tr(QStringLiteral("Usa template")));
+    if (!co_await std::move(asking) || !shown())
         co_return;
     m_view.dropSelection();
     m_view.resetPageProps();
@@ -96,7 +100,8 @@ QCoro::Task<> DesignerActions::newMessage()
                                             "perso se non è stato salvato."));
     question.kind = ConfirmDialog::Kind::destructive;
     question.confirmLabel = I18n::tr(QStringLiteral("Nuovo Messaggio"));
-    if (!co_await m_dialogs.confirm(question, m_screen) || !shown())
+    QCoro::Task<bool> asking = m_dialogs.confirm(std::move(question), m_screen);
+    if (!co_await std::move(asking) || !shown())
         co_return;
     m_view.writeBackText();
     m_subject.set(QString());
@@ -108,14 +113,15 @@ QCoro::Task<> DesignerActions::newMessage()
 QCoro::Task<> DesignerActions::openMessage()
 {
     m_view.deselectAndCloseEdit();
-    const auto message = co_await m_dialogs.openMessage(m_screen);
+    QCoro::Task<std::optional<SavedMessage>> opening = m_dialogs.openMessage(m_screen);
+    const auto message = co_await std::move(opening);
     if (!message || !shown())
         co_return;
-    if (!co_await mayReplace(I18n::tr(QStringLiteral("Apri Messaggio")),
-                             I18n::tr(QStringLiteral("Il messaggio corrente non è stato salvato e verrà sostituito dal "
-                                                     "messaggio aperto. Continuare?")),
-                             I18n::tr(QStringLiteral("Apri Messaggio")))
-        || !shown())
+    QCoro::Task<bool> asking = mayReplace(I18n::tr(QStringLiteral("Apri Messaggio")),
+                                          I18n::tr(QStringLiteral("Il messaggio corrente non è stato salvato e verrà "
+                                                                  "sostituito dal messaggio aperto. Continuare?")),
+                                          I18n::tr(QStringLiteral("Apri Messaggio")));
+    if (!co_await std::move(asking) || !shown())
         co_return;
     if (!m_builder.loadMessage(message->id, message->name, message->subject, message->json)) {
         // The stored document cannot be read: the designer stays as it was, subject included.
@@ -162,7 +168,8 @@ QCoro::Task<> DesignerActions::saveMessage()
     prompt.title = I18n::tr(QStringLiteral("Salva Messaggio"));
     prompt.subtitle = I18n::tr(QStringLiteral("Inserisci i dettagli per salvare questo messaggio."));
     prompt.fieldLabel = I18n::tr(QStringLiteral("Nome Messaggio (Interno)"));
-    const auto name = co_await m_dialogs.askName(prompt, m_screen);
+    QCoro::Task<std::optional<QString>> naming = m_dialogs.askName(std::move(prompt), m_screen);
+    const auto name = co_await std::move(naming);
     if (!name || !shown())
         co_return;
     saveAsNew(*name);
@@ -182,7 +189,8 @@ QCoro::Task<> DesignerActions::saveAsTemplate()
     prompt.subtitle = I18n::tr(QStringLiteral("Inserisci un nome per salvare questo messaggio come template."));
     prompt.fieldLabel = I18n::tr(QStringLiteral("Nome template"));
     prompt.icon = AppIcons::icon(AppIcons::Glyph::bookmarkAdd, AppTheme::onHeaderColor());
-    const auto name = co_await m_dialogs.askName(prompt, m_screen);
+    QCoro::Task<std::optional<QString>> naming = m_dialogs.askName(std::move(prompt), m_screen);
+    const auto name = co_await std::move(naming);
     if (!name || !shown())
         co_return;
     const Rendered message = render();
@@ -194,8 +202,9 @@ QCoro::Task<> DesignerActions::saveAsTemplate()
 
 QCoro::Task<> DesignerActions::checkSpam()
 {
-    const Rendered message = render();
-    co_await m_dialogs.checkSpam(message.subject, message.html, m_screen);
+    Rendered message = render();
+    QCoro::Task<> checking = m_dialogs.checkSpam(std::move(message.subject), std::move(message.html), m_screen);
+    co_await std::move(checking);
 }
 
 QCoro::Task<> DesignerActions::preview()
@@ -205,13 +214,15 @@ QCoro::Task<> DesignerActions::preview()
     inputs.subject = message.subject;
     inputs.html = message.html;
     inputs.pageProps = m_view.pagePropsMap();
-    co_await m_dialogs.preview(std::move(inputs), m_screen);
+    QCoro::Task<> showing = m_dialogs.preview(std::move(inputs), m_screen);
+    co_await std::move(showing);
 }
 
 QCoro::Task<> DesignerActions::sendTest()
 {
-    const Rendered message = render();
-    co_await m_dialogs.sendTest(message.subject, message.html, m_screen);
+    Rendered message = render();
+    QCoro::Task<> sending = m_dialogs.sendTest(std::move(message.subject), std::move(message.html), m_screen);
+    co_await std::move(sending);
 }
 
 QCoro::Task<> DesignerActions::editPageProperties()
@@ -225,5 +236,6 @@ QCoro::Task<> DesignerActions::editPageProperties()
         if (screen)
             view->applyPagePropertiesChange(change);
     };
-    co_await m_dialogs.editPageProperties(std::move(request), m_screen);
+    QCoro::Task<> editing = m_dialogs.editPageProperties(std::move(request), m_screen);
+    co_await std::move(editing);
 }

@@ -68,6 +68,10 @@ public:
     QCoro::Task<std::optional<SavedMessage>> openMessage(QWidget *parent) override;
     QCoro::Task<> preview(MessagePreviewDialog::Inputs message, QWidget *parent) override;
     QCoro::Task<> sendTest(QString subject, QString html, QWidget *parent) override;
+    bool canGenerate() const override { return true; }
+    QCoro::Task<std::optional<GeneratedNewsletter>> generate(QWidget *parent) override;
+    bool canCheckSpam() const override { return true; }
+    QCoro::Task<> checkSpam(QString subject, QString html, QWidget *parent) override;
 
 private:
     ProviderScope &m_scope;

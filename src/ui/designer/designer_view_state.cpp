@@ -3,6 +3,8 @@
 
 #include "core/providers/builder_notifier.h"
 
+#include <algorithm>
+
 DesignerViewState::DesignerViewState(BuilderNotifier &builder, QObject *parent)
     : QObject(parent)
     , m_builder(builder)

@@ -13,6 +13,8 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTextBlock>
+#include <QTextLayout>
+#include <tuple>
 #include <QVBoxLayout>
 
 AdviceBox::AdviceBox(bool forSubject, QWidget *parent)

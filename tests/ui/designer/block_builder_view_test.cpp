@@ -280,8 +280,8 @@ TEST_F(BlockBuilderViewTest, floatingEditorsFollowTheBlockBeingEdited)
     ASSERT_TRUE(view->panelAnchor().has_value());
     const QRectF anchor = *view->panelAnchor();
     // The block stands less than 85 px below the canvas' top: the toolbar goes below it.
-    EXPECT_EQ(panel->geometry().top(), int(anchor.bottom() - 2));
-    EXPECT_EQ(panel->width(), int(anchor.width()));
+    EXPECT_EQ(panel->geometry().top(), qRound(anchor.bottom() - 2));
+    EXPECT_EQ(panel->width(), qRound(anchor.width()));
     QTest::mouseClick(static_cast<FloatingEditorPanel *>(panel)->closeMark(), Qt::LeftButton);
     EXPECT_FALSE(view->viewState().editingBlockId.has_value());
     EXPECT_EQ(view->floatingToolbar(), nullptr);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "designer_fixture.h"
 
+#include "core/net/http_client.h"
 #include "ui/designer/block_renderer.h"
 #include "ui/designer/designer_view_state.h"
 
@@ -42,10 +43,8 @@ protected:
         const QImage image = canvas().grab().toImage();
         return image.pixelColor((canvasPoint * image.devicePixelRatio()).toPoint());
     }
-    bool waitForPictures()
-    {
-        return QTest::qWaitFor([&] { return view->pictures().pending() == 0; });
-    }
+    // Until the pictures are decoded and the canvas has laid them out.
+    bool waitFor(const std::function<bool()> &condition) { return QTest::qWaitFor(condition); }
 };
 
 TEST_F(CanvasDrawingTest, contentStartsInsidePaddingAndBorders)
@@ -66,6 +65,7 @@ TEST_F(CanvasDrawingTest, contentStartsInsidePaddingAndBorders)
 
 TEST_F(CanvasDrawingTest, aButtonHasASquareWrapperAndReadsItsLook)
 {
+    add(BlockType::spacer); // away from the card's own rounded corner
     const MailBlock button = add(BlockType::button, {{"borderRadius", 20}, {"backgroundColor", "#00FF00"}});
     EXPECT_EQ(BlockStyle::Borders::of(button).radius, 0);
     EXPECT_EQ(ButtonLook::of(button).radius, 20);
@@ -97,30 +97,30 @@ TEST_F(CanvasDrawingTest, theBorderPainterWorksItsPlanOutOnlyWhenAValueChanges)
     rounder.radius = 1;
     EXPECT_TRUE(CustomBorderPainter(rounder).shouldRepaint(painter));
     const BlockStyle::BorderPlan *plan = &painter.plan(QSizeF(100, 10));
-    EXPECT_EQ(plan->strokes.size(), 13); // dashes of 5 every 10 px, the last cut
-    EXPECT_EQ(painter.plan(QSizeF(100, 10)).strokes.size(), 13);
+    EXPECT_EQ(plan->strokes.size(), 10); // dashes of 5 every 10 px
+    EXPECT_EQ(&painter.plan(QSizeF(100, 10)), plan);
+    EXPECT_EQ(painter.plan(QSizeF(50, 10)).strokes.size(), 5);
 }
 
 TEST_F(CanvasDrawingTest, aDataUrlIsDecodedOnceAndAReplacedOneShowsWithoutReopening)
 {
     const MailBlock image = add(BlockType::image, {{"url", "data:image/png;base64,@@not base64@@"}, {"width", nullptr},
                                                    {"height", nullptr}});
-    ASSERT_TRUE(waitForPictures());
+    ASSERT_TRUE(waitFor([&] { return view->pictures().pending() == 0; }));
     EXPECT_EQ(view->pictures().state(image.id(), "data:image/png;base64,@@not base64@@"), CanvasPictures::State::failed);
     // The placeholder box: 300 by 150 when no size is stored.
     EXPECT_EQ(frameOf(image.id()).size(), QSizeF(600, 150));
 
-    QSignalSpy ready(&view->pictures(), &CanvasPictures::pictureReady);
+    const int started = view->pictures().started();
     builder().updateBlock(image.id(), {{"url", dataUrl(pngBytes(Qt::red))}});
-    ASSERT_TRUE(waitForPictures());
-    EXPECT_EQ(ready.size(), 1);
+    ASSERT_TRUE(waitFor([&] { return frameOf(image.id()).height() == 20; }));
     EXPECT_EQ(view->pictures().image(image.id()).size(), QSize(40, 20));
-    EXPECT_EQ(frameOf(image.id()).height(), 20);
-    // Redrawing and laying out again decode nothing more.
+    EXPECT_EQ(view->pictures().started(), started + 1);
+    // Laying out and drawing again, and an edit of another property, decode nothing more.
     canvas().relayout();
     canvas().grab();
-    EXPECT_EQ(view->pictures().pending(), 0);
-    EXPECT_EQ(ready.size(), 1);
+    builder().updateBlock(image.id(), {{"boxFit", "contain"}});
+    EXPECT_EQ(view->pictures().started(), started + 1);
     const QRectF frame = frameOf(image.id()).translated(canvas().cardRect().topLeft());
     EXPECT_EQ(pixel(frame.center()), QColor(Qt::red));
 }
@@ -130,8 +130,7 @@ TEST_F(CanvasDrawingTest, networkPicturesLoadOnceAndAFailureShowsAFullWidthPlace
     pictures.bytes.insert(QStringLiteral("https://example.org/blue.png"), pngBytes(Qt::blue, {60, 30}));
     const MailBlock found = add(BlockType::image, {{"url", "https://example.org/blue.png"}, {"width", 120}, {"height", nullptr}});
     const MailBlock missing = add(BlockType::image, {{"url", "https://example.org/none.png"}, {"fullWidth", true}});
-    ASSERT_TRUE(waitForPictures());
-    EXPECT_EQ(frameOf(found.id()).height(), 60); // 120 wide, the picture's proportions
+    ASSERT_TRUE(waitFor([&] { return frameOf(found.id()).height() == 60; })); // 120 wide, the picture's proportions
     EXPECT_EQ(frameOf(missing.id()).height(), 150);
     canvas().relayout();
     EXPECT_EQ(pictures.asked.size(), 2);

@@ -68,7 +68,7 @@ TEST_F(DesignerActionsTest, savingWritesTheTrimmedSubjectAndAnUpdateKeepsNameAnd
 
     builder().insertBlock(BlockType::spacer);
     // The change time has milliseconds: wait until the clock has moved on.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return IsoDates::nowIso() != first.value(QStringLiteral("ME02_DATA_MODIFICA")); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return IsoDates::nowIso() != first.value(QStringLiteral("ME02_DATA_MODIFICA")).toString(); }));
     dialogs.named.clear();
     run(actions().saveMessage()); // a saved message is updated without asking
     EXPECT_TRUE(dialogs.named.isEmpty());
