@@ -78,6 +78,16 @@ enum class Glyph {
     manageAccounts, // a person with a gear
     schedule,      // a calendar with a clock: a send at a set time
     plus,
+    // The message designer.
+    borders,       // a square drawn in dashes
+    tune,          // three sliders
+    newMessage,    // a sheet with a plus
+    brokenImage,   // a picture torn across
+    smartButton,   // a rounded button with a pointer
+    spaceBar,
+    columns,       // two columns side by side
+    dragHandle,    // six dots
+    emailNewsletter, // an envelope with lines: the designer's title
     sync,          // two arrows turning in a circle
     eyeOff,
     account,       // a person in a circle
@@ -143,16 +153,6 @@ enum class Glyph {
     viewColumn,    // three columns in a box: the grid's columns
     arrowLeft,     // a chevron pointing left: restore one
     doubleArrowLeft, // two chevrons pointing left: restore all
-    // The message designer.
-    borders,       // a square drawn in dashes
-    tune,          // three sliders
-    newMessage,    // a sheet with a plus
-    brokenImage,   // a picture torn across
-    smartButton,   // a rounded button with a pointer
-    spaceBar,
-    columns,       // two columns side by side
-    dragHandle,    // six dots
-    emailNewsletter, // an envelope with lines: the designer's title
 };
 
 QPixmap pixmap(Glyph glyph, const QColor &color, int size, qreal devicePixelRatio = 2.0);
