@@ -282,23 +282,20 @@ QString BuilderNotifier::generateHtml(const OrderedJson &pageProps) const
     return EmailHtmlGenerator::buildEmailHtml(state().blocks, pageProps);
 }
 
+// The history is brought up to date before the new state is published: a listener reads
+// canUndo() and canRedo() of the state it is told about.
 void BuilderNotifier::applyEdit(QList<MailBlock> blocks)
-{
-    setState({std::move(blocks), true});
-    saveToHistory();
-}
-
-void BuilderNotifier::saveToHistory()
 {
     if (m_historyIndex < m_history.size() - 1)
         m_history.resize(m_historyIndex + 1);
-    m_history.append({state().blocks, true});
+    m_history.append({blocks, true});
     m_historyIndex = m_history.size() - 1;
+    setState({std::move(blocks), true});
 }
 
 void BuilderNotifier::restart(QList<MailBlock> blocks, bool modified)
 {
-    setState({blocks, modified});
-    m_history = {BuilderState{std::move(blocks), modified}};
+    m_history = {BuilderState{blocks, modified}};
     m_historyIndex = 0;
+    setState({std::move(blocks), modified});
 }

@@ -69,7 +69,6 @@ private:
     class IdMaker;
 
     void applyEdit(QList<MailBlock> blocks);
-    void saveToHistory();
     void restart(QList<MailBlock> blocks, bool modified);
 
     std::function<qint64()> m_clock;

@@ -39,7 +39,8 @@ TEST(MessageAdviceTest, subjectRulesApplyInTheirOrder)
         {"         ", "Troppo corto! Spiega meglio il contenuto.", Level::warning},  // spaces count
         {"<b>Offerta</b> speciale", "I tag HTML (es. <b>) non funzionano nell'oggetto. Rimuovili!", Level::fault},
         {"Grande SCONTO di primavera", "Attenzione: contiene parole a rischio spam filter!", Level::fault},
-        {"Prezzi scontati a giugno", "Attenzione: contiene parole a rischio spam filter!", Level::fault},
+        // A longer word that contains one of the list matches too.
+        {"Tanti soldini a giugno", "Attenzione: contiene parole a rischio spam filter!", Level::fault},
         {"NEWSLETTER DI GIUGNO", "Tutto maiuscolo? Aumenta il rischio spam!", Level::fault},
         {"2026 - 2027 e oltre", "Oggetto ottimo!", Level::good},
         {"Novità!!", "Troppo corto! Spiega meglio il contenuto.", Level::warning},

@@ -52,6 +52,18 @@ TEST_F(BuilderNotifierTest, startsEmptyUnmodifiedWithOneSnapshot)
     EXPECT_TRUE(notifier.pageProps().is_null());
 }
 
+TEST_F(BuilderNotifierTest, listenersSeeTheHistoryOfTheStateTheyAreToldAbout)
+{
+    QList<std::pair<bool, bool>> seen; // canUndo, canRedo at each change
+    QObject::connect(&notifier, &Notifier::changed, [&] { seen.append({notifier.canUndo(), notifier.canRedo()}); });
+    notifier.insertBlock(BlockType::text);
+    notifier.undo();
+    notifier.redo();
+    notifier.loadMessage(1, QStringLiteral("m"), QString(), QStringLiteral("[]"));
+    const QList<std::pair<bool, bool>> expected{{true, false}, {false, true}, {true, false}, {false, false}};
+    EXPECT_EQ(seen, expected);
+}
+
 TEST_F(BuilderNotifierTest, undoRedoAndAnEditAfterUndoDropsTheRedoStep)
 {
     QSignalSpy changed(&notifier, &Notifier::changed);

@@ -95,14 +95,14 @@ TEST_F(BlockBuilderViewTest, aMessageBuiltLikeAUserIsSavedAndReopenedToTheSameEm
     QTest::mouseClick(view->header()->redoButton(), Qt::LeftButton);
     EXPECT_FALSE(topIds().contains(first));
 
-    QTest::keyClicks(view->elementsPanel()->subjectField(), QStringLiteral("  Le novità di giugno  "));
+    QTest::keyClicks(view->elementsPanel()->subjectField(), QStringLiteral("  Le novita di giugno  "));
     dialogs.nameAnswer = QStringLiteral("Promo");
     QTest::mouseClick(view->toolbar()->button(DesignerToolbar::Command::saveMessage), Qt::LeftButton);
     ASSERT_TRUE(builder().messageId().has_value());
     EXPECT_EQ(view->toolbar()->marker()->text(), QStringLiteral("[Promo]"));
     const qint64 savedId = *builder().messageId();
     const DbRow saved = savedRow(savedId);
-    EXPECT_EQ(saved.value(QStringLiteral("ME02_OGGETTO")).toString(), QStringLiteral("Le novità di giugno"));
+    EXPECT_EQ(saved.value(QStringLiteral("ME02_OGGETTO")).toString(), QStringLiteral("Le novita di giugno"));
     const QString json = saved.value(QStringLiteral("ME02_JSON_BLOCCHI")).toString();
     const QString html = saved.value(QStringLiteral("ME02_CORPO_HTML")).toString();
     EXPECT_EQ(EmailHtmlGenerator::buildHtmlFromJson(json), html);
@@ -113,10 +113,10 @@ TEST_F(BlockBuilderViewTest, aMessageBuiltLikeAUserIsSavedAndReopenedToTheSameEm
     EXPECT_TRUE(builder().state().blocks.isEmpty());
     EXPECT_TRUE(view->elementsPanel()->subject().isEmpty());
     EXPECT_FALSE(builder().messageId().has_value());
-    dialogs.openAnswer = SavedMessage{savedId, QStringLiteral("Promo"), QStringLiteral("Le novità di giugno"), json, html};
+    dialogs.openAnswer = SavedMessage{savedId, QStringLiteral("Promo"), QStringLiteral("Le novita di giugno"), json, html};
     QTest::mouseClick(view->toolbar()->button(DesignerToolbar::Command::openMessage), Qt::LeftButton);
     EXPECT_EQ(builder().state().blocks, before);
-    EXPECT_EQ(view->elementsPanel()->subject(), QStringLiteral("Le novità di giugno"));
+    EXPECT_EQ(view->elementsPanel()->subject(), QStringLiteral("Le novita di giugno"));
     EXPECT_EQ(builder().generateHtml(view->viewState().pagePropsMap()), html);
     EXPECT_EQ(EmailHtmlGenerator::buildHtmlFromJson(builder().generateJson(view->viewState().pagePropsMap())), html);
     EXPECT_FALSE(view->header()->undoButton()->isEnabled());

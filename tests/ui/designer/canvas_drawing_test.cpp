@@ -133,7 +133,9 @@ TEST_F(CanvasDrawingTest, networkPicturesLoadOnceAndAFailureShowsAFullWidthPlace
     ASSERT_TRUE(waitFor([&] { return frameOf(found.id()).height() == 60; })); // 120 wide, the picture's proportions
     EXPECT_EQ(frameOf(missing.id()).height(), 150);
     canvas().relayout();
-    EXPECT_EQ(pictures.asked.size(), 2);
+    // Each address once (the blocks' first, default addresses were asked for before).
+    EXPECT_EQ(pictures.asked.count(QStringLiteral("https://example.org/blue.png")), 1);
+    EXPECT_EQ(pictures.asked.count(QStringLiteral("https://example.org/none.png")), 1);
 }
 
 TEST(HttpPictureSourceTest, onlyWebAddressesAreFetched)
