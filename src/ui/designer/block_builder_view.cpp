@@ -262,11 +262,6 @@ void BlockBuilderView::onDocumentChanged()
 void BlockBuilderView::onViewChanged()
 {
     renderChrome();
-    const QRgb page = m_view->page.pageBackgroundColor;
-    m_area->setStyleSheet(qAlpha(page) ? QStringLiteral("QScrollArea#canvasArea, QScrollArea#canvasArea > QWidget > "
-                                                        "QWidget { background: %1; }")
-                                             .arg(AppTheme::css(QColor::fromRgba(page)))
-                                       : QString());
     m_canvas->relayout();
     syncFloatingEditors();
     updateToolbarPosition();

@@ -10,6 +10,7 @@
 
 #include <QHelpEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSet>
@@ -164,11 +165,14 @@ CanvasDropTarget DesignerCanvas::newBlockDropped(std::optional<QPointF> point)
     return target;
 }
 
-void DesignerCanvas::paintEvent(QPaintEvent *)
+void DesignerCanvas::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
+    // Only what the scroll area shows is drawn: the canvas is as tall as the whole message.
+    const QRectF dirty = event->rect();
     const QRgb pageColour = m_view.page.pageBackgroundColor;
-    painter.fillRect(rect(), qAlpha(pageColour) > 0 ? QColor::fromRgba(pageColour) : palette().color(QPalette::Window));
+    // Without a page colour of its own, the e-mail's surroundings take the theme's.
+    painter.fillRect(rect(), qAlpha(pageColour) > 0 ? QColor::fromRgba(pageColour) : AppTheme::subHeaderColor(this));
     const QRectF card = cardRect();
     paintCard(painter, card);
 
@@ -182,6 +186,8 @@ void DesignerCanvas::paintEvent(QPaintEvent *)
         paintEmptyMessage(painter, card);
     for (const CanvasItem &item : std::as_const(m_layout.items)) {
         const QRectF frame = item.frame.translated(card.topLeft());
+        if (!frame.intersects(dirty))
+            continue;
         const bool dragged = m_reorder && !item.nested && item.index == m_reorder->index;
         if (dragged)
             painter.setOpacity(0.3);
@@ -192,7 +198,8 @@ void DesignerCanvas::paintEvent(QPaintEvent *)
     for (const CanvasSlot &slot : std::as_const(m_layout.slots))
         paintSlot(painter, slot, card.topLeft());
     for (const CanvasItem &item : std::as_const(m_layout.items))
-        paintOutline(painter, item, item.frame.translated(card.topLeft()));
+        if (item.frame.translated(card.topLeft()).intersects(dirty))
+            paintOutline(painter, item, item.frame.translated(card.topLeft()));
     painter.restore();
 
     for (const CanvasItem &item : std::as_const(m_layout.items))
