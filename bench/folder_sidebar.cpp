@@ -9,6 +9,7 @@
 #include "core/providers/contacts_notifier.h"
 #include "core/providers/navigation_notifier.h"
 #include "core/providers/provider_scope.h"
+#include "core/services/app_services.h"
 #include "ui/sidebar/sidebar_widget.h"
 
 #include <QApplication>
@@ -23,6 +24,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The shared services, made as the program's start-up makes them.
+    AppServices services;
     DbHelper &helper = DbHelper::instance();
     FolderDao folderDao(helper);
     ContactDao contactDao(helper);
