@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QObject>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -107,4 +108,19 @@ private:
     QTimer m_timer;
     QElapsedTimer m_since;
     double m_longest = 0;
+};
+
+// A home folder of its own for the run, so the application folder and its database are fresh and
+// the user's are never touched; widgets draw off screen unless a platform was asked for. Make it
+// before the application object.
+struct PrivateHome
+{
+    QTemporaryDir dir;
+    PrivateHome()
+    {
+        qputenv("HOME", dir.path().toUtf8());
+        qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
 };

@@ -64,11 +64,7 @@ double median(std::vector<double> values)
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const PrivateHome home;
     QApplication app(argc, argv);
     AppServices services;
     DbHelper &helper = DbHelper::instance();

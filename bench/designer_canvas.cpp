@@ -103,11 +103,7 @@ void report(const char *label, std::vector<double> times)
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const PrivateHome home;
     QApplication app(argc, argv);
     AppServices services;
     ProviderScope scope;

@@ -17,12 +17,7 @@
 
 int main(int argc, char **argv)
 {
-    // A private home: the containers open the database of the application folder.
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const PrivateHome home;
     QApplication app(argc, argv);
     // The shared services, made as the program's start-up makes them.
     AppServices services;
