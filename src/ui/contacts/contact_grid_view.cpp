@@ -15,7 +15,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStyleOptionButton>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -29,21 +28,33 @@ constexpr int cellPadding = 8;
 constexpr int flagGlyphSize = 24;
 const char *const dateEditorProperty = "contactDateEditor";
 
-// The select-all box and the row boxes: the style's own check box in a rectangle.
-QRect checkBoxRect(const QRect &cell, const QWidget *widget)
+constexpr int checkBoxSize = 16;
+
+// The select-all box and the row boxes, drawn here: the style's own box vanishes on the dark
+// rows of the dark themes.
+QRect checkBoxRect(const QRect &cell)
 {
-    QStyleOptionButton option;
-    const QRect box = widget->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, widget);
-    return QRect(cell.left() + cellPadding, cell.center().y() - box.height() / 2, box.width(), box.height());
+    return QRect(cell.left() + cellPadding, cell.center().y() - checkBoxSize / 2 + 1, checkBoxSize, checkBoxSize);
 }
 
 void drawCheckBox(QPainter *painter, const QRect &rect, bool checked, const QWidget *widget)
 {
-    QStyleOptionButton option;
-    option.rect = rect;
-    option.state = QStyle::State_Enabled | (checked ? QStyle::State_On : QStyle::State_Off);
-    option.palette = widget->palette();
-    widget->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, painter, widget);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect).adjusted(0.75, 0.75, -0.75, -0.75);
+    if (checked) {
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(AppTheme::accentColor());
+        painter->drawRoundedRect(box, 3, 3);
+        painter->drawPixmap(rect.adjusted(1, 1, -1, -1),
+                            AppIcons::pixmap(AppIcons::Glyph::check, AppTheme::onHeaderColor(), checkBoxSize - 2,
+                                             widget ? widget->devicePixelRatioF() : 2.0));
+    } else {
+        painter->setPen(QPen(AppTheme::color(AppColors::hint), 1.5));
+        painter->setBrush(AppTheme::color(AppColors::checkBoxFill, widget));
+        painter->drawRoundedRect(box, 3, 3);
+    }
+    painter->restore();
 }
 
 }
@@ -95,7 +106,7 @@ void ContactGridHeader::paintSection(QPainter *painter, const QRect &rect, int l
     painter->setPen(AppTheme::borderColor(this));
     painter->drawLine(rect.bottomLeft(), rect.bottomRight());
     if (key == Columns::selectKey) {
-        drawCheckBox(painter, checkBoxRect(rect, this), m_allSelected, this);
+        drawCheckBox(painter, checkBoxRect(rect), m_allSelected, this);
         painter->restore();
         return;
     }
@@ -161,7 +172,7 @@ void ContactCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     const QColor textColor = AppTheme::color(AppColors::strongText, widget);
     switch (kind) {
     case Kind::selection:
-        drawCheckBox(painter, checkBoxRect(option.rect, widget), index.data(Qt::CheckStateRole).toInt() == Qt::Checked, widget);
+        drawCheckBox(painter, checkBoxRect(option.rect), index.data(Qt::CheckStateRole).toInt() == Qt::Checked, widget);
         break;
     case Kind::flag: {
         const bool on = index.data(ContactGridModel::flagRole).toBool();
