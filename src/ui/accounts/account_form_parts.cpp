@@ -1,21 +1,27 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/accounts/account_form_parts.h"
 
-#include "ui/theme/app_icons.h"
-#include "ui/theme/app_theme.h"
 #include "core/foundation/app_exception.h"
 #include "core/l10n/i18n.h"
+#include "ui/accounts/account_list_pane.h"
+#include "ui/theme/app_icons.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/app_buttons.h"
 #include "ui/widgets/common_dialogs.h"
 #include "ui/widgets/custom_alert_dialog.h"
+#include "ui/widgets/dialog_prompts.h"
 
 #include <QAction>
 #include <QEvent>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace AccountFormParts {
@@ -151,6 +157,71 @@ ConfirmDialog::Inputs deletionQuestion(const QString &text)
     question.confirmLabel = I18n::tr(QStringLiteral("Elimina Definitivamente"));
     question.headerColor = AppTheme::color(AppColors::danger);
     return question;
+}
+
+QCoro::Task<bool> confirmDeletion(DialogPrompts &prompts, QString text, QWidget *owner)
+{
+    QPointer<QWidget> alive(owner);
+    ConfirmDialog::Inputs question = deletionQuestion(text);
+    QCoro::Task<bool> asking = prompts.confirm(std::move(question), owner);
+    const bool confirmed = co_await std::move(asking);
+    co_return confirmed && alive;
+}
+
+ManagerPanes addPanes(QWidget *view, AccountListPane *list, int listStretch, int formStretch)
+{
+    auto *panes = new QHBoxLayout(view);
+    panes->setContentsMargins(0, 0, 0, 0);
+    panes->setSpacing(24);
+    panes->addWidget(list, listStretch);
+    panes->addWidget(verticalDivider());
+
+    auto *formPane = new QWidget;
+    auto *formColumn = new QVBoxLayout(formPane);
+    formColumn->setContentsMargins(0, 0, 0, 0);
+    formColumn->setSpacing(12);
+    ManagerPanes parts{heading(), new QWidget, nullptr};
+    formColumn->addWidget(parts.title);
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    parts.fields = new QVBoxLayout(parts.fieldsHost);
+    parts.fields->setContentsMargins(0, 0, 8, 0);
+    parts.fields->setSpacing(14);
+    scroll->setWidget(parts.fieldsHost);
+    // The scroll area fills what it holds with the window colour; the form sits on the card.
+    scroll->viewport()->setAutoFillBackground(false);
+    parts.fieldsHost->setAutoFillBackground(false);
+    formColumn->addWidget(scroll, 1);
+    panes->addWidget(formPane, formStretch);
+    return parts;
+}
+
+QList<QWidget *> ManagerActions::all() const
+{
+    return {create, remove, test, save};
+}
+
+ManagerActions makeActions(QWidget *owner)
+{
+    auto named = [owner](QPushButton *button, const char *name) {
+        button->setObjectName(QString::fromLatin1(name));
+        button->setParent(owner);
+        return button;
+    };
+    return {named(AppButtons::confirm(I18n::tr(QStringLiteral("Nuovo account")),
+                                      AppIcons::icon(AppIcons::Glyph::plus, Qt::white, 16)),
+                  "newAccountButton"),
+            named(AppButtons::danger(I18n::tr(QStringLiteral("Elimina account")),
+                                     AppIcons::icon(AppIcons::Glyph::trash, Qt::white, 16)),
+                  "deleteAccountButton"),
+            named(AppButtons::secondary(I18n::tr(QStringLiteral("Test connessione")),
+                                        AppIcons::icon(AppIcons::Glyph::sync, Qt::white, 16)),
+                  "testConnectionButton"),
+            named(AppButtons::accent(I18n::tr(QStringLiteral("Salva account")),
+                                     AppIcons::icon(AppIcons::Glyph::save, Qt::white, 16)),
+                  "saveAccountButton")};
 }
 
 void clearLayout(QLayout *layout)

@@ -4,12 +4,17 @@
 #include "ui/widgets/confirm_dialog.h"
 
 #include <QCoroTask>
+#include <QList>
 #include <QString>
 #include <optional>
 
+class AccountListPane;
+class DialogPrompts;
 class QLabel;
 class QLayout;
 class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
 class QWidget;
 
 // The pieces the account managers' forms are built from.
@@ -34,6 +39,29 @@ QCoro::Task<std::optional<QString>> awaitConnectionTest(QWidget *owner, QCoro::T
 QCoro::Task<> showTestOutcome(QWidget *owner, std::optional<QString> failure, QString passedText);
 // "Conferma Eliminazione" in red with `text` and "Elimina Definitivamente".
 ConfirmDialog::Inputs deletionQuestion(const QString &text);
+// Asks the deletion question over `owner`: true when the user confirmed and `owner` still lives.
+QCoro::Task<bool> confirmDeletion(DialogPrompts &prompts, QString text, QWidget *owner);
+
+// The two panes of a manager laid out in `view`: the list, a divider, and the form's column of
+// its title over a scroll area whose `fields` column the manager fills.
+struct ManagerPanes
+{
+    QLabel *title;
+    QWidget *fieldsHost;
+    QVBoxLayout *fields;
+};
+ManagerPanes addPanes(QWidget *view, AccountListPane *list, int listStretch, int formStretch);
+
+// A manager's buttons for the frame's action row, in order; `owner`'s own until the frame takes them.
+struct ManagerActions
+{
+    QPushButton *create;
+    QPushButton *remove;
+    QPushButton *test;
+    QPushButton *save;
+    QList<QWidget *> all() const;
+};
+ManagerActions makeActions(QWidget *owner);
 // One line of status text beside the action buttons: a text longer than the room is shortened
 // in the middle (the whole text is the tooltip), so the action row never grows or jumps.
 // text() stays the whole text.

@@ -23,7 +23,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QScrollArea>
 #include <QSignalBlocker>
 
 namespace {
@@ -40,29 +39,12 @@ BounceAccountManagerView::BounceAccountManagerView(ProviderScope &scope, Account
     , m_prompts(prompts)
 {
     setObjectName(QStringLiteral("bounceAccountManager"));
-    auto *panes = new QHBoxLayout(this);
-    panes->setContentsMargins(0, 0, 0, 0);
-    panes->setSpacing(24);
     m_list = new AccountListPane({I18n::tr(QStringLiteral("Nome")), I18n::tr(QStringLiteral("Email"))},
                                  I18n::tr(QStringLiteral("Nessun account bounce configurato.")));
     connect(m_list, &AccountListPane::rowChosen, this, &BounceAccountManagerView::selectAccount);
-    panes->addWidget(m_list, 1);
-    panes->addWidget(AccountFormParts::verticalDivider());
-
-    auto *formPane = new QWidget;
-    auto *formColumn = new QVBoxLayout(formPane);
-    formColumn->setContentsMargins(0, 0, 0, 0);
-    formColumn->setSpacing(12);
-    m_formTitle = AccountFormParts::heading();
-    formColumn->addWidget(m_formTitle);
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *fields = new QWidget;
-    auto *column = new QVBoxLayout(fields);
-    column->setContentsMargins(0, 0, 8, 0);
-    column->setSpacing(14);
+    const AccountFormParts::ManagerPanes panes = AccountFormParts::addPanes(this, m_list, 1, 1);
+    m_formTitle = panes.title;
+    QVBoxLayout *column = panes.fields;
 
     auto text = [this](BounceField field, const QString &label, const QString &hint) {
         auto *edit = new QLineEdit;
@@ -106,12 +88,6 @@ BounceAccountManagerView::BounceAccountManagerView(ProviderScope &scope, Account
     for (QCheckBox *box : {m_deleteAfterReading, m_deleteContact, m_addToBlockList})
         column->addWidget(box);
     column->addStretch(1);
-    scroll->setWidget(fields);
-    // The scroll area fills what it holds with the window colour; the form sits on the card.
-    scroll->viewport()->setAutoFillBackground(false);
-    fields->setAutoFillBackground(false);
-    formColumn->addWidget(scroll, 1);
-    panes->addWidget(formPane, 1);
 
     // The run area and the buttons belong to the frame's action row; until the frame takes them
     // they are the view's own.
@@ -135,20 +111,11 @@ BounceAccountManagerView::BounceAccountManagerView(ProviderScope &scope, Account
     runRow->addWidget(m_status, 1);
     connect(m_run, &QPushButton::clicked, this, [this] { runUserAction(checkBounces()); });
 
-    m_new = AppButtons::confirm(I18n::tr(QStringLiteral("Nuovo account")),
-                                AppIcons::icon(AppIcons::Glyph::plus, Qt::white, 16));
-    m_delete = AppButtons::danger(I18n::tr(QStringLiteral("Elimina account")),
-                                  AppIcons::icon(AppIcons::Glyph::trash, Qt::white, 16));
-    m_test = AppButtons::secondary(I18n::tr(QStringLiteral("Test connessione")),
-                                   AppIcons::icon(AppIcons::Glyph::sync, Qt::white, 16));
-    m_save = AppButtons::accent(I18n::tr(QStringLiteral("Salva account")),
-                                AppIcons::icon(AppIcons::Glyph::save, Qt::white, 16));
-    for (QWidget *action : actions())
-        action->setParent(this);
-    connect(m_new, &QPushButton::clicked, this, &BounceAccountManagerView::clearForm);
-    connect(m_save, &QPushButton::clicked, this, &BounceAccountManagerView::save);
-    connect(m_delete, &QPushButton::clicked, this, [this] { runUserAction(deleteSelected()); });
-    connect(m_test, &QPushButton::clicked, this, [this] { runUserAction(testConnection()); });
+    m_actions = AccountFormParts::makeActions(this);
+    connect(m_actions.create, &QPushButton::clicked, this, &BounceAccountManagerView::clearForm);
+    connect(m_actions.save, &QPushButton::clicked, this, &BounceAccountManagerView::save);
+    connect(m_actions.remove, &QPushButton::clicked, this, [this] { runUserAction(deleteSelected()); });
+    connect(m_actions.test, &QPushButton::clicked, this, [this] { runUserAction(testConnection()); });
 
     setMinimumHeight(300);
     syncWidgets();
@@ -158,7 +125,7 @@ BounceAccountManagerView::BounceAccountManagerView(ProviderScope &scope, Account
 
 QList<QWidget *> BounceAccountManagerView::actions() const
 {
-    return {m_new, m_delete, m_test, m_save};
+    return m_actions.all();
 }
 
 void BounceAccountManagerView::renderList()
@@ -181,7 +148,7 @@ void BounceAccountManagerView::renderState()
 {
     m_formTitle->setText(m_form.selectedId() ? I18n::tr(QStringLiteral("Modifica Account"))
                                              : I18n::tr(QStringLiteral("Nuovo Account Bounce")));
-    m_delete->setVisible(m_form.selectedId().has_value());
+    m_actions.remove->setVisible(m_form.selectedId().has_value());
     m_run->setEnabled(!m_processing);
     m_runSpinner->setVisible(m_processing);
     // A blank icon keeps the label in place while the spinner covers the icon's spot.
@@ -272,14 +239,11 @@ QCoro::Task<> BounceAccountManagerView::deleteSelected()
     const std::optional<qint64> id = m_form.selectedId();
     if (!id)
         co_return;
-    QPointer<BounceAccountManagerView> self(this);
-    ProviderScope &scope = m_scope;
-    ConfirmDialog::Inputs question = AccountFormParts::deletionQuestion(
-        I18n::tr(QStringLiteral("Sei sicuro di voler eliminare questo account bounce?")));
-    const bool confirmed = co_await m_prompts.confirm(std::move(question), this);
-    if (!confirmed || !self)
+    QCoro::Task<bool> asking = AccountFormParts::confirmDeletion(
+        m_prompts, I18n::tr(QStringLiteral("Sei sicuro di voler eliminare questo account bounce?")), this);
+    if (!co_await std::move(asking))
         co_return;
-    scope.read(bounceAccountsProvider).deleteAccount(*id);
+    m_scope.read(bounceAccountsProvider).deleteAccount(*id);
     clearForm();
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/accounts/bounce_account_form.h"
+#include "ui/accounts/account_form_parts.h"
 
 #include <QCoroTask>
 #include <QMap>
@@ -42,7 +43,7 @@ public:
     QLabel *statusLabel() const { return m_status; }
     QLabel *formTitle() const { return m_formTitle; }
     QPushButton *runButton() const { return m_run; }
-    QPushButton *deleteButton() const { return m_delete; }
+    QPushButton *deleteButton() const { return m_actions.remove; }
 
     void selectAccount(qint64 id);
     void clearForm();
@@ -78,10 +79,7 @@ private:
     QPushButton *m_run = nullptr;
     BusySpinner *m_runSpinner = nullptr;
     QLabel *m_status = nullptr;
-    QPushButton *m_new = nullptr;
-    QPushButton *m_delete = nullptr;
-    QPushButton *m_test = nullptr;
-    QPushButton *m_save = nullptr;
+    AccountFormParts::ManagerActions m_actions{};
 };
 
 // Opens the manager over `parent`'s window; completes when it closes.

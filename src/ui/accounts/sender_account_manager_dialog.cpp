@@ -21,7 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QScrollArea>
 
 namespace {
 
@@ -49,55 +48,20 @@ SenderAccountManagerView::SenderAccountManagerView(ProviderScope &scope, Account
     , m_prompts(prompts)
 {
     setObjectName(QStringLiteral("senderAccountManager"));
-    auto *panes = new QHBoxLayout(this);
-    panes->setContentsMargins(0, 0, 0, 0);
-    panes->setSpacing(24);
     m_list = new AccountListPane({I18n::tr(QStringLiteral("Nome")), I18n::tr(QStringLiteral("Email")),
                                   I18n::tr(QStringLiteral("Tipo"))},
                                  I18n::tr(QStringLiteral("Nessun mittente configurato.")));
     connect(m_list, &AccountListPane::rowChosen, this, &SenderAccountManagerView::selectAccount);
-    panes->addWidget(m_list, 5);
-    panes->addWidget(AccountFormParts::verticalDivider());
+    const AccountFormParts::ManagerPanes panes = AccountFormParts::addPanes(this, m_list, 5, 4);
+    m_formTitle = panes.title;
+    m_fieldsHost = panes.fieldsHost;
+    m_fieldsLayout = panes.fields;
 
-    auto *formPane = new QWidget;
-    auto *formColumn = new QVBoxLayout(formPane);
-    formColumn->setContentsMargins(0, 0, 0, 0);
-    formColumn->setSpacing(12);
-    m_formTitle = AccountFormParts::heading();
-    formColumn->addWidget(m_formTitle);
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_fieldsHost = new QWidget;
-    m_fieldsLayout = new QVBoxLayout(m_fieldsHost);
-    m_fieldsLayout->setContentsMargins(0, 0, 8, 0);
-    m_fieldsLayout->setSpacing(14);
-    scroll->setWidget(m_fieldsHost);
-    scroll->viewport()->setAutoFillBackground(false);
-    m_fieldsHost->setAutoFillBackground(false);
-    formColumn->addWidget(scroll, 1);
-    panes->addWidget(formPane, 4);
-
-    // The buttons belong to the frame's action row; until the frame takes them they are the view's.
-    m_new = AppButtons::confirm(I18n::tr(QStringLiteral("Nuovo account")),
-                                AppIcons::icon(AppIcons::Glyph::plus, Qt::white, 16));
-    m_new->setObjectName(QStringLiteral("newAccountButton"));
-    m_delete = AppButtons::danger(I18n::tr(QStringLiteral("Elimina account")),
-                                  AppIcons::icon(AppIcons::Glyph::trash, Qt::white, 16));
-    m_delete->setObjectName(QStringLiteral("deleteAccountButton"));
-    m_test = AppButtons::secondary(I18n::tr(QStringLiteral("Test connessione")),
-                                   AppIcons::icon(AppIcons::Glyph::sync, Qt::white, 16));
-    m_test->setObjectName(QStringLiteral("testConnectionButton"));
-    m_save = AppButtons::accent(I18n::tr(QStringLiteral("Salva account")),
-                                AppIcons::icon(AppIcons::Glyph::save, Qt::white, 16));
-    m_save->setObjectName(QStringLiteral("saveAccountButton"));
-    for (QWidget *action : actions())
-        action->setParent(this);
-    connect(m_new, &QPushButton::clicked, this, &SenderAccountManagerView::clearForm);
-    connect(m_save, &QPushButton::clicked, this, &SenderAccountManagerView::save);
-    connect(m_delete, &QPushButton::clicked, this, [this] { runUserAction(deleteSelected()); });
-    connect(m_test, &QPushButton::clicked, this, [this] { runUserAction(testConnection()); });
+    m_actions = AccountFormParts::makeActions(this);
+    connect(m_actions.create, &QPushButton::clicked, this, &SenderAccountManagerView::clearForm);
+    connect(m_actions.save, &QPushButton::clicked, this, &SenderAccountManagerView::save);
+    connect(m_actions.remove, &QPushButton::clicked, this, [this] { runUserAction(deleteSelected()); });
+    connect(m_actions.test, &QPushButton::clicked, this, [this] { runUserAction(testConnection()); });
 
     setMinimumHeight(320);
     rebuildFields();
@@ -107,7 +71,7 @@ SenderAccountManagerView::SenderAccountManagerView(ProviderScope &scope, Account
 
 QList<QWidget *> SenderAccountManagerView::actions() const
 {
-    return {m_new, m_delete, m_test, m_save};
+    return m_actions.all();
 }
 
 QLineEdit *SenderAccountManagerView::textField(SenderField field) const
@@ -151,7 +115,7 @@ void SenderAccountManagerView::renderState()
 {
     m_formTitle->setText(m_form.selectedId() ? I18n::tr(QStringLiteral("Modifica Account"))
                                              : I18n::tr(QStringLiteral("Nuovo Account")));
-    m_delete->setVisible(m_form.selectedId().has_value());
+    m_actions.remove->setVisible(m_form.selectedId().has_value());
 }
 
 void SenderAccountManagerView::rebuildFields()
@@ -301,14 +265,11 @@ QCoro::Task<> SenderAccountManagerView::deleteSelected()
     const std::optional<qint64> id = m_form.selectedId();
     if (!id)
         co_return;
-    QPointer<SenderAccountManagerView> self(this);
-    ProviderScope &scope = m_scope;
-    ConfirmDialog::Inputs question = AccountFormParts::deletionQuestion(
-        I18n::tr(QStringLiteral("Sei sicuro di voler eliminare questo account mittente?")));
-    const bool confirmed = co_await m_prompts.confirm(std::move(question), this);
-    if (!confirmed || !self)
+    QCoro::Task<bool> asking = AccountFormParts::confirmDeletion(
+        m_prompts, I18n::tr(QStringLiteral("Sei sicuro di voler eliminare questo account mittente?")), this);
+    if (!co_await std::move(asking))
         co_return;
-    scope.read(senderAccountsProvider).deleteAccount(*id);
+    m_scope.read(senderAccountsProvider).deleteAccount(*id);
     clearForm();
 }
 

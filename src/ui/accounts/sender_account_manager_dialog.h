@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/accounts/sender_account_form.h"
+#include "ui/accounts/account_form_parts.h"
 
 #include <QCoroTask>
 #include <QMap>
@@ -40,7 +41,7 @@ public:
     QComboBox *choice(SenderField field) const;
     QLabel *errorLabel(SenderField field) const;
     QLabel *formTitle() const { return m_formTitle; }
-    QPushButton *deleteButton() const { return m_delete; }
+    QPushButton *deleteButton() const { return m_actions.remove; }
 
     void selectAccount(qint64 id);
     void clearForm();
@@ -78,10 +79,7 @@ private:
     QWidget *m_fieldsHost = nullptr;
     QVBoxLayout *m_fieldsLayout = nullptr;
     QMap<SenderField, FieldWidgets> m_fields;
-    QPushButton *m_new = nullptr;
-    QPushButton *m_delete = nullptr;
-    QPushButton *m_test = nullptr;
-    QPushButton *m_save = nullptr;
+    AccountFormParts::ManagerActions m_actions{};
 };
 
 // Opens the manager as a modal dialog that Escape and its close button close (a click outside
