@@ -9,7 +9,9 @@
 #include "core/providers/async_value.h"
 #include "core/providers/contacts_notifier.h"
 
+#include <QCoroFuture>
 #include <QElapsedTimer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QHash>
 #include <QPointer>
 #include <QRegularExpression>
@@ -75,6 +77,52 @@ QString domainOf(const QString &email)
 {
     const qsizetype at = email.indexOf(QLatin1Char('@'));
     return at < 0 ? QString() : email.mid(at + 1);
+}
+
+// The domains of the addresses, in lower case.
+QSet<QString> domainsOf(const QList<ContactModel> &contacts)
+{
+    QSet<QString> domains;
+    for (const ContactModel &contact : contacts) {
+        const QString email = contact.email.trimmed();
+        const qsizetype at = email.indexOf(QLatin1Char('@'));
+        if (at >= 0 && at < email.size() - 1)
+            domains.insert(email.mid(at + 1).toLower());
+    }
+    return domains;
+}
+
+// The positions of the contacts whose domain is in `wanted`, with that domain.
+QList<std::pair<qsizetype, QString>> positionsWithDomainIn(const QList<ContactModel> &contacts, const QSet<QString> &wanted)
+{
+    QList<std::pair<qsizetype, QString>> found;
+    for (qsizetype i = 0; i < contacts.size(); ++i) {
+        const QString email = contacts[i].email.trimmed().toLower();
+        if (!email.contains(QLatin1Char('@')))
+            continue;
+        QString domain = domainOf(email);
+        if (wanted.contains(domain))
+            found.append({i, std::move(domain)});
+    }
+    return found;
+}
+
+struct LaterCopy
+{
+    ContactKey key;           // of the later copy
+    qsizetype firstWithKey;   // the first contact that has that key
+    QString address;          // folded
+};
+
+QList<LaterCopy> laterCopiesOf(const QList<ContactModel> &contacts)
+{
+    QHash<ContactKey, qsizetype> firstWithKey;
+    for (qsizetype i = contacts.size() - 1; i >= 0; --i)
+        firstWithKey.insert(contactKey(contacts[i]), i);
+    QList<LaterCopy> copies;
+    for (auto &[key, address] : EmailSyntaxAndTypoService::findInternalDuplicateAddresses(contacts))
+        copies.append({key, firstWithKey.value(key), std::move(address)});
+    return copies;
 }
 
 bool isAsciiDigits(const QString &text)
@@ -177,25 +225,24 @@ QCoro::Task<> ContactVerification::runLocalPhasesGuarded(QPointer<ContactVerific
         co_return true;
     };
 
-    // 1. Disposable domains: every contact, no skipping.
-    QSet<QString> domains;
-    for (const ContactModel &contact : std::as_const(m_contacts)) {
-        const QString email = contact.email.trimmed();
-        const qsizetype at = email.indexOf(QLatin1Char('@'));
-        if (at >= 0 && at < email.size() - 1)
-            domains.insert(email.mid(at + 1).toLower());
-    }
+    // 1. Disposable domains: every contact, no skipping. The passes over the whole list run on
+    // a worker thread (the list is shared with it, not copied), so a large list never holds the
+    // window up; only the flagging happens here.
+    const QList<ContactModel> contacts = m_contacts;
+    QFuture<QSet<QString>> gathering = QtConcurrent::run([contacts] { return domainsOf(contacts); });
+    const QSet<QString> domains = co_await gathering;
+    if (!self)
+        co_return;
     const QSet<QString> disposable = m_services.disposable.findDisposableDomainsInList(domains);
     if (!disposable.isEmpty()) {
-        for (const ContactModel &contact : std::as_const(m_contacts)) {
-            const QString email = contact.email.trimmed().toLower();
-            if (!email.contains(QLatin1Char('@')))
-                continue;
-            const QString domain = domainOf(email);
-            if (disposable.contains(domain))
-                flag(contact, I18n::tr(QStringLiteral("Dominio usa e getta ({domain})"), {{QStringLiteral("domain"), domain}}),
-                     Names::disposable, std::nullopt, true);
-        }
+        QFuture<QList<std::pair<qsizetype, QString>>> matching =
+            QtConcurrent::run([contacts, disposable] { return positionsWithDomainIn(contacts, disposable); });
+        const QList<std::pair<qsizetype, QString>> found = co_await matching;
+        if (!self)
+            co_return;
+        for (const auto &[index, domain] : found)
+            flag(m_contacts.at(index), I18n::tr(QStringLiteral("Dominio usa e getta ({domain})"), {{QStringLiteral("domain"), domain}}),
+                 Names::disposable, std::nullopt, true);
     }
     m_completedChecks.insert(Names::disposable);
     Q_EMIT changed();
@@ -233,13 +280,14 @@ QCoro::Task<> ContactVerification::runLocalPhasesGuarded(QPointer<ContactVerific
         co_return;
 
     // 4. Later copies of an address, over the whole list (flagged contacts included).
-    QHash<ContactKey, qsizetype> firstWithKey;
-    for (qsizetype i = m_contacts.size() - 1; i >= 0; --i)
-        firstWithKey.insert(contactKey(m_contacts[i]), i);
-    for (const auto &[key, reason] : checks.findInternalDuplicates(m_contacts)) {
-        if (m_flaggedKeys.contains(key))
+    QFuture<QList<LaterCopy>> finding = QtConcurrent::run([contacts] { return laterCopiesOf(contacts); });
+    const QList<LaterCopy> copies = co_await finding;
+    if (!self)
+        co_return;
+    for (const LaterCopy &copy : copies) {
+        if (m_flaggedKeys.contains(copy.key))
             continue;
-        flag(m_contacts[firstWithKey.value(key)], reason, Names::duplicate);
+        flag(m_contacts.at(copy.firstWithKey), EmailSyntaxAndTypoService::duplicateReason(copy.address), Names::duplicate);
     }
     if (!co_await advance(Names::duplicates, Names::typo, 100ms))
         co_return;
@@ -298,12 +346,15 @@ QCoro::Task<> ContactVerification::runDnsPhase()
     QPointer<ContactVerification> self(this);
     m_currentPhase = Names::dnsPhase;
     Q_EMIT changed();
-    QList<ContactModel> candidates;
-    for (const ContactModel &contact : std::as_const(m_contacts)) {
-        if (!m_flaggedKeys.contains(contactKey(contact)))
-            candidates.append(contact);
+    // The positions of the contacts no local check flagged: a large list is not copied.
+    QList<qsizetype> candidates;
+    candidates.reserve(m_contacts.size() - m_flaggedKeys.size());
+    for (qsizetype i = 0; i < m_contacts.size(); ++i) {
+        if (!m_flaggedKeys.contains(contactKey(m_contacts.at(i))))
+            candidates.append(i);
     }
     const qsizetype from = std::clamp<qsizetype>(m_processed - m_flaggedKeys.size(), 0, candidates.size());
+    candidates.remove(0, from);
     const int base = m_processed;
     // Named, and the task started apart from the co_await: GCC 12 destroys the temporary
     // arguments of a call inside a co_await expression twice.
@@ -322,7 +373,8 @@ QCoro::Task<> ContactVerification::runDnsPhase()
     };
     std::function<bool()> isCancelled = [this, self] { return !self || m_isCancelled; };
     QCoro::Task<DnsVerificationOutcome> verifying =
-        m_dns.verifyContacts(candidates.mid(from), std::move(onInvalid), std::move(onProgress), std::move(isCancelled));
+        m_dns.verifyContacts(m_contacts, std::move(onInvalid), std::move(onProgress), std::move(isCancelled),
+                             std::move(candidates));
     const DnsVerificationOutcome outcome = co_await std::move(verifying);
     if (!self)
         co_return;

@@ -173,9 +173,9 @@ QCoro::Task<DomainValidationResult> DnsVerificationService::validateDomain(QStri
     co_return verdict;
 }
 
-QCoro::Task<std::optional<QString>> DnsVerificationService::checkContact(ContactModel contact, Cache &cache)
+QCoro::Task<std::optional<QString>> DnsVerificationService::checkContact(QString address, Cache &cache)
 {
-    const QString email = contact.email.trimmed();
+    const QString email = address.trimmed();
     const QStringList pieces = email.split(QLatin1Char('@'));
     if (email.isEmpty() || pieces.size() != 2)
         co_return invalidFormatReason();
@@ -190,39 +190,43 @@ QCoro::Task<std::optional<QString>> DnsVerificationService::checkContact(Contact
 }
 
 // The pointers outlive the task: verifyContacts awaits every check of a batch before it goes on.
-QCoro::Task<> DnsVerificationService::checkAndReport(ContactModel contact, Cache *cache,
+QCoro::Task<> DnsVerificationService::checkAndReport(const ContactModel *contact, Cache *cache,
                                                      const std::function<bool()> *isCancelled,
                                                      const std::function<void(const ContactModel &, const QString &)> *onInvalid,
                                                      DnsVerificationOutcome *outcome)
 {
     if ((*isCancelled)())
         co_return;
-    QCoro::Task<std::optional<QString>> checking = checkContact(contact, *cache);
+    QCoro::Task<std::optional<QString>> checking = checkContact(contact->email, *cache);
     const std::optional<QString> reason = co_await std::move(checking);
     if (!reason)
         co_return;
-    outcome->invalid.append(contact);
-    (*onInvalid)(contact, *reason);
+    outcome->invalid.append(*contact);
+    (*onInvalid)(*contact, *reason);
 }
 
 QCoro::Task<DnsVerificationOutcome> DnsVerificationService::verifyContacts(
     QList<ContactModel> contacts, std::function<void(const ContactModel &, const QString &)> onInvalid,
-    std::function<void(int)> onProgress, std::function<bool()> isCancelled)
+    std::function<void(int)> onProgress, std::function<bool()> isCancelled, std::optional<QList<qsizetype>> picks)
 {
     DnsVerificationOutcome outcome;
     Cache cache;
     int handled = 0;
+    const qsizetype total = picks ? picks->size() : contacts.size();
     const int batchSize = std::max(1, m_options.batchSize);
-    for (qsizetype start = 0; start < contacts.size(); start += batchSize) {
+    for (qsizetype start = 0; start < total; start += batchSize) {
         if (isCancelled())
             break;
-        const qsizetype end = std::min<qsizetype>(start + batchSize, contacts.size());
+        const qsizetype end = std::min<qsizetype>(start + batchSize, total);
         // Tasks run as soon as they are made: the whole batch is in flight before the first
-        // is awaited, and each reports the moment it ends.
+        // is awaited, and each reports the moment it ends. The contacts stay in `contacts`,
+        // which outlives the batch.
         std::vector<QCoro::Task<>> checks;
         checks.reserve(size_t(end - start));
-        for (qsizetype i = start; i < end; ++i)
-            checks.push_back(checkAndReport(contacts[i], &cache, &isCancelled, &onInvalid, &outcome));
+        for (qsizetype i = start; i < end; ++i) {
+            const ContactModel *contact = &contacts.at(picks ? picks->at(i) : i);
+            checks.push_back(checkAndReport(contact, &cache, &isCancelled, &onInvalid, &outcome));
+        }
         for (QCoro::Task<> &check : checks)
             co_await check;
         handled += int(end - start);

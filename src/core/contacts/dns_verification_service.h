@@ -58,11 +58,13 @@ public:
 
     // Checks the contacts 15 at a time; `onInvalid` hears of each invalid contact at once,
     // `onProgress` gets the count handled after each batch, `isCancelled` is asked before each
-    // batch and before each contact.
+    // batch and before each contact. `picks`, when given, are the positions in `contacts` to
+    // check, in order: a large list is shared rather than copied into a list of its candidates.
     QCoro::Task<DnsVerificationOutcome> verifyContacts(QList<ContactModel> contacts,
                                                        std::function<void(const ContactModel &, const QString &)> onInvalid,
                                                        std::function<void(int)> onProgress,
-                                                       std::function<bool()> isCancelled);
+                                                       std::function<bool()> isCancelled,
+                                                       std::optional<QList<qsizetype>> picks = std::nullopt);
 
     QCoro::Task<DomainValidationResult> validateDomain(QString domain, Cache &cache);
     // The JSON answer for `name` and record type `type` ("MX", "A"), or none when neither
@@ -79,8 +81,8 @@ public:
 private:
     QCoro::Task<std::optional<OrderedJson>> ask(QUrl url, bool acceptHeader);
     QCoro::Task<DomainValidationResult> systemResolverStep(const QString &domain);
-    QCoro::Task<std::optional<QString>> checkContact(ContactModel contact, Cache &cache);
-    QCoro::Task<> checkAndReport(ContactModel contact, Cache *cache, const std::function<bool()> *isCancelled,
+    QCoro::Task<std::optional<QString>> checkContact(QString email, Cache &cache);
+    QCoro::Task<> checkAndReport(const ContactModel *contact, Cache *cache, const std::function<bool()> *isCancelled,
                                  const std::function<void(const ContactModel &, const QString &)> *onInvalid,
                                  DnsVerificationOutcome *outcome);
 

@@ -263,7 +263,7 @@ bool EmailSyntaxAndTypoService::isAdjacentTransposition(const QString &a, const 
     return a[i] == b[i + 1] && a[i + 1] == b[i];
 }
 
-QList<std::pair<ContactKey, QString>> EmailSyntaxAndTypoService::findInternalDuplicates(const QList<ContactModel> &contacts) const
+QList<std::pair<ContactKey, QString>> EmailSyntaxAndTypoService::findInternalDuplicateAddresses(const QList<ContactModel> &contacts)
 {
     QSet<QString> seen;
     QList<std::pair<ContactKey, QString>> duplicates;
@@ -271,12 +271,23 @@ QList<std::pair<ContactKey, QString>> EmailSyntaxAndTypoService::findInternalDup
         const QString clean = fold(contact.email);
         if (clean.isEmpty())
             continue;
-        if (seen.contains(clean)) {
-            duplicates.append({contactKey(contact),
-                               I18n::tr(QStringLiteral("Email duplicata nella lista ({clean})"), {{QStringLiteral("clean"), clean}})});
-        } else {
+        if (seen.contains(clean))
+            duplicates.append({contactKey(contact), clean});
+        else
             seen.insert(clean);
-        }
     }
     return duplicates;
+}
+
+QList<std::pair<ContactKey, QString>> EmailSyntaxAndTypoService::findInternalDuplicates(const QList<ContactModel> &contacts) const
+{
+    QList<std::pair<ContactKey, QString>> duplicates = findInternalDuplicateAddresses(contacts);
+    for (auto &[key, text] : duplicates)
+        text = duplicateReason(text);
+    return duplicates;
+}
+
+QString EmailSyntaxAndTypoService::duplicateReason(const QString &clean)
+{
+    return I18n::tr(QStringLiteral("Email duplicata nella lista ({clean})"), {{QStringLiteral("clean"), clean}});
 }

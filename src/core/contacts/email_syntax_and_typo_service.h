@@ -30,6 +30,11 @@ public:
     std::optional<QString> detectDomainTypo(const QString &domain) const;
     // Every later copy of an address in the list (folded), in list order, with its reason.
     QList<std::pair<ContactKey, QString>> findInternalDuplicates(const QList<ContactModel> &contacts) const;
+    // The same copies with the folded address in place of the reason; touches no shared state,
+    // so a worker thread may run it.
+    static QList<std::pair<ContactKey, QString>> findInternalDuplicateAddresses(const QList<ContactModel> &contacts);
+    // The reason given for a later copy of the folded address `clean`.
+    static QString duplicateReason(const QString &clean);
 
     // The contact form's own check: word characters, dots and hyphens, an "@", dotted labels
     // and an ending of at least two characters (ASCII only).
