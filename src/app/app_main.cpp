@@ -1,8 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/app_main.h"
 
+#include "app/application_shell_dialogs.h"
 #include "app/main_window.h"
 #include "app/my_app.h"
+#include "core/database/db_helper.h"
+#include "core/foundation/clock.h"
+#include "core/services/application_background_work.h"
+#include "core/services/background_activity.h"
+#include "core/services/background_services_manager.h"
+#include "core/services/backup_restore_service.h"
+#include "core/services/scheduled_campaigns_service.h"
+#include "core/services/sending_service.h"
+#include "core/services/user_profile.h"
+#include "ui/screens/shell_context.h"
+#include "ui/widgets/backup_file_prompts.h"
+#include "ui/widgets/dialog_prompts.h"
+#include "ui/widgets/profile_picture_source.h"
 #include "core/l10n/i18n.h"
 #include "core/providers/async_value.h"
 #include "core/providers/provider_scope.h"
@@ -44,10 +58,57 @@ QCoro::Task<> loadSettingsAndIdentity(AppServices &services)
     }
 }
 
+// Starts or stops the timed work: the background services and the campaign scheduler. Called
+// from destructors, so it never throws.
+void switchBackgroundWork(BackgroundServicesManager &manager, ScheduledCampaignsService &scheduler, bool on)
+{
+    try {
+        if (on) {
+            manager.startAll();
+            scheduler.start();
+        } else {
+            manager.stopAll();
+            scheduler.stop();
+        }
+    } catch (...) {
+        logFailure(on ? "starting the background services" : "stopping the background services");
+    }
+}
+
+// What the main shell and its windows use besides the containers. Made once the settings are
+// loaded: the scheduler's sending service takes its options from them.
+struct ShellParts
+{
+    ShellParts(AppServices &services, ProviderScope &scope, MainWindow &window)
+        : work(services.auth(), services.statSync(), services.database())
+        , manager(services.preferences(), services.database(), work, Clock::system())
+        , scheduler(services.scheduledCampaigns())
+        , background([this](bool on) { switchBackgroundWork(manager, scheduler, on); })
+        , backupDialogs(DialogPrompts::standard(), &window)
+        , backup(services.database(), backupDialogs, background,
+                 [&services] { return services.sending().isAnyCampaignRunning(); })
+        , profile(services.preferences(), services.auth(), [&services] { services.windowLifecycle().updateWindowTitle(); })
+        , dialogs(scope, scheduler)
+        , context{services.preferences(), DialogPrompts::standard(), background, manager, scheduler,
+                  backup, profile, ProfilePictureSource::standard(), dialogs}
+    {
+    }
+
+    ApplicationBackgroundWork work;
+    BackgroundServicesManager manager;
+    ScheduledCampaignsService &scheduler;
+    BackgroundActivity background;
+    BackupFilePrompts backupDialogs;
+    BackupRestoreService backup;
+    UserProfile profile;
+    ApplicationShellDialogs dialogs;
+    ShellContext context;
+};
+
 // The start-up sequence. Each group stops at its own first error and start-up goes on: the
 // window and the root view are always reached. (The database needs no factory: SQLite runs in
 // this process.)
-QCoro::Task<> startUp(MainWindow &window, ProviderScope &scope)
+QCoro::Task<> startUp(MainWindow &window, ProviderScope &scope, std::unique_ptr<ShellParts> &shell)
 {
     AppServices &services = scope.services();
     try {
@@ -66,7 +127,8 @@ QCoro::Task<> startUp(MainWindow &window, ProviderScope &scope)
     } catch (...) {
         logFailure("window");
     }
-    window.setCentralWidget(new MyApp(scope));
+    shell = std::make_unique<ShellParts>(services, scope, window);
+    window.setCentralWidget(new MyApp(scope, shell->context));
 }
 
 }
@@ -88,7 +150,8 @@ int runApplication(MainWindow &window)
                      [](const QString &message, const QString &actionLabel) {
                          AppNotify::info(message, actionLabel, [] { UpdateCheckService::openDownloadPage(); });
                      });
-    startUp(window, scope);
+    std::unique_ptr<ShellParts> shell;
+    startUp(window, scope, shell);
     const int code = QApplication::exec();
     // The root view refers to the scope: it goes first.
     delete window.takeCentralWidget();

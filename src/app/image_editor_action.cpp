@@ -4,14 +4,12 @@
 #include "core/l10n/i18n.h"
 #include "ui/image_editor/image_cropper_dialog.h"
 #include "ui/widgets/app_notify.h"
-#include "ui/widgets/user_action.h"
 
 #include <QCoroSignal>
 #include <QFile>
 #include <QFileDialog>
 #include <QDir>
 #include <QFileInfo>
-#include <QMenu>
 #include <QPointer>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -42,8 +40,11 @@ QCoro::Task<std::optional<QString>> askPath(QWidget *window, QFileDialog::Accept
     co_return path;
 }
 
-QCoro::Task<> editPictureFile(QPointer<QWidget> window)
+}
+
+QCoro::Task<> editPictureFile(QWidget *parent)
 {
+    QPointer<QWidget> window(parent);
     QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     if (!QDir(pictures).exists())
         pictures = QDir::homePath();
@@ -80,15 +81,6 @@ QCoro::Task<> editPictureFile(QPointer<QWidget> window)
         co_return;
     }
     AppNotify::success(I18n::tr(QStringLiteral("Immagine salvata")));
-}
-
-}
-
-void installImageEditorAction(QMenu &menu, QWidget &window)
-{
-    QAction *action = menu.addAction(I18n::tr(QStringLiteral("Modifica un'immagine…")));
-    action->setObjectName(QStringLiteral("editImageAction"));
-    QObject::connect(action, &QAction::triggered, &window, [&window] { runUserAction(editPictureFile(&window)); });
 }
 
 }

@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-class QMenu;
+#include <QCoroTask>
+
 class QWidget;
 
 namespace corvane {
 
 // Opens the image editor on a picture file the user picks and saves the edited picture where
-// the user says. The designer and the profile dialog call the editor directly
-// (ImageCropperDialog::edit); this entry serves until they exist.
-void installImageEditorAction(QMenu &menu, QWidget &window);
+// the user says. The designer calls the editor directly (ImageCropperDialog::edit); this entry,
+// on the designer's screen, serves until it exists.
+QCoro::Task<> editPictureFile(QWidget *window);
 
 }

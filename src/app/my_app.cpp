@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/my_app.h"
 
-#include "app/placeholder_menu.h"
-#include "app/scheduler_dialogs_listener.h"
 #include "core/contacts/disposable_domains_service.h"
 #include "core/foundation/log.h"
 #include "core/l10n/i18n.h"
@@ -10,7 +8,6 @@
 #include "core/l10n/quill_localizations.h"
 #include "core/providers/auth_notifier.h"
 #include "core/providers/locale_notifier.h"
-#include "core/services/scheduled_campaigns_service.h"
 #include "ui/screens/main_shell.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/app_notify.h"
@@ -18,8 +15,6 @@
 
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QMainWindow>
-#include <QMenuBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -44,9 +39,10 @@ QCoro::Task<> refreshDisposableDomains(DisposableDomainsService &service)
 
 }
 
-MyApp::MyApp(ProviderScope &scope, QWidget *parent)
+MyApp::MyApp(ProviderScope &scope, ShellContext &context, QWidget *parent)
     : QWidget(parent)
     , m_scope(scope)
+    , m_context(context)
     , m_theme(new ThemeController(scope, this))
     , m_layout(new QVBoxLayout(this))
 {
@@ -115,15 +111,7 @@ void MyApp::rebuild()
         page->installEventFilter(this);
         m_home = page;
     } else {
-        m_home = new MainShell(m_scope, this);
-        // The shell shows what the scheduler reports for as long as it lives.
-        new SchedulerDialogsListener(m_scope.services().scheduledCampaigns(), m_home);
-        // The window's menu is part of the shell until the toolbar holds its entries: it is
-        // rebuilt with it, in the new language (setMenuBar deletes the old bar).
-        if (auto *window = qobject_cast<QMainWindow *>(this->window())) {
-            window->setMenuBar(new QMenuBar(window));
-            installPlaceholderMenu(*window, m_scope);
-        }
+        m_home = new MainShell(m_scope, m_context, this);
     }
     m_layout->addWidget(m_home);
     m_home->show();

@@ -9,6 +9,7 @@
 
 class ProviderScope;
 class QVBoxLayout;
+struct ShellContext;
 class ThemeController;
 
 namespace corvane {
@@ -21,7 +22,7 @@ class MyApp : public QWidget
 {
     Q_OBJECT
 public:
-    explicit MyApp(ProviderScope &scope, QWidget *parent = nullptr);
+    MyApp(ProviderScope &scope, ShellContext &context, QWidget *parent = nullptr);
 
     QWidget *home() const { return m_home; }
     // "loading" while the spinner shows, else "lang_" and the language code.
@@ -39,6 +40,7 @@ private:
     void applyLocale();
 
     ProviderScope &m_scope;
+    ShellContext &m_context;
     QuillLocalizationsWithFallback m_localizations;
     ThemeController *m_theme;
     QVBoxLayout *m_layout;

@@ -11,12 +11,12 @@ template<typename Dialog>
 Dialog *waitForOpenDialog()
 {
     Dialog *open = nullptr;
-    QTest::qWaitFor([&] {
+    const bool shown = QTest::qWaitFor([&] {
         for (QWidget *window : QApplication::topLevelWidgets()) {
             if (auto *dialog = qobject_cast<Dialog *>(window); dialog && dialog->isVisible())
                 open = dialog;
         }
         return open != nullptr;
     });
-    return open;
+    return shown ? open : nullptr;
 }

@@ -78,6 +78,8 @@ public:
     // Asks a running loop to stop before its next recipient (the caller writes PAUSA itself).
     void pauseCampaign(qint64 campaignId);
     bool isCampaignRunning(qint64 campaignId) const;
+    // Some campaign's loop is running in this process.
+    bool isAnyCampaignRunning() const { return !m_running.isEmpty(); }
     // A process that ends while sending leaves its campaigns IN_CORSO: start-up turns those that
     // no loop of this process runs into SOSPESO, so that they can be resumed. Returns how many.
     int suspendInterruptedCampaigns();

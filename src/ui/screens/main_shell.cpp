@@ -1,99 +1,183 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/screens/main_shell.h"
 
-#include "core/l10n/i18n.h"
-#include "core/providers/contacts_notifier.h"
+#include "core/foundation/preferences_service.h"
 #include "core/providers/folders_notifier.h"
-#include "core/providers/locale_notifier.h"
-#include "core/providers/navigation_notifier.h"
-#include "ui/contacts/contacts_view.h"
+#include "core/services/scheduled_campaigns_service.h"
 #include "ui/sidebar/sidebar_widget.h"
-#include "ui/widgets/language_selector.h"
+#include "ui/screens/screen_placeholders.h"
+#include "ui/screens/shell_context.h"
+#include "ui/screens/shell_dialogs.h"
+#include "ui/widgets/resizer_handle.h"
+#include "ui/widgets/toolbar_widget.h"
+#include "ui/widgets/user_action.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QToolBar>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
-QString viewName(AppView view)
+const QString sidebarWidthKey = QStringLiteral("sidebar_width");
+
+}
+
+MainShell::MainShell(ProviderScope &scope, ShellContext &context, QWidget *parent)
+    : QWidget(parent)
+    , m_scope(scope)
+    , m_context(context)
+{
+    setObjectName(QStringLiteral("mainShell"));
+    loadSidebarWidth();
+
+    m_sidebar = new SidebarWidget(scope, this);
+    m_toolbar = new ToolbarWidget(scope, context, this);
+    m_screens = new QStackedWidget(this);
+    m_screens->setObjectName(QStringLiteral("screenArea"));
+    // Created once, in their places; the hidden ones keep their state.
+    m_screens->insertWidget(screenIndex(AppView::contacts), new ContactsScreenPlaceholder(scope, context.dialogs, m_screens));
+    m_screens->insertWidget(screenIndex(AppView::campaigns), new CampaignsScreenPlaceholder(context.dialogs, m_screens));
+    m_screens->insertWidget(screenIndex(AppView::messageBuilder), new DesignerScreenPlaceholder(context.dialogs, m_screens));
+
+    auto *column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_toolbar);
+    column->addWidget(m_screens, 1);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(m_sidebar);
+    row->addLayout(column, 1);
+
+    m_resizer = new ResizerHandle(this);
+    connect(m_resizer, &ResizerHandle::dragged, this, &MainShell::dragSidebar);
+    placeSidebar();
+
+    scope.listen<NavigationNotifier>(navigationProvider, this, [this](NavigationNotifier &) { renderNavigation(); });
+    scope.listen<FoldersNotifier>(foldersProvider, this, [this](FoldersNotifier &) { selectFirstFolderWhenNone(false); },
+                                  false);
+    connect(&context.scheduler, &ScheduledCampaignsService::changed, this,
+            [this] { runUserAction(onSchedulerChanged()); });
+    // Starts the background services and the scheduler unless another shell already runs them.
+    m_running = context.background.hold();
+}
+
+MainShell::~MainShell() = default;
+
+int MainShell::screenIndex(AppView view)
 {
     switch (view) {
     case AppView::contacts:
-        return I18n::tr(QStringLiteral("Contatti"));
+        return 0;
     case AppView::campaigns:
-        return I18n::tr(QStringLiteral("Storico"));
+        return 1;
     case AppView::messageBuilder:
-        return I18n::tr(QStringLiteral("Editor"));
+        return 2;
     }
-    return {};
+    return 0;
 }
 
-}
-
-MainShell::MainShell(ProviderScope &scope, QWidget *parent)
-    : QWidget(parent)
-    , m_scope(scope)
-    , m_toolBar(new QToolBar(this))
-    , m_sidebar(new SidebarWidget(scope, this))
-    , m_status(new QLabel(this))
+void MainShell::loadSidebarWidth()
 {
-    setObjectName(QStringLiteral("mainShell"));
-    m_toolBar->setObjectName(QStringLiteral("shellToolBar"));
-    const struct
+    std::optional<double> stored;
+    try {
+        stored = m_context.preferences.getDouble(sidebarWidthKey);
+    } catch (...) {
+        // Not a number: the default width.
+    }
+    if (stored && std::isfinite(*stored))
+        m_sidebarWidth = std::clamp(*stored, minSidebarWidth, maxSidebarWidth);
+}
+
+void MainShell::dragSidebar(double dx)
+{
+    m_sidebarWidth = std::clamp(m_sidebarWidth + dx, minSidebarWidth, maxSidebarWidth);
+    placeSidebar();
+    m_context.preferences.setDouble(sidebarWidthKey, m_sidebarWidth);
+}
+
+void MainShell::placeSidebar()
+{
+    const int width = int(std::lround(m_sidebarWidth));
+    m_sidebar->setFixedWidth(width);
+    if (layout())
+        layout()->activate();
+    // Straddles the sidebar's edge, three pixels each side.
+    m_resizer->setGeometry(width - ResizerHandle::thickness / 2, 0, ResizerHandle::thickness, height());
+    m_resizer->raise();
+}
+
+void MainShell::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeSidebar();
+}
+
+void MainShell::renderNavigation()
+{
+    m_screens->setCurrentIndex(screenIndex(m_scope.read(navigationProvider).state().currentView));
+    selectFirstFolderWhenNone(true);
+}
+
+void MainShell::selectFirstFolderWhenNone(bool afterFrame)
+{
+    const auto needsFolder = [this] {
+        const NavigationState &state = m_scope.read(navigationProvider).state();
+        return state.currentView == AppView::contacts && !state.selectedFolderId;
+    };
+    const QList<FolderModel> folders = m_scope.read(foldersProvider).state().valueOr({});
+    if (!needsFolder() || folders.isEmpty() || !folders.first().id)
+        return;
+    const qint64 first = *folders.first().id;
+    if (!afterFrame) {
+        m_scope.read(navigationProvider).selectFolder(first);
+        return;
+    }
+    // After the frame in progress: the navigation may have moved on by then.
+    QTimer::singleShot(0, this, [this, first, needsFolder] {
+        if (needsFolder())
+            m_scope.read(navigationProvider).selectFolder(first);
+    });
+}
+
+QCoro::Task<> MainShell::onSchedulerChanged()
+{
+    ScheduledCampaignsService &scheduler = m_context.scheduler;
+    if (m_isSchedulerDialogOpen)
+        co_return;
+    if (scheduler.pendingFailures().isEmpty() && scheduler.pendingOverdue().isEmpty())
+        co_return;
+    QPointer<MainShell> self(this);
+    m_isSchedulerDialogOpen = true;
     {
-        AppView view;
-        const char *name;
-    } buttons[] = {{AppView::contacts, "contactsButton"},
-                   {AppView::campaigns, "campaignsButton"},
-                   {AppView::messageBuilder, "builderButton"}};
-    for (const auto &button : buttons) {
-        QAction *action = m_toolBar->addAction(viewName(button.view));
-        action->setObjectName(QString::fromLatin1(button.name));
-        const AppView view = button.view;
-        connect(action, &QAction::triggered, this, [this, view] { m_scope.read(navigationProvider).navigateTo(view); });
+        const auto closed = qScopeGuard([self] {
+            if (self)
+                self->m_isSchedulerDialogOpen = false;
+        });
+        ShellDialogs &dialogs = m_context.dialogs;
+        QWidget *window = this->window();
+        const QList<ScheduledFailure> failures = scheduler.takeFailures();
+        // Each dialog is started in a statement of its own: GCC 12 destroys a temporary
+        // argument of a call inside a co_await expression twice.
+        if (!failures.isEmpty()) {
+            QCoro::Task<> showing = dialogs.showScheduledFailures(failures, window);
+            co_await std::move(showing);
+        }
+        if (!self)
+            co_return;
+        // Also what came while the failures were shown.
+        const QList<OverdueCampaign> overdue = scheduler.takeOverdue();
+        if (!overdue.isEmpty()) {
+            QCoro::Task<> showing = dialogs.showOverdueCampaigns(overdue, self->window());
+            co_await std::move(showing);
+        }
     }
-    auto *spacer = new QWidget(m_toolBar);
-    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    m_toolBar->addWidget(spacer);
-    m_toolBar->addWidget(new LanguageSelector(scope.read(localeProvider), m_toolBar));
-
-    m_sidebar->setFixedWidth(280);
-
-    m_status->setObjectName(QStringLiteral("shellStatus"));
-    m_status->setAlignment(Qt::AlignCenter);
-    m_status->setTextFormat(Qt::PlainText);
-
-    auto *body = new QHBoxLayout;
-    body->setContentsMargins(0, 0, 0, 0);
-    body->addWidget(m_sidebar);
-    m_contacts = new ContactsView(scope, ContactsView::standardTools(scope), this);
-    body->addWidget(m_contacts, 1);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_toolBar);
-    layout->addWidget(m_status);
-    layout->addLayout(body, 1);
-
-    scope.listen<FoldersNotifier>(foldersProvider, this, [this](FoldersNotifier &) { renderStatus(); });
-    scope.listen<NavigationNotifier>(navigationProvider, this, [this](NavigationNotifier &) { renderStatus(); });
-    scope.listen<ContactsNotifier>(contactsProvider, this, [this](ContactsNotifier &) { renderStatus(); });
-}
-
-void MainShell::renderStatus()
-{
-    const NavigationState &navigation = m_scope.read(navigationProvider).state();
-    QString folder = I18n::tr(QStringLiteral("Nessuna cartella selezionata"));
-    if (navigation.selectedFolderId) {
-        folder = I18n::tr(QStringLiteral("Cartella {id}"), {{QStringLiteral("id"), QString::number(*navigation.selectedFolderId)}});
-        for (const FolderModel &each : m_scope.read(foldersProvider).state().valueOr({}))
-            if (each.id == navigation.selectedFolderId)
-                folder = each.nome;
-    }
-    QString text = viewName(navigation.currentView) + QStringLiteral(" · ") + folder;
-    if (const QList<ContactModel> *contacts = m_scope.read(contactsProvider).state().value())
-        text += QStringLiteral(" · ")
-                + I18n::tr(QStringLiteral("{count} contatti"), {{QStringLiteral("count"), QString::number(contacts->size())}});
-    m_status->setText(text);
+    if (self && (!scheduler.pendingFailures().isEmpty() || !scheduler.pendingOverdue().isEmpty()))
+        runUserAction(self->onSchedulerChanged());
 }

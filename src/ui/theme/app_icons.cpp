@@ -184,6 +184,42 @@ QString shape(Glyph glyph)
     case Glyph::hourglass:
         return line(QStringLiteral("<path d='M6.5 3h11M6.5 21h11M7.5 3c0 4.5 4.5 6 4.5 9s-4.5 4.5-4.5 9M16.5 3c0 4.5"
                                    "-4.5 6-4.5 9s4.5 4.5 4.5 9'/>"));
+    case Glyph::settings:
+        return line(QStringLiteral("<circle cx='12' cy='12' r='3'/>"
+                                   "<path d='M12 2.8l1.6 2.3 2.8-.6.6 2.8 2.3 1.6-1.2 2.6 1.2 2.6-2.3 1.6-.6 2.8-2.8-.6L12 21.2"
+                                   "l-1.6-2.3-2.8.6-.6-2.8-2.3-1.6 1.2-2.6-1.2-2.6 2.3-1.6.6-2.8 2.8.6z'/>"));
+    case Glyph::chart:
+        return line(QStringLiteral("<path d='M4 20h16M7 16v-4M11.5 16V8M16 16v-6M20 5l-4.5 3.5-4-2.5L7 9'/>"));
+    case Glyph::history:
+        return line(QStringLiteral("<path d='M4.5 12a7.5 7.5 0 1 0 2.2-5.3'/><path d='M4 4v4h4M12 8v4.5l3 1.8'/>"));
+    case Glyph::newsletter:
+        return line(QStringLiteral("<path d='M13 20H6a1 1 0 0 1-1-1V4a1 1 0 0 1 1-1h10a1 1 0 0 1 1 1v5'/>"
+                                   "<path d='M8 7h6M8 11h4M14 20l.6-2.6 5-5 2 2-5 5z'/>"));
+    case Glyph::video:
+        return line(QStringLiteral("<rect x='3' y='6' width='13' height='12' rx='2'/><path d='M16 10.5l5-3v9l-5-3z'/>"));
+    case Glyph::camera:
+        return line(QStringLiteral("<path d='M3.5 8.5a1.5 1.5 0 0 1 1.5-1.5h2.5L9 4.5h6L16.5 7H19a1.5 1.5 0 0 1 1.5 1.5v9"
+                                   "A1.5 1.5 0 0 1 19 19H5a1.5 1.5 0 0 1-1.5-1.5z'/><circle cx='12' cy='12.5' r='3.5'/>"));
+    case Glyph::sun:
+        return line(QStringLiteral("<circle cx='12' cy='12' r='4'/><path d='M12 2.5v2M12 19.5v2M2.5 12h2M19.5 12h2"
+                                   "M5.3 5.3l1.4 1.4M17.3 17.3l1.4 1.4M5.3 18.7l1.4-1.4M17.3 6.7l1.4-1.4'/>"));
+    case Glyph::moon:
+        return line(QStringLiteral("<path d='M20 14.5A8.5 8.5 0 1 1 9.5 4a6.8 6.8 0 0 0 10.5 10.5z'/>"));
+    case Glyph::stars:
+        return line(QStringLiteral("<path d='M17 15.5A7.5 7.5 0 1 1 8.5 5a6 6 0 0 0 8.5 10.5z'/>"
+                                   "<path d='M18 3v4M16 5h4M20.5 9.5v2.5M19.2 10.8h2.6'/>"));
+    case Glyph::backup:
+        return line(QStringLiteral("<path d='M7 19h10.5a4.5 4.5 0 0 0 .6-9A6 6 0 0 0 6.6 9.1 5 5 0 0 0 7 19z'/>"
+                                   "<path d='M12 16v-6M9.5 12.5L12 10l2.5 2.5'/>"));
+    case Glyph::mailBounce:
+        return line(QStringLiteral("<path d='M20 11V6.5a1 1 0 0 0-1-1H5a1 1 0 0 0-1 1V17a1 1 0 0 0 1 1h6'/>"
+                                   "<path d='M4.5 7l7.5 5.5L19.5 7M21 20.5h-4a2.5 2.5 0 0 1 0-5h3M18 13l-2.5 2.5L18 18'/>"));
+    case Glyph::peopleSwap:
+        return line(QStringLiteral("<circle cx='8' cy='8' r='3'/><path d='M2.5 19c.7-3 2.8-4.5 5.5-4.5s4.8 1.5 5.5 4.5'/>"
+                                   "<path d='M15 6h6.5M19 3.5L21.5 6 19 8.5M21.5 13H15M17.5 10.5L15 13l2.5 2.5'/>"));
+    case Glyph::database:
+        return line(QStringLiteral("<ellipse cx='12' cy='5.5' rx='7.5' ry='2.5'/>"
+                                   "<path d='M4.5 5.5v13c0 1.4 3.4 2.5 7.5 2.5s7.5-1.1 7.5-2.5v-13M4.5 12c0 1.4 3.4 2.5 7.5 2.5s7.5-1.1 7.5-2.5'/>"));
     case Glyph::palette:
         return QStringLiteral("<g fill='none' stroke='%1' stroke-width='1.8'>"
                               "<path d='M12 3a9 9 0 1 0 0 18c1.2 0 1.8-.8 1.8-1.7 0-1.3-1.1-1.6-1.1-2.7 0-1 .8-1.6 1.8-1.6H17a4 4 0 0 0 4-4c0-4.4-4-8-9-8z'/>"

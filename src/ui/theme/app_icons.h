@@ -153,6 +153,20 @@ enum class Glyph {
     viewColumn,    // three columns in a box: the grid's columns
     arrowLeft,     // a chevron pointing left: restore one
     doubleArrowLeft, // two chevrons pointing left: restore all
+    // The main window's toolbar, user menu, settings and profile.
+    settings,      // a cog
+    chart,         // bars rising
+    history,       // a clock with an arrow turning back
+    newsletter,    // a page with a pencil
+    video,
+    camera,
+    sun,
+    moon,
+    stars,         // a crescent with stars
+    backup,        // a cloud with an arrow up
+    mailBounce,    // an envelope with an arrow coming back
+    peopleSwap,    // two people and two arrows
+    database,      // a cylinder
 };
 
 QPixmap pixmap(Glyph glyph, const QColor &color, int size, qreal devicePixelRatio = 2.0);

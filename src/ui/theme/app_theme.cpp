@@ -350,6 +350,10 @@ QPushButton[variant="confirm"]:disabled, QPushButton[variant="secondary"]:disabl
 QPushButton[variant="secondary"] { background: @secondaryFill; color: @onHeader; border: 1px solid @secondaryFill;
   padding: 10px 22px; font-weight: 700; }
 QPushButton[variant="secondary"]:hover { background: @secondaryHover; border-color: @secondaryHover; }
+QPushButton[variant="caution"] { background: @caution; color: @onHeader; border: 1px solid @caution;
+  padding: 10px 22px; font-weight: 700; }
+QPushButton[variant="caution"]:hover { background: @cautionHover; border-color: @cautionHover; }
+QPushButton[variant="caution"]:disabled { background: @disabledBg; border-color: @disabledBg; color: @disabledFilledText; }
 QPushButton[variant="danger"] { background: @danger; color: @onHeader; border: 1px solid @danger;
   padding: 10px 22px; font-weight: 700; }
 QPushButton[variant="danger"]:hover { background: @dangerHover; border-color: @dangerHover; }
@@ -444,6 +448,22 @@ QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; 
 QScrollBar::add-page, QScrollBar::sub-page { background: none; }
 
 QFrame[card="true"] { background: @card; border-radius: 12px; }
+#toolbar { background: @topbar; border: none; border-bottom: 1px solid @border; }
+#toolbarContent { background: transparent; }
+#toolbarDivider { background: @border; border: none; }
+#sidebar { background: @sidebarBg; border: none; border-right: 1px solid @border; }
+#sidebarTitle { color: @muted; font-weight: 600; padding: 0 8px; }
+#sidebar QListView { background: transparent; border: none; }
+#sidebar QListView::item { min-height: 34px; padding: 0 8px; border-radius: 8px; color: @text; }
+#sidebar QListView::item:hover { background: @hover; }
+#sidebar QListView::item:selected { background: @sidebarSelected; color: @text; font-weight: 600; }
+#emptyScreenTitle { font-size: 20px; font-weight: 700; color: @text; }
+QFrame[settingsCard="true"] { background: @card; border: 1px solid @border; border-radius: 12px; }
+QFrame[settingsCard="true"][active="true"] { border: 1px solid @accentBorder; }
+#settingsTabTitle { font-size: 18px; font-weight: 700; }
+#settingsCardTitle { font-size: 15px; font-weight: 700; }
+#settingsCards { background: transparent; }
+QLabel[badge="true"] { border-radius: 9px; padding: 2px 8px; font-size: 11px; font-weight: 700; }
 QFrame[divider="true"] { background: @border; border: none; max-height: 1px; min-height: 1px; }
 
 QTabBar::tab { background: transparent; color: @muted; padding: 10px 18px; border: none; border-bottom: 2px solid transparent; }
@@ -470,6 +490,7 @@ QGroupBox::title { subcontrol-origin: margin; left: 12px; padding: 0 4px; color:
         {QStringLiteral("@accentFill"), css(accentFill)},
         {QStringLiteral("@accentHover"), css(blend(accentFill, Qt::black, 0.08))},
         {QStringLiteral("@accentTint"), css(withAlpha(accentFill, 0.08))},
+        {QStringLiteral("@accentBorder"), css(withAlpha(accentFill, 0.55))},
         {QStringLiteral("@onHeaderMuted"), css(withAlpha(onHeader, 0.7))},
         {QStringLiteral("@onHeaderTint"), css(withAlpha(onHeader, 0.2))},
         {QStringLiteral("@onHeaderHover"), css(withAlpha(onHeader, 0.15))},
@@ -482,6 +503,8 @@ QGroupBox::title { subcontrol-origin: margin; left: 12px; padding: 0 4px; color:
         {QStringLiteral("@paused"), css(argb(AppColors::paused))},
         {QStringLiteral("@confirmHover"), css(blend(argb(AppColors::confirm), Qt::black, 0.08))},
         {QStringLiteral("@confirm"), css(argb(AppColors::confirm))},
+        {QStringLiteral("@cautionHover"), css(argb(AppColors::cautionHover))},
+        {QStringLiteral("@caution"), css(argb(AppColors::caution))},
         {QStringLiteral("@danger"), css(argb(AppColors::danger))},
         {QStringLiteral("@disabledFilledText"), css(AppTheme::color(AppColors::disabledFilledText, *this))},
         {QStringLiteral("@lightNeutralFill"), css(argb(AppColors::neutralFill.light))},
@@ -533,6 +556,9 @@ QGroupBox::title { subcontrol-origin: margin; left: 12px; padding: 0 4px; color:
         {QStringLiteral("@scrollHover"), css(withAlpha(text, 0.45))},
         {QStringLiteral("@scroll"), css(withAlpha(text, 0.25))},
         {QStringLiteral("@card"), css(cardColor)},
+        {QStringLiteral("@topbar"), css(AppTheme::topbarColor(*this))},
+        {QStringLiteral("@sidebarBg"), css(AppTheme::sidebarBackgroundColor(*this))},
+        {QStringLiteral("@sidebarSelected"), css(AppTheme::sidebarSelectedColor(*this))},
         {QStringLiteral("@subHeader"), css(AppTheme::subHeaderColor(*this))},
         {QStringLiteral("@rowOdd"), css(AppTheme::tableRowOddColor(*this))},
         {QStringLiteral("@rowEven"), css(AppTheme::tableRowEvenColor(*this))},

@@ -97,6 +97,15 @@ inline constexpr ThemedColor bubble{0xFF1E293B, 0xFF0F172A, 0xFF0F172A};
 inline constexpr QRgb midnightTooltip = 0xFF334155;
 inline constexpr QRgb midnightTooltipText = 0xFFF1F5F9;
 
+// The dots of the theme chips: each theme's page.
+inline constexpr QRgb themePreviewLight = 0xFFF8FAFC;
+inline constexpr QRgb themePreviewDark = 0xFF141416;
+inline constexpr QRgb themePreviewMidnight = 0xFF0F172A;
+// State badges of the settings' service cards.
+inline constexpr QRgb badgeRunning = 0xFFD97706;
+inline constexpr QRgb badgeActive = 0xFF16A34A;
+inline constexpr QRgb badgeOff = 0xFF94A3B8;
+
 // The same in every theme.
 inline constexpr QRgb accent = 0xFF3B82F6;      // selection, filled buttons, chips, focus
 inline constexpr QRgb danger = 0xFFDC2626;      // destructive buttons, red headers, error text
@@ -106,6 +115,8 @@ inline constexpr QRgb secondary = 0xFF607D8B;   // a filled button beside the ma
 inline constexpr QRgb testPassed = 0xFF22C55E;  // an account whose connection test passed
 inline constexpr QRgb testFailed = 0xFFF59E0B;  // an account whose connection test failed
 inline constexpr QRgb swatchBorder = 0xFF9E9E9E; // a colour choice that is not chosen
+inline constexpr QRgb caution = 0xFFEA580C;     // buttons that replace data (restore)
+inline constexpr QRgb cautionHover = 0xFFC2410C;
 inline constexpr QRgb hint = 0xFF94A3B8;        // hints, secondary lines, idle glyphs
 inline constexpr QRgb mutedText = 0xFF808080;   // secondary lines of list rows, empty-state texts
 inline constexpr QRgb quietGlyph = 0xFF64748B;  // small buttons that only show on demand

@@ -44,6 +44,11 @@ QPushButton *secondary(const QString &label, const QIcon &icon)
     return make(label, icon, "secondary");
 }
 
+QPushButton *caution(const QString &label, const QIcon &icon)
+{
+    return make(label, icon, "caution");
+}
+
 QPushButton *danger(const QString &label, const QIcon &icon)
 {
     return make(label, icon, "danger");

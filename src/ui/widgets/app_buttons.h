@@ -24,6 +24,8 @@ QPushButton *text(const QString &label, const QIcon &icon = {});
 QPushButton *neutral(const QString &label, Theme theme = Theme::current);
 // Filled blue-grey: a filled action beside the one the dialog exists for (a test, a check).
 QPushButton *secondary(const QString &label, const QIcon &icon = {});
+// Orange, for actions that replace what is there (a restore).
+QPushButton *caution(const QString &label, const QIcon &icon = {});
 // Red, for actions that destroy.
 QPushButton *danger(const QString &label, const QIcon &icon = {});
 // Orange: holds a running job.

@@ -36,7 +36,8 @@ ConfirmDialog::ConfirmDialog(const Inputs &inputs, QWidget *parent)
     if (inputs.kind == Kind::destructive) {
         m_confirm = addAction(CustomAlertDialog::deleteButton([this] { accept(); }, icon, inputs.confirmLabel));
     } else {
-        m_confirm = addAction(AppButtons::accent(inputs.confirmLabel.value_or(QString()), icon));
+        const QString label = inputs.confirmLabel.value_or(QString());
+        m_confirm = addAction(inputs.kind == Kind::caution ? AppButtons::caution(label, icon) : AppButtons::accent(label, icon));
         m_confirm->setObjectName(QStringLiteral("confirmButton"));
         connect(m_confirm, &QPushButton::clicked, this, &QDialog::accept);
     }

@@ -14,6 +14,7 @@ public:
     enum class Kind {
         destructive, // the red delete button with a delete icon
         accent,      // a filled accent button with the header's glyph
+        caution,     // an orange button with the header's glyph: the confirmed action replaces data
     };
 
     struct Inputs

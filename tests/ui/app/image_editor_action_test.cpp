@@ -2,20 +2,18 @@
 #include <gtest/gtest.h>
 
 #include "support/open_dialog.h"
-#include "app/message_dialogs_menu.h"
-#include "core/providers/provider_scope.h"
+#include "app/image_editor_action.h"
 #include "ui/image_editor/image_cropper_dialog.h"
 
 #include <QFileDialog>
 #include <QImageReader>
 #include <QMainWindow>
-#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 
-// The "Messaggio" menu opens the editor on a picture the user picks and saves what the editor
-// hands back as a JPEG beside it; the picture itself is left as it was.
-TEST(ImageEditorAction, theMessageMenuEditsAPickedPictureAndSavesTheResult)
+// The designer screen's "Modifica immagine" opens the editor on a picture the user picks and
+// saves what the editor hands back as a JPEG beside it; the picture itself is left as it was.
+TEST(ImageEditorAction, editsAPickedPictureAndSavesTheResult)
 {
     QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("foto.png"));
@@ -29,16 +27,8 @@ TEST(ImageEditorAction, theMessageMenuEditsAPickedPictureAndSavesTheResult)
     }();
 
     QMainWindow window;
-    ProviderScope scope;
-    corvane::installMessageDialogsMenu(window, scope);
     window.show();
-    auto *menu = window.findChild<QMenu *>(QStringLiteral("messageDialogsMenu"));
-    ASSERT_NE(menu, nullptr);
-    auto *edit = window.findChild<QAction *>(QStringLiteral("editImageAction"));
-    ASSERT_NE(edit, nullptr);
-    EXPECT_TRUE(menu->actions().contains(edit));
-
-    edit->trigger();
+    QCoro::Task<> editing = corvane::editPictureFile(&window);
     QFileDialog *chooser = waitForOpenDialog<QFileDialog>();
     ASSERT_NE(chooser, nullptr);
     chooser->selectFile(source);

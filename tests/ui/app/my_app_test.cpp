@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/my_app.h"
+#include "ui/shell/shell_fixture.h"
 #include "core/database/daos/contact_dao.h"
 #include "core/database/daos/folder_dao.h"
 #include "core/database/db_helper.h"
@@ -10,8 +11,7 @@
 #include "core/providers/sender_accounts_notifier.h"
 #include "core/foundation/preferences_service.h"
 #include "ui/screens/main_shell.h"
-#include "ui/sidebar/folder_tree_view.h"
-#include "ui/sidebar/sidebar_widget.h"
+#include "ui/widgets/toolbar_widget.h"
 #include "ui/widgets/app_notify.h"
 #include "ui/widgets/busy_spinner.h"
 
@@ -27,7 +27,8 @@ TEST(MyApp, showsTheSpinnerUntilTheBootstrapEndsThenTheShell)
 {
     DbHelper::instance().close();
     ProviderScope scope;
-    MyApp app(scope);
+    ShellFixture fixture;
+    MyApp app(scope, fixture.context);
     app.resize(1000, 700);
     app.show();
     EXPECT_EQ(app.homeKey(), QStringLiteral("loading"));
@@ -46,19 +47,21 @@ TEST(MyApp, showsTheSpinnerUntilTheBootstrapEndsThenTheShell)
     DbHelper::instance().close();
 }
 
-TEST(MyApp, aLanguageChangeBuildsANewShellInThatLanguage)
+TEST(MyApp, aLanguageChangeBuildsANewShellInThatLanguageAndTheTimedWorkGoesOn)
 {
     // The bootstrap re-reads the language from the settings file.
     PreferencesService::instance().init();
     PreferencesService::instance().setString(QStringLiteral("app_language"), QStringLiteral("it"));
     ProviderScope scope;
-    MyApp app(scope);
+    ShellFixture fixture;
+    MyApp app(scope, fixture.context);
     app.show();
     QSignalSpy homeChanged(&app, &MyApp::homeChanged);
     ASSERT_TRUE(homeChanged.wait(5000));
     EXPECT_EQ(app.homeKey(), QStringLiteral("lang_it"));
     QPointer<QWidget> italianShell = app.home();
     ASSERT_NE(qobject_cast<MainShell *>(italianShell.data()), nullptr);
+    EXPECT_EQ(fixture.switched, QList<bool>{true});
     // A folder that exists: the sidebar lets go of a selected folder that is not in the list.
     const FolderModel kept = FolderDao().getAllFolders().first();
     scope.read(navigationProvider).selectFolder(*kept.id);
@@ -66,11 +69,15 @@ TEST(MyApp, aLanguageChangeBuildsANewShellInThatLanguage)
     scope.read(localeProvider).setLanguage(*AppLanguages::byCode(QStringLiteral("en")));
     EXPECT_EQ(app.homeKey(), QStringLiteral("lang_en"));
     ASSERT_NE(app.home(), italianShell.data());
-    auto *status = app.home()->findChild<QLabel *>(QStringLiteral("shellStatus"));
-    // The navigation state outlives the shell.
-    EXPECT_TRUE(status->text().startsWith(QStringLiteral("Contacts · ") + kept.nome + QStringLiteral(" · ")))
-        << status->text().toStdString();
-    QTRY_VERIFY(italianShell.isNull());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return italianShell.isNull(); }));
+    // The navigation state outlives the shell, and the services and the scheduler never stopped.
+    EXPECT_EQ(scope.read(navigationProvider).state(), (NavigationState{AppView::contacts, *kept.id}));
+    EXPECT_EQ(fixture.switched, QList<bool>{true});
+    EXPECT_TRUE(fixture.scheduler.isRunning());
+    EXPECT_TRUE(fixture.manager.hasTimer(QStringLiteral("bounce")));
+    auto *toolbar = app.home()->findChild<ToolbarWidget *>();
+    ASSERT_NE(toolbar, nullptr);
+    EXPECT_EQ(toolbar->campaignsButton()->text(), QStringLiteral("History"));
 
     // The same language again changes nothing.
     QWidget *englishShell = app.home();
@@ -83,7 +90,8 @@ TEST(MyApp, aLanguageChangeBuildsANewShellInThatLanguage)
 TEST(MyApp, aWriteAContainerCouldNotMakeShowsAnErrorToast)
 {
     ProviderScope scope;
-    MyApp app(scope);
+    ShellFixture fixture;
+    MyApp app(scope, fixture.context);
     AppNotify::setHost(&app);
     app.show();
     auto &accounts = scope.read(senderAccountsProvider);
@@ -101,37 +109,5 @@ TEST(MyApp, aWriteAContainerCouldNotMakeShowsAnErrorToast)
     EXPECT_EQ(AppNotify::items().first().type, NotifyType::error);
     EXPECT_TRUE(AppNotify::items().first().message.startsWith(I18n::tr(QStringLiteral("Operazione non riuscita: {error}"), {{QStringLiteral("error"), QString()}})));
     AppNotify::setHost(nullptr);
-    DbHelper::instance().close();
-}
-
-TEST(MainShell, showsTheCurrentScreenAndFolderAndSwitchesScreens)
-{
-    ProviderScope scope;
-    MainShell shell(scope);
-    auto *status = shell.findChild<QLabel *>(QStringLiteral("shellStatus"));
-    ASSERT_TRUE(status && shell.sidebar());
-    shell.resize(1000, 700);
-    shell.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shell));
-    const QString noFolder = I18n::tr(QStringLiteral("Contatti")) + QStringLiteral(" · ")
-                             + I18n::tr(QStringLiteral("Nessuna cartella selezionata"));
-    EXPECT_TRUE(status->text().startsWith(noFolder));
-
-    // The database's sample folders are in the sidebar; clicking one selects it (a folder with
-    // sub-folders once the double-click interval has passed).
-    FolderTreeView *tree = shell.sidebar()->userTree();
-    ASSERT_GT(tree->model()->rowCount(), 0);
-    const QModelIndex first = tree->model()->index(0, 0);
-    const qint64 firstId = first.data(FolderTreeModel::FolderIdRole).toLongLong();
-    const int inFolder = int(ContactDao().getContactsByFolder(firstId).size());
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(first).center());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return scope.read(navigationProvider).state().selectedFolderId == firstId; }));
-    EXPECT_EQ(status->text(), I18n::tr(QStringLiteral("Contatti")) + QStringLiteral(" · ") + first.data().toString() + QStringLiteral(" · ")
-                                  + I18n::tr(QStringLiteral("{count} contatti"), {{QStringLiteral("count"), QString::number(inFolder)}}));
-
-    shell.findChild<QAction *>(QStringLiteral("campaignsButton"))->trigger();
-    EXPECT_EQ(scope.read(navigationProvider).state(), (NavigationState{AppView::campaigns, std::nullopt}));
-    EXPECT_TRUE(status->text().startsWith(I18n::tr(QStringLiteral("Storico")) + QStringLiteral(" · ")
-                                          + I18n::tr(QStringLiteral("Nessuna cartella selezionata"))));
     DbHelper::instance().close();
 }

@@ -2,17 +2,18 @@
 // The scheduler's dialogs: choosing when a campaign goes, picking a new moment, the overdue
 // campaigns, the failures, the question before closing, and the order the shell shows them in.
 #include "answering_pickers.h"
-#include "app/scheduler_dialogs_listener.h"
+#include "app/application_shell_dialogs.h"
 #include "core/foundation/app_exception.h"
 #include "core/foundation/iso_dates.h"
 #include "core/foundation/preferences_service.h"
-#include "core/services/campaign_starter.h"
 #include "core/services/scheduled_campaigns_service.h"
 #include "support/campaign_rows.h"
 #include "support/fake_clock.h"
 #include "support/task_error.h"
 #include "ui/widgets/app_notify.h"
 #include "ui/widgets/confirm_dialog.h"
+#include "ui/screens/main_shell.h"
+#include "ui/shell/shell_fixture.h"
 #include "ui/widgets/scheduling_dialogs.h"
 
 #include <QApplication>
@@ -386,50 +387,36 @@ TEST_F(SchedulingDialogsTest, withoutAMainWindowNothingOpensAndClosingIsAllowed)
     EXPECT_TRUE(window.findChildren<CustomAlertDialog *>().isEmpty());
 }
 
-namespace {
-
-class RecordingStarter : public CampaignStarter
-{
-public:
-    QCoro::Task<> startCampaign(qint64 campaignId, std::optional<qint64>) override
-    {
-        started << campaignId;
-        co_return;
-    }
-    QList<qint64> started;
-};
-
-}
-
 TEST_F(SchedulingDialogsTest, theShellShowsFailuresFirstThenOverdueCampaignsOneDialogAtATime)
 {
     PreferencesService::instance().clear();
-    CampaignRows::TestDatabase database;
-    RecordingStarter starter;
-    ScheduledCampaignsService scheduler(database.helper(), PreferencesService::instance(), starter, clock);
+    ShellFixture fixture;
+    ProviderScope scope;
+    corvane::ApplicationShellDialogs dialogs(scope, fixture.scheduler);
+    ShellContext context = fixture.contextWith(dialogs);
     using namespace CampaignRows;
-    const qint64 message = addMessage(database.db(), QStringLiteral("Oggetto"), QStringLiteral("<p>Ciao</p>"));
-    const QString due = IsoDates::toIso(kNow.addSecs(-60), 0);
-    const QString late = IsoDates::toIso(kNow.addDays(-2), 0);
-    addCampaign(database.db(), {.messageId = message, .accountId = std::nullopt, .name = QStringLiteral("Senza mittente"),
-                                .state = QStringLiteral("IN_ATTESA"), .scheduledFor = due});
-    const qint64 overdue = addCampaign(database.db(), {.messageId = message, .accountId = std::nullopt,
-                                                       .name = QStringLiteral("Scaduta"),
-                                                       .state = QStringLiteral("IN_ATTESA"), .scheduledFor = late});
+    DbConnection &db = DbHelper::instance().database();
+    db.execute(QStringLiteral("DELETE FROM IN01_INVII"));
+    const QDateTime now = fixture.clock.now();
+    const qint64 message = addMessage(db, QStringLiteral("Oggetto"), QStringLiteral("<p>Ciao</p>"));
+    addCampaign(db, {.messageId = message, .accountId = std::nullopt, .name = QStringLiteral("Senza mittente"),
+                     .state = QStringLiteral("IN_ATTESA"), .scheduledFor = IsoDates::toIso(now.addSecs(-60), 0)});
+    const qint64 overdue = addCampaign(db, {.messageId = message, .accountId = std::nullopt,
+                                            .name = QStringLiteral("Scaduta"), .state = QStringLiteral("IN_ATTESA"),
+                                            .scheduledFor = IsoDates::toIso(now.addDays(-2), 0)});
 
-    QObject shell;
-    auto *listener = new corvane::SchedulerDialogsListener(scheduler, &shell);
-    EXPECT_TRUE(scheduler.isRunning());
-    QCoro::waitFor(scheduler.checkNow());
+    auto shell = std::make_unique<MainShell>(scope, context);
+    EXPECT_TRUE(fixture.scheduler.isRunning());
+    QCoro::waitFor(fixture.scheduler.checkNow());
 
     auto *failures = waitForDialog<ScheduledFailuresDialog>();
     ASSERT_NE(failures, nullptr);
-    EXPECT_TRUE(listener->isShowing());
+    EXPECT_TRUE(shell->isSchedulerDialogOpen());
     EXPECT_EQ(failures->messages().size(), 1);
     for (const OverdueCampaignsDialog *other : window.findChildren<OverdueCampaignsDialog *>())
         EXPECT_FALSE(other->isVisible()) << "one dialog at a time";
     // A second report while a dialog is open waits for it.
-    Q_EMIT scheduler.changed();
+    Q_EMIT fixture.scheduler.changed();
     failures->reject();
 
     auto *overdueDialog = waitForDialog<OverdueCampaignsDialog>();
@@ -437,12 +424,13 @@ TEST_F(SchedulingDialogsTest, theShellShowsFailuresFirstThenOverdueCampaignsOneD
     ASSERT_EQ(overdueDialog->remaining().size(), 1);
     EXPECT_EQ(overdueDialog->remaining()[0].campaignId, overdue);
     overdueDialog->reject();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !listener->isShowing(); }, 5000));
-    EXPECT_TRUE(scheduler.pendingFailures().isEmpty());
-    EXPECT_TRUE(scheduler.pendingOverdue().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shell->isSchedulerDialogOpen(); }, 5000));
+    EXPECT_TRUE(fixture.scheduler.pendingFailures().isEmpty());
+    EXPECT_TRUE(fixture.scheduler.pendingOverdue().isEmpty());
 
     // The shell going stops the scheduler.
-    delete listener;
-    EXPECT_FALSE(scheduler.isRunning());
+    shell.reset();
+    EXPECT_FALSE(fixture.scheduler.isRunning());
+    db.execute(QStringLiteral("DELETE FROM IN01_INVII"));
     PreferencesService::instance().clear();
 }

@@ -1,7 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/message_tools_menu.h"
-
-#include "app/message_dialogs_menu.h"
+#include "app/message_tools.h"
 
 #include "core/document/mail_document.h"
 #include "core/l10n/i18n.h"
@@ -11,15 +9,14 @@
 #include "core/message_tools/ai_text_assistant_service.h"
 #include "core/message_tools/spam_check_service.h"
 #include "core/providers/provider_scope.h"
+#include "core/providers/saved_messages_notifier.h"
 #include "core/services/app_services.h"
 #include "ui/preview/message_preview_dialog.h"
 #include "ui/widgets/ai_generate_newsletter_dialog.h"
 #include "ui/widgets/ai_text_assistant_dialog.h"
 #include "ui/widgets/app_notify.h"
+#include "ui/widgets/open_message_dialog.h"
 #include "ui/widgets/spam_score_dialog.h"
-#include "ui/widgets/user_action.h"
-
-#include <QMenu>
 
 namespace corvane {
 
@@ -44,8 +41,9 @@ QString paragraphs(const QString &text)
     return html;
 }
 
-// The text toolbar's AI menu on the first text block of a saved message; the chosen text
-// replaces the block's.
+}
+
+// The chosen text replaces the block's.
 QCoro::Task<> assistText(QString action, ProviderScope &scope, QWidget *window)
 {
     const auto message = co_await pickSavedMessage(scope, window);
@@ -97,27 +95,18 @@ QCoro::Task<> checkSpam(ProviderScope &scope, QWidget *window)
     co_await SpamScoreDialog::showDialog(std::move(inputs), scope.services().spamCheck(), window);
 }
 
-}
-
-void installMessageToolsActions(QMenu &menu, QWidget &window, ProviderScope &scope)
+QCoro::Task<std::optional<PickedMessage>> pickSavedMessage(ProviderScope &scope, QWidget *window)
 {
-    QMenu *assistant = menu.addMenu(I18n::tr(QStringLiteral("Assistente AI Testo")));
-    assistant->setObjectName(QStringLiteral("aiTextAssistantMenu"));
-    const std::pair<QString, QString> actions[] = {
-        {AiActions::improve, I18n::tr(QStringLiteral("Migliora"))},
-        {AiActions::shorten, I18n::tr(QStringLiteral("Accorcia"))},
-        {AiActions::variants, I18n::tr(QStringLiteral("Genera varianti"))},
-    };
-    for (const auto &[action, label] : actions)
-        QObject::connect(assistant->addAction(label), &QAction::triggered, &window,
-                         [&window, &scope, action] { runUserAction(assistText(action, scope, &window)); });
-    QAction *newsletter = menu.addAction(I18n::tr(QStringLiteral("Genera Newsletter con AI")));
-    newsletter->setObjectName(QStringLiteral("aiNewsletterAction"));
-    QObject::connect(newsletter, &QAction::triggered, &window, [&window, &scope] { runUserAction(generateNewsletter(scope, &window)); });
-    QAction *spam = menu.addAction(I18n::tr(QStringLiteral("Verifica Spam Score")));
-    spam->setObjectName(QStringLiteral("spamCheckAction"));
-    QObject::connect(spam, &QAction::triggered, &window,
-                     [&window, &scope] { runUserAction(checkSpam(scope, &window)); });
+    // Started in a statement of its own: GCC 12 destroys a temporary argument of an awaited call
+    // twice.
+    auto opening = OpenMessageDialog::ask({}, scope.read(savedMessagesProvider), window);
+    const std::optional<SavedMessage> message = co_await std::move(opening);
+    if (!message)
+        co_return std::nullopt;
+    QString html = EmailHtmlGenerator::buildHtmlFromJson(message->json);
+    if (html.isEmpty())
+        html = message->html;
+    co_return PickedMessage{message->subject, message->json, html};
 }
 
 }

@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QList>
+#include <QWidget>
+#include <utility>
+
+class ProviderScope;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class ShellDialogs;
+
+// A screen that is not part of this version yet, saying so: an icon, a title and a line of
+// text in the middle of the screen area, and the actions that already work.
+class EmptyScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    EmptyScreen(int glyph, const QString &title, const QString &text, QWidget *parent = nullptr);
+
+    QLabel *title() const { return m_title; }
+    QLabel *text() const { return m_text; }
+
+protected:
+    // A tool that already works, opened through the shell's dialogs; disabled with the reason
+    // while its window is not built. Tools line up in centred rows.
+    void addTool(ShellDialogs &dialogs, int entry, const QString &label);
+    // A button whose menu holds several entries.
+    void addToolMenu(ShellDialogs &dialogs, const QString &label, const QList<std::pair<int, QString>> &entries);
+    void startToolRow();
+    void changeEvent(QEvent *event) override;
+
+private:
+    void restyle();
+    void placeTool(QPushButton *button);
+
+    int m_glyph;
+    QLabel *m_icon;
+    QLabel *m_title;
+    QLabel *m_text;
+    QWidget *m_actions;
+    QHBoxLayout *m_row = nullptr;
+};
+
+// The contacts screen's place: the selected folder, how many contacts it holds, and the contact
+// windows that work without the grid.
+class ContactsScreenPlaceholder : public EmptyScreen
+{
+    Q_OBJECT
+public:
+    ContactsScreenPlaceholder(ProviderScope &scope, ShellDialogs &dialogs, QWidget *parent = nullptr);
+
+private:
+    void render();
+    ProviderScope &m_scope;
+};
+
+// The campaigns screen's place, with the scheduling tools that work without it.
+class CampaignsScreenPlaceholder : public EmptyScreen
+{
+    Q_OBJECT
+public:
+    explicit CampaignsScreenPlaceholder(ShellDialogs &dialogs, QWidget *parent = nullptr);
+};
+
+// The designer's place, with the message tools that work without it.
+class DesignerScreenPlaceholder : public EmptyScreen
+{
+    Q_OBJECT
+public:
+    explicit DesignerScreenPlaceholder(ShellDialogs &dialogs, QWidget *parent = nullptr);
+};
