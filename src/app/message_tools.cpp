@@ -5,18 +5,14 @@
 #include "core/l10n/i18n.h"
 #include "core/mail/email_html_generator.h"
 #include "core/mail/html_to_quill_delta.h"
-#include "core/message_tools/ai_newsletter_service.h"
 #include "core/message_tools/ai_text_assistant_service.h"
-#include "core/message_tools/spam_check_service.h"
 #include "core/providers/provider_scope.h"
 #include "core/providers/saved_messages_notifier.h"
 #include "core/services/app_services.h"
 #include "ui/preview/message_preview_dialog.h"
-#include "ui/widgets/ai_generate_newsletter_dialog.h"
 #include "ui/widgets/ai_text_assistant_dialog.h"
 #include "ui/widgets/app_notify.h"
 #include "ui/widgets/open_message_dialog.h"
-#include "ui/widgets/spam_score_dialog.h"
 
 namespace corvane {
 
@@ -46,7 +42,10 @@ QString paragraphs(const QString &text)
 // The chosen text replaces the block's.
 QCoro::Task<> assistText(QString action, ProviderScope &scope, QWidget *window)
 {
-    const auto message = co_await pickSavedMessage(scope, window);
+    // Started in a statement of its own: GCC 12 destroys a temporary argument of an awaited call
+    // twice.
+    auto opening = OpenMessageDialog::ask({}, scope.read(savedMessagesProvider), window);
+    const std::optional<SavedMessage> message = co_await std::move(opening);
     if (!message)
         co_return;
     MailDocument document = MailDocument::fromJson(Json::parse(message->json.toUtf8()));
@@ -71,42 +70,6 @@ QCoro::Task<> assistText(QString action, ProviderScope &scope, QWidget *window)
     *text = text->copyWith(properties);
     OrderedJson pageProps = document.pageProps.is_object() ? document.pageProps : MailDocument::defaultPageProps();
     co_await preview(message->subject, document.blocks, std::move(pageProps), window);
-}
-
-QCoro::Task<> generateNewsletter(ProviderScope &scope, QWidget *window)
-{
-    const auto result = co_await AiGenerateNewsletterDialog::ask(scope.services().aiNewsletter(), window);
-    if (!result)
-        co_return;
-    OrderedJson pageProps = MailDocument::defaultPageProps();
-    if (!result->hasContainer) {
-        pageProps["containerBgColor"] = 0x00000000;
-        pageProps["containerBorderColor"] = 0x00000000;
-    }
-    co_await preview(result->subject, result->blocks, pageProps, window);
-}
-
-QCoro::Task<> checkSpam(ProviderScope &scope, QWidget *window)
-{
-    const auto message = co_await pickSavedMessage(scope, window);
-    if (!message)
-        co_return;
-    SpamScoreDialog::Inputs inputs{message->subject.trimmed(), message->html};
-    co_await SpamScoreDialog::showDialog(std::move(inputs), scope.services().spamCheck(), window);
-}
-
-QCoro::Task<std::optional<PickedMessage>> pickSavedMessage(ProviderScope &scope, QWidget *window)
-{
-    // Started in a statement of its own: GCC 12 destroys a temporary argument of an awaited call
-    // twice.
-    auto opening = OpenMessageDialog::ask({}, scope.read(savedMessagesProvider), window);
-    const std::optional<SavedMessage> message = co_await std::move(opening);
-    if (!message)
-        co_return std::nullopt;
-    QString html = EmailHtmlGenerator::buildHtmlFromJson(message->json);
-    if (html.isEmpty())
-        html = message->html;
-    co_return PickedMessage{message->subject, message->json, html};
 }
 
 }

@@ -4,6 +4,8 @@
 #include "core/foundation/preferences_service.h"
 #include "core/providers/folders_notifier.h"
 #include "core/services/scheduled_campaigns_service.h"
+#include "ui/contacts/contacts_view.h"
+#include "ui/designer/block_builder_view.h"
 #include "ui/sidebar/sidebar_widget.h"
 #include "ui/screens/screen_placeholders.h"
 #include "ui/screens/shell_context.h"
@@ -40,9 +42,11 @@ MainShell::MainShell(ProviderScope &scope, ShellContext &context, QWidget *paren
     m_screens = new QStackedWidget(this);
     m_screens->setObjectName(QStringLiteral("screenArea"));
     // Created once, in their places; the hidden ones keep their state.
-    m_screens->insertWidget(screenIndex(AppView::contacts), new ContactsScreenPlaceholder(scope, context.dialogs, m_screens));
+    m_screens->insertWidget(screenIndex(AppView::contacts),
+                            new ContactsView(scope, ContactsView::standardTools(scope), m_screens));
     m_screens->insertWidget(screenIndex(AppView::campaigns), new CampaignsScreenPlaceholder(context.dialogs, m_screens));
-    m_screens->insertWidget(screenIndex(AppView::messageBuilder), new DesignerScreenPlaceholder(context.dialogs, m_screens));
+    m_screens->insertWidget(screenIndex(AppView::messageBuilder),
+                            new DesignerScreenFrame(BlockBuilderView::create(scope), context.dialogs, m_screens));
 
     auto *column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);

@@ -2,9 +2,6 @@
 #include "ui/screens/screen_placeholders.h"
 
 #include "core/l10n/i18n.h"
-#include "core/providers/contacts_notifier.h"
-#include "core/providers/folders_notifier.h"
-#include "core/providers/navigation_notifier.h"
 #include "ui/screens/shell_dialogs.h"
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_theme.h"
@@ -19,6 +16,40 @@
 #include <QVBoxLayout>
 
 using AppIcons::Glyph;
+
+QPushButton *shellToolButton(ShellDialogs &dialogs, int entry, const QString &label, QWidget *owner)
+{
+    QPushButton *button = AppButtons::outlined(label);
+    button->setObjectName(QStringLiteral("screenTool%1").arg(entry));
+    const auto shellEntry = ShellEntry(entry);
+    if (const std::optional<QString> reason = dialogs.unavailableReason(shellEntry)) {
+        button->setEnabled(false);
+        button->setToolTip(*reason);
+    }
+    QObject::connect(button, &QPushButton::clicked, owner,
+                     [owner, &dialogs, shellEntry] { runUserAction(dialogs.open(shellEntry, owner->window())); });
+    return button;
+}
+
+QPushButton *shellToolMenuButton(ShellDialogs &dialogs, const QString &label, const QList<std::pair<int, QString>> &entries,
+                                 QWidget *owner)
+{
+    QPushButton *button = AppButtons::outlined(label);
+    auto *menu = new QMenu(button);
+    for (const auto &[entry, text] : entries) {
+        QAction *action = menu->addAction(text);
+        action->setObjectName(QStringLiteral("screenTool%1").arg(entry));
+        const auto shellEntry = ShellEntry(entry);
+        if (const std::optional<QString> reason = dialogs.unavailableReason(shellEntry)) {
+            action->setEnabled(false);
+            action->setToolTip(*reason);
+        }
+        QObject::connect(action, &QAction::triggered, owner,
+                         [owner, &dialogs, shellEntry] { runUserAction(dialogs.open(shellEntry, owner->window())); });
+    }
+    button->setMenu(menu);
+    return button;
+}
 
 EmptyScreen::EmptyScreen(int glyph, const QString &title, const QString &text, QWidget *parent)
     : QWidget(parent)
@@ -87,34 +118,7 @@ void EmptyScreen::placeTool(QPushButton *button)
 
 void EmptyScreen::addTool(ShellDialogs &dialogs, int entry, const QString &label)
 {
-    QPushButton *button = AppButtons::outlined(label);
-    button->setObjectName(QStringLiteral("screenTool%1").arg(entry));
-    const auto shellEntry = ShellEntry(entry);
-    if (const std::optional<QString> reason = dialogs.unavailableReason(shellEntry)) {
-        button->setEnabled(false);
-        button->setToolTip(*reason);
-    }
-    connect(button, &QPushButton::clicked, this, [this, &dialogs, shellEntry] { runUserAction(dialogs.open(shellEntry, window())); });
-    placeTool(button);
-}
-
-void EmptyScreen::addToolMenu(ShellDialogs &dialogs, const QString &label, const QList<std::pair<int, QString>> &entries)
-{
-    QPushButton *button = AppButtons::outlined(label);
-    auto *menu = new QMenu(button);
-    for (const auto &[entry, text] : entries) {
-        QAction *action = menu->addAction(text);
-        action->setObjectName(QStringLiteral("screenTool%1").arg(entry));
-        const auto shellEntry = ShellEntry(entry);
-        if (const std::optional<QString> reason = dialogs.unavailableReason(shellEntry)) {
-            action->setEnabled(false);
-            action->setToolTip(*reason);
-        }
-        connect(action, &QAction::triggered, this,
-                [this, &dialogs, shellEntry] { runUserAction(dialogs.open(shellEntry, window())); });
-    }
-    button->setMenu(menu);
-    placeTool(button);
+    placeTool(shellToolButton(dialogs, entry, label, this));
 }
 
 void EmptyScreen::changeEvent(QEvent *event)
@@ -129,39 +133,6 @@ void EmptyScreen::restyle()
     m_icon->setPixmap(AppIcons::pixmap(Glyph(m_glyph), AppTheme::color(AppColors::hint), 56));
 }
 
-ContactsScreenPlaceholder::ContactsScreenPlaceholder(ProviderScope &scope, ShellDialogs &dialogs, QWidget *parent)
-    : EmptyScreen(int(Glyph::person), QString(), QString(), parent)
-    , m_scope(scope)
-{
-    setObjectName(QStringLiteral("contactsScreen"));
-    addTool(dialogs, int(ShellEntry::newContact), I18n::tr(QStringLiteral("Nuovo Contatto")));
-    addTool(dialogs, int(ShellEntry::editContact), I18n::tr(QStringLiteral("Modifica Contatto")));
-    addTool(dialogs, int(ShellEntry::contactDetails), I18n::tr(QStringLiteral("Info Contatto")));
-    addTool(dialogs, int(ShellEntry::verifyContacts), I18n::tr(QStringLiteral("Verifica contatti")));
-    scope.listen<NavigationNotifier>(navigationProvider, this, [this](NavigationNotifier &) { render(); });
-    scope.listen<FoldersNotifier>(foldersProvider, this, [this](FoldersNotifier &) { render(); });
-    scope.listen<ContactsNotifier>(contactsProvider, this, [this](ContactsNotifier &) { render(); });
-}
-
-void ContactsScreenPlaceholder::render()
-{
-    const std::optional<qint64> folderId = m_scope.read(navigationProvider).state().selectedFolderId;
-    QString name = I18n::tr(QStringLiteral("Tutti i contatti"));
-    if (folderId) {
-        name = I18n::tr(QStringLiteral("Cartella {id}"), {{QStringLiteral("id"), QString::number(*folderId)}});
-        for (const FolderModel &folder : m_scope.read(foldersProvider).state().valueOr({})) {
-            if (folder.id == folderId)
-                name = folder.nome;
-        }
-    }
-    title()->setText(name);
-    QString line = I18n::tr(QStringLiteral("La griglia dei contatti non è ancora disponibile in questa versione."));
-    if (const QList<ContactModel> *contacts = m_scope.read(contactsProvider).state().value())
-        line = I18n::tr(QStringLiteral("{count} contatti"), {{QStringLiteral("count"), QString::number(contacts->size())}})
-               + QStringLiteral(" · ") + line;
-    text()->setText(line);
-}
-
 CampaignsScreenPlaceholder::CampaignsScreenPlaceholder(ShellDialogs &dialogs, QWidget *parent)
     : EmptyScreen(int(Glyph::history), I18n::tr(QStringLiteral("Storico campagne")),
                   I18n::tr(QStringLiteral("La schermata delle campagne non è ancora disponibile in questa versione. "
@@ -173,22 +144,25 @@ CampaignsScreenPlaceholder::CampaignsScreenPlaceholder(ShellDialogs &dialogs, QW
     addTool(dialogs, int(ShellEntry::checkScheduled), I18n::tr(QStringLiteral("Controlla campagne programmate")));
 }
 
-DesignerScreenPlaceholder::DesignerScreenPlaceholder(ShellDialogs &dialogs, QWidget *parent)
-    : EmptyScreen(int(Glyph::newsletter), I18n::tr(QStringLiteral("Editor newsletter")),
-                  I18n::tr(QStringLiteral("L'editor a blocchi non è ancora disponibile in questa versione. Intanto puoi "
-                                          "usare questi strumenti:")),
-                  parent)
+DesignerScreenFrame::DesignerScreenFrame(QWidget *designer, ShellDialogs &dialogs, QWidget *parent)
+    : QWidget(parent)
+    , m_designer(designer)
 {
     setObjectName(QStringLiteral("designerScreen"));
-    addTool(dialogs, int(ShellEntry::templates), I18n::tr(QStringLiteral("Scegli template")));
-    addTool(dialogs, int(ShellEntry::savedMessages), I18n::tr(QStringLiteral("Apri Messaggio")));
-    addTool(dialogs, int(ShellEntry::testSend), I18n::tr(QStringLiteral("Invio di Prova")));
-    addTool(dialogs, int(ShellEntry::imageEditor), I18n::tr(QStringLiteral("Modifica immagine")));
-    startToolRow();
-    addToolMenu(dialogs, I18n::tr(QStringLiteral("Assistente AI Testo")),
-                {{int(ShellEntry::aiImproveText), I18n::tr(QStringLiteral("Migliora"))},
-                 {int(ShellEntry::aiShortenText), I18n::tr(QStringLiteral("Accorcia"))},
-                 {int(ShellEntry::aiTextVariants), I18n::tr(QStringLiteral("Genera varianti"))}});
-    addTool(dialogs, int(ShellEntry::aiNewsletter), I18n::tr(QStringLiteral("Genera Newsletter con AI")));
-    addTool(dialogs, int(ShellEntry::spamCheck), I18n::tr(QStringLiteral("Verifica Spam Score")));
+    auto *tools = new QHBoxLayout;
+    tools->setContentsMargins(16, 8, 16, 8);
+    tools->setSpacing(12);
+    tools->addStretch(1);
+    tools->addWidget(shellToolButton(dialogs, int(ShellEntry::imageEditor), I18n::tr(QStringLiteral("Modifica immagine")), this));
+    tools->addWidget(shellToolMenuButton(dialogs, I18n::tr(QStringLiteral("Assistente AI Testo")),
+                                         {{int(ShellEntry::aiImproveText), I18n::tr(QStringLiteral("Migliora"))},
+                                          {int(ShellEntry::aiShortenText), I18n::tr(QStringLiteral("Accorcia"))},
+                                          {int(ShellEntry::aiTextVariants), I18n::tr(QStringLiteral("Genera varianti"))}},
+                                         this));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    designer->setParent(this);
+    layout->addWidget(designer, 1);
+    layout->addLayout(tools);
 }

@@ -11,6 +11,13 @@ class QLabel;
 class QPushButton;
 class ShellDialogs;
 
+// A button that opens a window through the shell's dialogs; disabled with the reason while the
+// window is not built.
+QPushButton *shellToolButton(ShellDialogs &dialogs, int entry, const QString &label, QWidget *owner);
+// A button whose menu holds several such entries.
+QPushButton *shellToolMenuButton(ShellDialogs &dialogs, const QString &label, const QList<std::pair<int, QString>> &entries,
+                                 QWidget *owner);
+
 // A screen that is not part of this version yet, saying so: an icon, a title and a line of
 // text in the middle of the screen area, and the actions that already work.
 class EmptyScreen : public QWidget
@@ -26,12 +33,10 @@ protected:
     // A tool that already works, opened through the shell's dialogs; disabled with the reason
     // while its window is not built. Tools line up in centred rows.
     void addTool(ShellDialogs &dialogs, int entry, const QString &label);
-    // A button whose menu holds several entries.
-    void addToolMenu(ShellDialogs &dialogs, const QString &label, const QList<std::pair<int, QString>> &entries);
-    void startToolRow();
     void changeEvent(QEvent *event) override;
 
 private:
+    void startToolRow();
     void restyle();
     void placeTool(QPushButton *button);
 
@@ -43,19 +48,6 @@ private:
     QHBoxLayout *m_row = nullptr;
 };
 
-// The contacts screen's place: the selected folder, how many contacts it holds, and the contact
-// windows that work without the grid.
-class ContactsScreenPlaceholder : public EmptyScreen
-{
-    Q_OBJECT
-public:
-    ContactsScreenPlaceholder(ProviderScope &scope, ShellDialogs &dialogs, QWidget *parent = nullptr);
-
-private:
-    void render();
-    ProviderScope &m_scope;
-};
-
 // The campaigns screen's place, with the scheduling tools that work without it.
 class CampaignsScreenPlaceholder : public EmptyScreen
 {
@@ -64,10 +56,16 @@ public:
     explicit CampaignsScreenPlaceholder(ShellDialogs &dialogs, QWidget *parent = nullptr);
 };
 
-// The designer's place, with the message tools that work without it.
-class DesignerScreenPlaceholder : public EmptyScreen
+// The designer's screen with a row below it of the message tools that its block editors will
+// open (the image editor, the AI text assistant) while those editors do not exist.
+class DesignerScreenFrame : public QWidget
 {
     Q_OBJECT
 public:
-    explicit DesignerScreenPlaceholder(ShellDialogs &dialogs, QWidget *parent = nullptr);
+    DesignerScreenFrame(QWidget *designer, ShellDialogs &dialogs, QWidget *parent = nullptr);
+
+    QWidget *designer() const { return m_designer; }
+
+private:
+    QWidget *m_designer;
 };

@@ -20,24 +20,15 @@ enum class ShellEntry {
     exportContacts,
     videoGuides,
     about,
-    // Tools of the message designer, reachable from its screen until the designer holds them.
-    templates,
-    savedMessages,
-    testSend,
+    // The message tools that the designer's block editors will open, reachable from the
+    // designer's screen until those editors exist.
     imageEditor,
     aiImproveText,
     aiShortenText,
     aiTextVariants,
-    aiNewsletter,
-    spamCheck,
     // Of the campaigns screen, until it holds them.
     scheduleSend,
     checkScheduled,
-    // Of the contacts screen's grid, until it exists: for the listed contacts.
-    newContact,
-    editContact,
-    contactDetails,
-    verifyContacts,
 };
 
 // The windows the shell opens. The application's opens the real ones over the main window;

@@ -3,22 +3,25 @@
 // user-menu entry and screen tool opens its real window over the main window.
 #include "app/application_shell_dialogs.h"
 #include "ui/shell/shell_fixture.h"
-#include "core/providers/contacts_notifier.h"
+#include "core/providers/folders_notifier.h"
 #include "core/providers/navigation_notifier.h"
 #include "core/providers/provider_scope.h"
-#include "ui/contacts/contact_edit_dialog.h"
+#include "ui/contacts/contacts_view.h"
+#include "ui/designer/block_builder_view.h"
+#include "ui/designer/designer_toolbar.h"
 #include "ui/screens/main_shell.h"
+#include "ui/screens/screen_placeholders.h"
 #include "ui/widgets/toolbar_user_avatar.h"
 #include "ui/widgets/toolbar_widget.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
-#include <QDockWidget>
-#include <QLineEdit>
+#include <QLabel>
 #include <QFileDialog>
 #include <QMainWindow>
 #include <QMenu>
+#include <QStackedWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -54,7 +57,7 @@ protected:
     }
 
     ShellFixture fixture;
-    ProviderScope scope;
+    StartedScope scope;
     corvane::ApplicationShellDialogs dialogs;
     ShellContext context;
     QMainWindow window;
@@ -65,34 +68,55 @@ protected:
 
 TEST_F(ApplicationShellDialogsTest, everyEntryOfTheToolbarAndTheScreensOpensItsWindow)
 {
-    const struct
-    {
-        ShellEntry entry;
-        const char *button; // an object name: toolbar buttons and screen tools
-        const char *opens;
-    } rows[] = {
-        {ShellEntry::senderAccounts, "toolbarEntry", "senderAccountManagerDialog"},
-        {ShellEntry::bounceAccounts, "toolbarEntry", "bounceAccountManagerDialog"},
-        {ShellEntry::subscriptions, "toolbarEntry", "subscriptionSettingsDialog"},
-        {ShellEntry::importContacts, "toolbarEntry", "QFileDialog"},
-        {ShellEntry::exportContacts, "toolbarEntry", "exportContactsDialog"},
-        {ShellEntry::scheduleSend, "screenTool", "scheduleSendDialog"},
-        {ShellEntry::templates, "screenTool", "templatePickerDialog"},
-        {ShellEntry::savedMessages, "screenTool", "openMessageDialog"},
-        {ShellEntry::testSend, "screenTool", "openMessageDialog"},
-        {ShellEntry::imageEditor, "screenTool", "QFileDialog"},
-        {ShellEntry::newContact, "screenTool", "contactEditDialog"},
-        {ShellEntry::verifyContacts, "screenTool", "listVerificationDialog"},
-        {ShellEntry::aiNewsletter, "screenTool", "aiGenerateNewsletterDialog"},
-        {ShellEntry::spamCheck, "screenTool", "openMessageDialog"},
+    auto entry = [](const char *prefix, ShellEntry entry) { return QString::fromLatin1(prefix) + QString::number(int(entry)); };
+    auto designerCommand = [](DesignerToolbar::Command command) {
+        return QStringLiteral("designerCommand%1").arg(int(command));
     };
-    for (const auto &row : rows) {
-        const QString name = QString::fromLatin1(row.button) + QString::number(int(row.entry));
+    const std::pair<QString, const char *> rows[] = {
+        {entry("toolbarEntry", ShellEntry::senderAccounts), "senderAccountManagerDialog"},
+        {entry("toolbarEntry", ShellEntry::bounceAccounts), "bounceAccountManagerDialog"},
+        {entry("toolbarEntry", ShellEntry::subscriptions), "subscriptionSettingsDialog"},
+        {entry("toolbarEntry", ShellEntry::importContacts), "QFileDialog"},
+        {entry("toolbarEntry", ShellEntry::exportContacts), "exportContactsDialog"},
+        {entry("screenTool", ShellEntry::scheduleSend), "scheduleSendDialog"},
+        {entry("screenTool", ShellEntry::imageEditor), "QFileDialog"},
+        // The screens the shell hosts open their own windows over the main window.
+        {QStringLiteral("newContactButton"), "contactEditDialog"},
+        {designerCommand(DesignerToolbar::Command::chooseTemplate), "templatePickerDialog"},
+        {designerCommand(DesignerToolbar::Command::openMessage), "openMessageDialog"},
+        {designerCommand(DesignerToolbar::Command::generateWithAi), "aiGenerateNewsletterDialog"},
+    };
+    for (const auto &[name, opens] : rows) {
         auto *button = shell->findChild<QAbstractButton *>(name);
         ASSERT_NE(button, nullptr) << name.toStdString();
         EXPECT_TRUE(button->isEnabled()) << name.toStdString();
-        EXPECT_EQ(openedBy([button] { button->click(); }), QString::fromLatin1(row.opens)) << name.toStdString();
+        EXPECT_EQ(openedBy([button] { button->click(); }), QString::fromLatin1(opens)) << name.toStdString();
     }
+}
+
+TEST_F(ApplicationShellDialogsTest, theScreenAreaHostsTheContactsScreenAndTheDesigner)
+{
+    QStackedWidget *screens = shell->screens();
+    auto *contacts = qobject_cast<ContactsView *>(screens->widget(MainShell::screenIndex(AppView::contacts)));
+    ASSERT_NE(contacts, nullptr);
+    auto *frame = qobject_cast<DesignerScreenFrame *>(screens->widget(MainShell::screenIndex(AppView::messageBuilder)));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_NE(qobject_cast<BlockBuilderView *>(frame->designer()), nullptr);
+
+    // The contacts screen follows the sidebar's folder: its title names the folder selected.
+    NavigationNotifier &navigation = scope.read(navigationProvider);
+    const QList<FolderModel> folders = scope.read(foldersProvider).state().valueOr({});
+    ASSERT_GE(folders.size(), 2) << "the sample folders";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return navigation.state().selectedFolderId == folders[0].id; }));
+    EXPECT_EQ(contacts->title()->text(), folders[0].nome);
+    navigation.selectFolder(folders[1].id);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return contacts->title()->text() == folders[1].nome; }))
+        << contacts->title()->text().toStdString();
+
+    // Navigating to the designer shows it.
+    navigation.navigateTo(AppView::messageBuilder);
+    EXPECT_EQ(screens->currentWidget(), frame);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame->designer()->isVisible(); }));
 }
 
 TEST_F(ApplicationShellDialogsTest, theTextAssistantsMenuOffersItsThreeActionsOnASavedMessage)
@@ -126,49 +150,4 @@ TEST_F(ApplicationShellDialogsTest, theUserMenuOpensTheProfileTheSettingsAndTheA
         // The avatar reloads its picture after the profile dialog: the next menu waits for it.
         QTest::qWaitFor([avatar] { return !avatar->isReloadingImage(); });
     }
-}
-
-TEST_F(ApplicationShellDialogsTest, theContactToolsOpenTheFirstListedContact)
-{
-    auto tool = [this](ShellEntry entry) {
-        return shell->findChild<QAbstractButton *>(QStringLiteral("screenTool%1").arg(int(entry)));
-    };
-    QAbstractButton *edit = tool(ShellEntry::editContact);
-    QAbstractButton *details = tool(ShellEntry::contactDetails);
-    ASSERT_NE(edit, nullptr);
-    ASSERT_NE(details, nullptr);
-    auto detailsDock = [this] { return window.findChild<QDockWidget *>(QStringLiteral("contactDetailsDock")); };
-
-    // With no contact listed (the sample contacts go to the trash), both only say so.
-    ContactsNotifier &contacts = scope.read(contactsProvider);
-    QList<qint64> samples;
-    for (const ContactModel &sample : contacts.state().valueOr({}))
-        samples.append(*sample.id);
-    contacts.trashContactsByIds(samples);
-    ASSERT_TRUE(contacts.state().valueOr({}).isEmpty());
-    edit->click();
-    details->click();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    EXPECT_EQ(detailsDock(), nullptr);
-
-    ContactModel contact;
-    contact.email = QStringLiteral("anna.rossi@example.org");
-    contact.idCartella = scope.read(navigationProvider).state().selectedFolderId;
-    ASSERT_TRUE(contacts.addContact(contact));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return contacts.state().valueOr({}).size() == 1; }))
-        << contacts.state().valueOr({}).size() << " listed";
-
-    edit->click();
-    QWidget *modal = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (modal = QApplication::activeModalWidget()) != nullptr; }));
-    auto *form = qobject_cast<ContactEditDialog *>(modal);
-    ASSERT_NE(form, nullptr);
-    EXPECT_EQ(form->field(QStringLiteral("email"))->text(), contact.email);
-    form->reject();
-    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }));
-
-    details->click();
-    ASSERT_NE(detailsDock(), nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return detailsDock()->isVisible(); }));
 }

@@ -391,7 +391,7 @@ TEST_F(SchedulingDialogsTest, theShellShowsFailuresFirstThenOverdueCampaignsOneD
 {
     PreferencesService::instance().clear();
     ShellFixture fixture;
-    ProviderScope scope;
+    StartedScope scope;
     corvane::ApplicationShellDialogs dialogs(scope, fixture.scheduler);
     ShellContext context = fixture.contextWith(dialogs);
     using namespace CampaignRows;

@@ -32,7 +32,7 @@ protected:
     qint64 firstFolder() { return *scope.read(foldersProvider).state().valueOr({}).first().id; }
 
     ShellFixture fixture;
-    ProviderScope scope;
+    StartedScope scope;
 };
 
 }

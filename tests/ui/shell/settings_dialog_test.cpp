@@ -56,7 +56,7 @@ protected:
     }
 
     ShellFixture fixture;
-    ProviderScope scope;
+    StartedScope scope;
 };
 
 }

@@ -3,6 +3,8 @@
 
 #include "core/database/db_helper.h"
 #include "core/foundation/preferences_service.h"
+#include "core/providers/auth_notifier.h"
+#include "core/providers/provider_scope.h"
 #include "core/services/auth_service.h"
 #include "core/services/background_activity.h"
 #include "core/services/background_services_manager.h"
@@ -20,6 +22,8 @@
 
 #include <QHash>
 #include <QSet>
+#include <QTest>
+#include <gtest/gtest.h>
 #include <memory>
 
 // Windows of the shell's neighbours, recorded instead of opened. The scheduler's dialogs stay
@@ -145,4 +149,17 @@ struct ShellFixture
     AnsweringPictures pictures;
     RecordingShellDialogs dialogs;
     ShellContext context;
+};
+
+// The containers as the application has them when its shell appears: the start-up bootstrap,
+// which reopens the database and builds the containers again, is over. A shell made before
+// would see its containers replaced under it (the toolbar's avatar starts the bootstrap).
+class StartedScope : public ProviderScope
+{
+public:
+    StartedScope()
+    {
+        AuthNotifier &auth = read(authProvider);
+        EXPECT_TRUE(QTest::qWaitFor([&auth] { return !auth.state().isLoading; })) << "the start-up bootstrap";
+    }
 };

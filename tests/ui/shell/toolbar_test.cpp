@@ -48,7 +48,7 @@ protected:
     }
 
     ShellFixture fixture;
-    ProviderScope scope;
+    StartedScope scope;
 };
 
 }
