@@ -32,6 +32,8 @@ CustomAlertDialog::Inputs frameOf(FolderEditDialog::Mode mode, const std::option
         frame.subtitle = folder->nome;
     frame.maxWidth = 460;
     frame.titleFontSize = 18;
+    // A new folder is given up by a click outside; the edit forms are not.
+    frame.closesOnOutsideClick = create;
     return frame;
 }
 
@@ -211,6 +213,8 @@ QCoro::Task<> FolderEditDialog::confirmDelete()
                                                      "contatti al loro interno verranno automaticamente spostati nel "
                                                      "cestino.")).toHtmlEscaped());
     question.confirmLabel = I18n::tr(QStringLiteral("Elimina Definitivamente"));
+    // A click outside answers no and leaves the edit form as it was.
+    question.closesOnOutsideClick = true;
     if (!co_await ConfirmDialog::ask(question, this) || !self)
         co_return;
     self->m_busy = true;

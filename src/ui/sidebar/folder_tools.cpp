@@ -465,6 +465,7 @@ QCoro::Task<> FolderTools::emptyFolderNotice(const FolderModel &folder)
                      named(folder))),
         m_host ? m_host->window() : nullptr);
     notice->setButtons(nullptr, okButton());
+    notice->setClosesOnOutsideClick(true);
     co_await ask(notice);
 }
 
@@ -511,6 +512,7 @@ QCoro::Task<> FolderTools::confirmAndSplit(FolderModel folder, int chunkSize)
     QPushButton *cancel = CustomAlertDialog::cancelButton([] {}, confirm);
     cancel->setObjectName(QStringLiteral("toolCancel"));
     confirm->setButtons(cancel, create);
+    confirm->setClosesOnOutsideClick(true);
     if (!co_await ask(confirm) || !self)
         co_return;
 
@@ -532,5 +534,6 @@ QCoro::Task<> FolderTools::confirmAndSplit(FolderModel folder, int chunkSize)
                             {QStringLiteral("count"), QString::number(result.contactCount)}})),
         m_host->window());
     report->setButtons(nullptr, okButton());
+    report->setClosesOnOutsideClick(true);
     co_await ask(report);
 }

@@ -23,6 +23,7 @@ CustomAlertDialog::Inputs frameOf(const FolderModel &folder)
     frame.subtitle = I18n::tr(QStringLiteral("Cartella: {name}"), {{QStringLiteral("name"), folder.nome}});
     frame.maxWidth = 440;
     frame.showCloseButton = false;
+    frame.closesOnOutsideClick = true;
     return frame;
 }
 

@@ -18,6 +18,7 @@ CustomAlertDialog::Inputs frameOf(const ConfirmDialog::Inputs &inputs)
     frame.subtitle = inputs.subtitle;
     frame.headerColor = inputs.headerColor;
     frame.showCloseButton = inputs.dismissible;
+    frame.closesOnOutsideClick = inputs.closesOnOutsideClick;
     return frame;
 }
 

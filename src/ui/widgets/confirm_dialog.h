@@ -33,6 +33,8 @@ public:
         // False for a question that must be answered: no close button, and Escape does nothing.
         bool dismissible = true;
         std::optional<QColor> headerColor;
+        // A click outside the question answers no; otherwise it does nothing.
+        bool closesOnOutsideClick = false;
     };
 
     explicit ConfirmDialog(const Inputs &inputs, QWidget *parent = nullptr);

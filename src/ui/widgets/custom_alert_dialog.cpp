@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/widgets/custom_alert_dialog.h"
 
+#include <QApplication>
 #include <QCoroSignal>
 #include <QFontMetrics>
 #include <QFrame>
@@ -25,6 +26,74 @@ namespace {
 
 constexpr int kShadowMargin = 24; // room around the card for its shadow
 constexpr int kRadius = 16;
+
+// Modality for a dialog that a click outside closes: while the dialog is open, no other window
+// of the application gets mouse, wheel or key input, as if the dialog were modal, and a press
+// outside the dialog closes it (unless the dialog holds such clicks off for now). The dialog's own windows (its popups,
+// a question it asks) are inside it; an open popup handles the clicks outside itself.
+class OutsideClickGuard : public QObject
+{
+public:
+    explicit OutsideClickGuard(CustomAlertDialog *dialog)
+        : QObject(dialog)
+        , m_dialog(dialog)
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!isInput(event->type()) || !watched->isWidgetType() || !m_dialog->isVisible())
+            return false;
+        if (isInsideDialog(static_cast<QWidget *>(watched)) || QApplication::activePopupWidget())
+            return false;
+        if (event->type() == QEvent::MouseButtonPress && m_dialog->closesOnOutsideClick())
+            m_dialog->reject();
+        return true;
+    }
+
+private:
+    static bool isInput(QEvent::Type type)
+    {
+        switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::ContextMenu:
+        case QEvent::HoverEnter:
+        case QEvent::HoverMove:
+        case QEvent::Enter:
+        case QEvent::ToolTip:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    bool isInsideDialog(QWidget *widget) const
+    {
+        for (QWidget *window = widget->window(); window;
+             window = window->parentWidget() ? window->parentWidget()->window() : nullptr) {
+            if (window == m_dialog)
+                return true;
+        }
+        return false;
+    }
+
+    CustomAlertDialog *m_dialog;
+};
 
 // The title asks for the width of its text on one line and wraps only where the header has no
 // more room: a wrapped QLabel on its own asks for a guessed width of some forty characters, and
@@ -179,7 +248,16 @@ QHBoxLayout *CustomAlertDialog::actionRow()
 
 QCoro::Task<int> CustomAlertDialog::run()
 {
-    open();
+    if (m_inputs.closesOnOutsideClick) {
+        // A modal dialog never hears of a click on the windows it blocks: this one is shown
+        // without modality and its guard keeps the other windows' input away instead.
+        new OutsideClickGuard(this);
+        setModal(false);
+        setWindowModality(Qt::NonModal);
+        show();
+    } else {
+        open();
+    }
     co_return co_await qCoro(this, &QDialog::finished);
 }
 

@@ -43,6 +43,9 @@ public:
         int titleFontSize = 18;
         bool stretchHeader = false;
         QMargins headerPadding{20, 20, 20, 20};
+        // A click outside the dialog closes it as "Annulla" would; otherwise such a click does
+        // nothing. Only where the caller allows it.
+        bool closesOnOutsideClick = false;
     };
 
     explicit CustomAlertDialog(Inputs inputs, QWidget *parent = nullptr);
@@ -69,6 +72,11 @@ public:
     // Opens the dialog modally (open(), not exec()) and completes with the code it closed with.
     // The caller owns the dialog; DialogHandle frees it once the awaiting coroutine is done.
     QCoro::Task<int> run();
+    // Whether a click outside closes the dialog. Set before run() to open the dialog that way;
+    // turned off and on again while it is open, it holds off such clicks during work that must
+    // not be abandoned.
+    void setClosesOnOutsideClick(bool closes) { m_inputs.closesOnOutsideClick = closes; }
+    bool closesOnOutsideClick() const { return m_inputs.closesOnOutsideClick; }
 
     // The header colour for a requested one: the theme's header unless the request is a
     // colour of its own (the light and midnight header colours count as no request).

@@ -179,6 +179,44 @@ TEST_F(FolderToolsTest, createTrimsAndRefusesABlankNameAndAlwaysMakesARootFolder
     EXPECT_EQ(created.descrizione, QString());
 }
 
+// A click beside the dialog gives up a new folder and a move, but not the edit of a folder;
+// over the edit form it answers no to the delete question and leaves the form open.
+TEST_F(FolderToolsTest, aClickOutsideClosesTheNewFolderAndMoveDialogsButNotTheEditForm)
+{
+    const qint64 id = addFolder(QStringLiteral("Clienti"));
+    const auto clickBeside = [&] { QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(5, 5)); };
+
+    auto adding = tools.addFolderFlow();
+    auto *create = dialog<FolderEditDialog>();
+    ASSERT_NE(create, nullptr);
+    create->nameField()->setText(QStringLiteral("Nuova"));
+    clickBeside();
+    QCoro::waitFor(std::move(adding));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM CA01_CARTELLE WHERE CA01_NOME = 'Nuova'")), 0)
+        << "a new folder given up by a click outside is not created";
+
+    auto moving = tools.moveFolderFlow(folder(id));
+    ASSERT_NE(dialog<MoveFolderDialog>(), nullptr);
+    clickBeside();
+    QCoro::waitFor(std::move(moving));
+
+    auto editing = tools.editFolderFlow(folder(id));
+    auto *edit = dialog<FolderEditDialog>();
+    ASSERT_NE(edit, nullptr);
+    clickBeside();
+    EXPECT_TRUE(edit->isVisible());
+    edit->deleteButton()->click();
+    auto *question = dialog<ConfirmDialog>();
+    ASSERT_NE(question, nullptr);
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() / 2, edit->height() - 5));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !question->isVisible(); }));
+    EXPECT_TRUE(edit->isVisible());
+    EXPECT_EQ(folder(id).nome, QStringLiteral("Clienti"));
+    edit->reject();
+    QCoro::waitFor(std::move(editing));
+    EXPECT_TRUE(FolderDao().getFolder(id).has_value());
+}
+
 TEST_F(FolderToolsTest, editKeepsWhatItCannotShowAndOffersNoParentBelowTheFolder)
 {
     const qint64 other = addFolder(QStringLiteral("Altra"));

@@ -7,6 +7,7 @@
 #include <QScrollArea>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -103,6 +104,58 @@ TEST_F(CustomAlertDialogTest, escapeAndCloseButtonFollowShowCloseButton)
         EXPECT_EQ(runWith(*dialog, [&] { QTest::keyClick(dialog.get(), Qt::Key_Escape); }), 42)
             << "Escape must not close a dialog without a close button";
     }
+}
+
+// A press outside a dialog closes it only where its caller allows it; while the dialog is open
+// the window behind it gets neither the click nor the keys, and a press inside the dialog or in
+// a question it asks keeps it open.
+TEST_F(CustomAlertDialogTest, aClickOutsideClosesTheDialogOnlyWhereItsCallerAllowsIt)
+{
+    QWidget window;
+    auto *behind = new QPushButton(QStringLiteral("Dietro"), &window);
+    auto *typing = new QLineEdit(&window);
+    typing->move(0, 60);
+    window.resize(600, 400);
+    window.show();
+    QSignalSpy pressed(behind, &QPushButton::clicked);
+    const auto opened = [&](bool outsideCloses) {
+        CustomAlertDialog::Inputs in = basicInputs();
+        in.closesOnOutsideClick = outsideCloses;
+        auto dialog = std::make_unique<CustomAlertDialog>(std::move(in), &window);
+        dialog->setContent(new QLabel(QStringLiteral("Corpo")));
+        return dialog;
+    };
+
+    auto allowed = opened(true);
+    EXPECT_EQ(runWith(*allowed, [&] {
+                  QTest::keyClicks(typing, QStringLiteral("abc"));
+                  QTest::mouseClick(behind, Qt::LeftButton);
+              }),
+              int(QDialog::Rejected));
+    EXPECT_EQ(pressed.count(), 0) << "the click that closed the dialog must not reach the window";
+    EXPECT_TRUE(typing->text().isEmpty()) << "keys must not reach the window behind the dialog";
+
+    auto inside = opened(true);
+    EXPECT_EQ(runWith(*inside, [&] {
+                  QTest::mouseClick(inside->findChild<QLabel *>(QStringLiteral("dialogTitle")), Qt::LeftButton);
+                  CustomAlertDialog question(basicInputs(), inside.get());
+                  question.setContent(new QLabel(QStringLiteral("Domanda")));
+                  question.show();
+                  QTest::mouseClick(question.findChild<QLabel *>(QStringLiteral("dialogTitle")), Qt::LeftButton);
+              }),
+              42);
+
+    auto heldOff = opened(true);
+    EXPECT_EQ(runWith(*heldOff, [&] {
+                  heldOff->setClosesOnOutsideClick(false);
+                  QTest::mouseClick(behind, Qt::LeftButton);
+              }),
+              42);
+    EXPECT_EQ(pressed.count(), 0) << "a dialog that holds outside clicks off still keeps them from the window";
+
+    auto modal = opened(false);
+    EXPECT_EQ(runWith(*modal, [&] { QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(300, 300)); }), 42);
+    EXPECT_TRUE(modal->isModal());
 }
 
 // run() completes with the code of the button that closed the dialog, and DialogHandle frees
