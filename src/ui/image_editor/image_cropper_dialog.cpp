@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <cmath>
 
 namespace {
@@ -71,7 +72,10 @@ ImageCropperDialog::ImageCropperDialog(QByteArray bytes, DialogPrompts &prompts,
     addAction(m_apply);
     connect(&m_session, &DrawSession::changed, this, &ImageCropperDialog::render);
     render();
-    runDetached(_loadBase(true));
+    // The picture is read from the next turn of the event loop: a picture that fails at once
+    // (a header announcing too many pixels) would otherwise report inside this constructor,
+    // before anyone could listen for it.
+    QTimer::singleShot(0, this, [this] { runDetached(_loadBase(true)); });
 }
 
 ImageCropperDialog::~ImageCropperDialog() = default;
