@@ -48,6 +48,7 @@ QPushButton *shellToolMenuButton(ShellDialogs &dialogs, const QString &label, co
                          [owner, &dialogs, shellEntry] { runUserAction(dialogs.open(shellEntry, owner->window())); });
     }
     button->setMenu(menu);
+    button->setProperty("withMenu", true);
     return button;
 }
 

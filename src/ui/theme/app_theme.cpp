@@ -376,6 +376,9 @@ QPushButton[variant="outlined"] { background: transparent; color: @accentFill; b
   padding: 10px 20px; font-weight: 600; }
 QPushButton[variant="outlined"]:hover { background: @accentTint; }
 QPushButton[variant="outlined"]:disabled { color: @disabledFilledText; border-color: @border; }
+QPushButton[variant="outlined"][withMenu="true"] { padding-right: 36px; }
+QPushButton::menu-indicator { image: url(@chevron); width: 10px; height: 10px;
+  subcontrol-origin: padding; subcontrol-position: center right; right: 14px; }
 QPushButton[variant="text"] { background: transparent; color: @accentFill; border: none; padding: 8px; font-weight: 600; }
 QPushButton[variant="text"]:hover { background: @accentTint; }
 QPushButton[variant="tonal"] { background: @tonalBg; color: @tonalFg; }

@@ -75,6 +75,8 @@ QVBoxLayout *smallColumn(const QString &caption, QComboBox *choices, QWidget *pa
     column->setSpacing(4);
     auto *label = SettingsPage::text(caption, "serviceChoiceCaption", parent, true);
     label->setWordWrap(false);
+    // One width for every card's list, so the lists line up down the tab.
+    choices->setMinimumWidth(120);
     // The caption stays over its list however tall the card grows.
     column->addStretch(1);
     column->addWidget(label);
