@@ -25,24 +25,6 @@
 
 namespace corvane {
 
-namespace {
-
-// What the campaign wizard will do with the answer, short of writing the campaign.
-QCoro::Task<> scheduleSend(ScheduledCampaignsService &scheduler, QWidget *parent)
-{
-    QCoro::Task<std::optional<ScheduleSendResult>> asking = showScheduleSendDialog(parent, scheduler.isEnabled());
-    const std::optional<ScheduleSendResult> chosen = co_await std::move(asking);
-    if (!chosen)
-        co_return;
-    if (chosen->enableScheduler)
-        scheduler.setEnabled(true);
-    AppNotify::show(I18n::tr(QStringLiteral("Data scelta: {date}"),
-                             {{QStringLiteral("date"), ScheduledCampaignsService::formatDateTime(chosen->dateTime)}}),
-                    std::nullopt, {}, false, NotifyType::info);
-}
-
-}
-
 ApplicationShellDialogs::ApplicationShellDialogs(ProviderScope &scope, ScheduledCampaignsService &scheduler)
     : m_scope(scope)
     , m_scheduler(scheduler)
@@ -97,12 +79,6 @@ QCoro::Task<> ApplicationShellDialogs::open(ShellEntry entry, QWidget *parent)
         co_return;
     case ShellEntry::imageEditor:
         co_await editPictureFile(window);
-        co_return;
-    case ShellEntry::scheduleSend:
-        co_await scheduleSend(m_scheduler, window);
-        co_return;
-    case ShellEntry::checkScheduled:
-        co_await m_scheduler.checkNow();
         co_return;
     case ShellEntry::aiImproveText:
         co_await assistText(AiActions::improve, m_scope, window);

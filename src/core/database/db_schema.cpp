@@ -351,6 +351,12 @@ constexpr std::array<IndexDef, 11> indexes = {{
     {"IDX_BO02_UID_ACCOUNT", "BO02_MESSAGGI_ELABORATI", "BO02_UID, BO02_ACCOUNT_ID"},
 }};
 
+// The campaigns screen counts each campaign's recipients by state, reads and clicks every 3
+// seconds: this index holds all four, so those counts never read the table. Made after the
+// recipient columns it covers were added to an older file.
+constexpr IndexDef campaignFiguresIndex{"IDX_IN02_INVIO_FIGURE", "IN02_CONTATTI_INVIO",
+                                        "IN02_ID_INVIO_IN01, IN02_STATO_INVIO, IN02_LETTO, IN02_CLICCATO"};
+
 void createIndex(DbConnection &db, const IndexDef &index)
 {
     db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
@@ -594,6 +600,7 @@ void verifyAndMigrateSchema(DbConnection &db)
     markClickedAsRead(db);
     db.execute(createTrashTrigger());
     createMainIndexes(db);
+    createIndex(db, campaignFiguresIndex);
     ensureSystemFolders(db);
     seedInitialDataIfEmpty(db);
 }

@@ -15,6 +15,7 @@
 #include "core/providers/navigation_notifier.h"
 #include "core/providers/provider_scope.h"
 #include "core/services/app_services.h"
+#include "ui/campaigns/create_campaign_dialog.h"
 #include "ui/contacts/contact_action_dialogs.h"
 #include "ui/contacts/contact_details_panel.h"
 #include "ui/contacts/contact_edit_dialog.h"
@@ -87,8 +88,13 @@ protected:
 ContactsView::Tools ContactsView::standardTools(ProviderScope &scope)
 {
     static ContactHistoryStore history(scope.services().database());
+    auto openWizard = [&scope](CampaignHandOff handOff, QWidget *parent) -> QCoro::Task<> {
+        CampaignAudience audience{std::move(handOff.selectedContacts), handOff.folderId};
+        co_await CreateCampaignDialog::ask(std::move(audience), std::move(handOff.folderName),
+                                           CreateCampaignDialog::Tools::standard(scope), parent);
+    };
     return {DialogPrompts::standard(), scope.services().preferences(), Clock::system(), DateTimePickers::standard(),
-            CountryPicker::standard(), history};
+            CountryPicker::standard(), history, std::move(openWizard)};
 }
 
 ContactsView::ContactsView(ProviderScope &scope, Tools tools, QWidget *parent)

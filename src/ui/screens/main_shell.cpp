@@ -4,6 +4,7 @@
 #include "core/foundation/preferences_service.h"
 #include "core/providers/folders_notifier.h"
 #include "core/services/scheduled_campaigns_service.h"
+#include "ui/campaigns/campaigns_view.h"
 #include "ui/contacts/contacts_view.h"
 #include "ui/designer/block_builder_view.h"
 #include "ui/sidebar/sidebar_widget.h"
@@ -44,7 +45,7 @@ MainShell::MainShell(ProviderScope &scope, ShellContext &context, QWidget *paren
     // Created once, in their places; the hidden ones keep their state.
     m_screens->insertWidget(screenIndex(AppView::contacts),
                             new ContactsView(scope, ContactsView::standardTools(scope), m_screens));
-    m_screens->insertWidget(screenIndex(AppView::campaigns), new CampaignsScreenPlaceholder(context.dialogs, m_screens));
+    m_screens->insertWidget(screenIndex(AppView::campaigns), CampaignsView::create(scope, m_screens));
     m_screens->insertWidget(screenIndex(AppView::messageBuilder),
                             new DesignerScreenFrame(BlockBuilderView::create(scope), context.dialogs, m_screens));
 

@@ -26,9 +26,6 @@ enum class ShellEntry {
     aiImproveText,
     aiShortenText,
     aiTextVariants,
-    // Of the campaigns screen, until it holds them.
-    scheduleSend,
-    checkScheduled,
 };
 
 // The windows the shell opens. The application's opens the real ones over the main window;

@@ -194,6 +194,16 @@ inline constexpr QRgb toastWarning = 0xFFD97706;
 inline constexpr QRgb toastInfo = 0xFF2563EB;
 // A long job held by the user: the pause button, the paused glyph and bar.
 inline constexpr QRgb paused = 0xFFF97316;
+// The campaigns screen: state glyphs, the count badges and the selected group's outline.
+inline constexpr QRgb campaignWaiting = 0xFF3B82F6;
+inline constexpr QRgb campaignRunning = 0xFFF97316;
+inline constexpr QRgb campaignDone = 0xFF16A34A;
+inline constexpr QRgb campaignHeld = 0xFFB45309;
+inline constexpr QRgb campaignCancelled = 0xFFDC2626;
+inline constexpr QRgb campaignIdle = 0xFF9E9E9E;
+inline constexpr QRgb campaignOpens = 0xFF2563EB;
+inline constexpr QRgb campaignClicks = 0xFFEA580C;
+inline constexpr QRgb selectedGroup = 0xFF8B5CF6;
 // The glyphs of the system folders: new subscriptions, and the block list with the removals.
 inline constexpr QRgb subscriptionsFolder = 0xFFF59E0B;
 inline constexpr QRgb blockedFolder = 0xFF8B5CF6;

@@ -6,6 +6,7 @@
 #include "core/providers/folders_notifier.h"
 #include "core/providers/navigation_notifier.h"
 #include "core/providers/provider_scope.h"
+#include "ui/campaigns/campaigns_view.h"
 #include "ui/contacts/contacts_view.h"
 #include "ui/designer/block_builder_view.h"
 #include "ui/designer/designer_toolbar.h"
@@ -78,7 +79,6 @@ TEST_F(ApplicationShellDialogsTest, everyEntryOfTheToolbarAndTheScreensOpensItsW
         {entry("toolbarEntry", ShellEntry::subscriptions), "subscriptionSettingsDialog"},
         {entry("toolbarEntry", ShellEntry::importContacts), "QFileDialog"},
         {entry("toolbarEntry", ShellEntry::exportContacts), "exportContactsDialog"},
-        {entry("screenTool", ShellEntry::scheduleSend), "scheduleSendDialog"},
         {entry("screenTool", ShellEntry::imageEditor), "QFileDialog"},
         // The screens the shell hosts open their own windows over the main window.
         {QStringLiteral("newContactButton"), "contactEditDialog"},
@@ -94,11 +94,12 @@ TEST_F(ApplicationShellDialogsTest, everyEntryOfTheToolbarAndTheScreensOpensItsW
     }
 }
 
-TEST_F(ApplicationShellDialogsTest, theScreenAreaHostsTheContactsScreenAndTheDesigner)
+TEST_F(ApplicationShellDialogsTest, theScreenAreaHostsTheContactsCampaignsAndDesignerScreens)
 {
     QStackedWidget *screens = shell->screens();
     auto *contacts = qobject_cast<ContactsView *>(screens->widget(MainShell::screenIndex(AppView::contacts)));
     ASSERT_NE(contacts, nullptr);
+    EXPECT_NE(qobject_cast<CampaignsView *>(screens->widget(MainShell::screenIndex(AppView::campaigns))), nullptr);
     auto *frame = qobject_cast<DesignerScreenFrame *>(screens->widget(MainShell::screenIndex(AppView::messageBuilder)));
     ASSERT_NE(frame, nullptr);
     EXPECT_NE(qobject_cast<BlockBuilderView *>(frame->designer()), nullptr);

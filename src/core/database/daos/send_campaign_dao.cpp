@@ -100,9 +100,9 @@ void SendCampaignDao::setRecipientOutcome(qint64 recipientId, const QString &sta
                  {state, textOrNull(detail), now, qlonglong(recipientId)});
 }
 
-QSet<QString> SendCampaignDao::blockedAddresses()
+QSet<QString> SendCampaignDao::blockedAddresses(DbConnection &db)
 {
-    const DbRows rows = db().rawQuery(QStringLiteral("SELECT DISTINCT LOWER(TRIM(CO01_EMAIL)) AS email FROM CO01_CONTATTI"
+    const DbRows rows = db.rawQuery(QStringLiteral("SELECT DISTINCT LOWER(TRIM(CO01_EMAIL)) AS email FROM CO01_CONTATTI"
                                                      " WHERE CO01_ID_CARTELLA_CA01 IN (?, ?)"),
                                       {SystemFolders::blockListFolderId, SystemFolders::newRemovalsFolderId});
     QSet<QString> addresses;

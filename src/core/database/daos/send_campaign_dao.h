@@ -42,7 +42,8 @@ public:
     void setRecipientOutcome(qint64 recipientId, const QString &state, const std::optional<QString> &detail,
                              const QString &now);
     // The addresses of the block-list and new-removals folders, trimmed and lower-cased.
-    QSet<QString> blockedAddresses();
+    QSet<QString> blockedAddresses() { return blockedAddresses(db()); }
+    static QSet<QString> blockedAddresses(DbConnection &db);
 
     // IN_ATTESA campaigns with a scheduled time, in the table's own order.
     QList<SendCampaignModel> waitingScheduled();

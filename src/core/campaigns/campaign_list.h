@@ -1,0 +1,158 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "core/campaigns/campaign_launch.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+class DbConnection;
+class DbHelper;
+
+// One campaign as the campaigns screen lists it, with its recipients counted.
+struct CampaignRow
+{
+    qint64 id = 0;
+    std::optional<QString> guid;
+    QString nomeCampagna;
+    std::optional<qint64> idGruppo;
+    std::optional<QString> nomeGruppo;
+    std::optional<QString> dataProgrammata;
+    QString stato;
+    std::optional<QString> dataInizio;
+    std::optional<QString> dataFine;
+    QString oggetto;
+    QString corpoHtml;
+    qint64 messaggioId = 0;
+    std::optional<qint64> idMittente;
+    std::optional<QString> emailMittente;
+    std::optional<QString> nomeMittente;
+    int inviati = 0;
+    std::optional<int> letture; // none without recipient rows
+    std::optional<int> click;
+    int falliti = 0;
+    int totali = 0;
+    bool operator==(const CampaignRow &) const = default;
+};
+
+// The figures of one campaign's side panel.
+struct CampaignFigures
+{
+    int totalSent = 0;
+    int totalFailed = 0;
+    int totalQueued = 0;
+    int totalOpened = 0;
+    int totalClicked = 0;
+    bool operator==(const CampaignFigures &) const = default;
+};
+
+struct CampaignDetails
+{
+    CampaignRow row;
+    CampaignFigures figures;
+};
+
+// The figures of one group's side panel, summed from the listed rows.
+struct GroupDetails
+{
+    qint64 id = 0;
+    std::optional<QString> nome;
+    int campaignsCount = 0;
+    int totalSent = 0;
+    int totalOpened = 0;
+    int totalClicked = 0;
+    int totalFailed = 0;
+    bool operator==(const GroupDetails &) const = default;
+};
+
+// A saved message offered by the edit dialog.
+struct SavedMessageChoice
+{
+    qint64 id = 0;
+    QString nome;
+    std::optional<QString> oggetto;
+    std::optional<QString> dataModifica;
+};
+
+// A sender account offered by the edit dialog.
+struct SenderChoice
+{
+    qint64 id = 0;
+    QString nomeConfigurazione;
+    QString emailMittente;
+    bool verified = false;
+};
+
+// What an edit of a campaign in progress writes.
+struct CampaignEdit
+{
+    qint64 campaignId = 0;
+    qint64 messageId = 0;
+    QString name;
+    QString subject;
+    QString html;
+    std::optional<qint64> senderId; // none: the campaign keeps its account
+};
+
+// Everything one load of the screen reads.
+struct CampaignList
+{
+    QList<CampaignGroupRow> groups;
+    QList<CampaignRow> campaigns;
+};
+
+// The campaign and group rows as the campaigns screen reads and changes them. Reads can run on a
+// connection of their own (the list every 3 seconds, off the event loop); every write is one
+// statement on the helper's connection unless said otherwise.
+class CampaignListStore
+{
+public:
+    explicit CampaignListStore(DbHelper &database) : m_database(database) {}
+
+    // Groups by name (bytes), campaigns by scheduled date, latest first, undated last.
+    static CampaignList load(DbConnection &db);
+    static CampaignFigures figures(DbConnection &db, qint64 campaignId);
+    // Sums over the group's listed campaigns; "Gruppo" stands in for a group no longer listed.
+    static GroupDetails groupDetails(const CampaignList &list, qint64 groupId);
+
+    std::optional<QString> databasePath() const;
+    CampaignList load();
+    CampaignFigures figures(qint64 campaignId);
+
+    void renameCampaign(qint64 campaignId, const QString &name);
+    void renameGroup(qint64 groupId, const QString &name);
+    // A new group named `name`, created now; its id.
+    qint64 createGroup(const QString &name, const QString &now);
+    // One statement per campaign, in order.
+    void moveToGroup(const QList<qint64> &campaignIds, qint64 groupId);
+    void removeFromGroup(qint64 campaignId);
+    // The campaigns leave the group, then the group row goes.
+    void dissolveGroup(qint64 groupId);
+
+    void setState(qint64 campaignId, const QString &state);
+    // FALLITO recipients of the campaign wait to be sent again; how many.
+    int resetFailed(qint64 campaignId);
+    // The campaign's own message: the campaign, its recipients and their statistics follow by the
+    // schema's cascades.
+    void deleteCampaign(qint64 messageId);
+
+    // --- The edit dialog
+    // Newest change first.
+    QList<SavedMessageChoice> savedMessages();
+    // The stored HTML, document JSON and subject of a saved message; none when it is gone.
+    struct SavedContent
+    {
+        QString html;
+        std::optional<QString> json;
+        std::optional<QString> subject;
+    };
+    std::optional<SavedContent> savedMessage(qint64 messageId);
+    // Verified accounts by name, and the account `keep` even when it is not verified.
+    QList<SenderChoice> senderAccounts(std::optional<qint64> keep);
+    // The message first, then the campaign; two statements, so a failed second one leaves the first.
+    void saveEdit(const CampaignEdit &edit);
+
+private:
+    DbHelper &m_database;
+};
