@@ -108,6 +108,11 @@ QIcon glyphIcon(Glyph glyph, QRgb color)
     return AppIcons::icon(glyph, AppTheme::color(color), 18);
 }
 
+QIcon glyphIcon(Glyph glyph, const ThemedColor &color)
+{
+    return AppIcons::icon(glyph, AppTheme::color(color), 18);
+}
+
 }
 
 CampaignsView *CampaignsView::create(ProviderScope &scope, QWidget *parent)
@@ -379,7 +384,8 @@ QCoro::Task<> CampaignsView::syncCampaignStats()
     });
     if (row.guid.value_or(QString()).isEmpty())
         co_return;
-    co_await syncCampaigns({row});
+    QList<CampaignRow> one{row};
+    co_await syncCampaigns(std::move(one));
     if (!self)
         co_return;
     co_await loadCampaignDetails(row);
@@ -436,7 +442,9 @@ void CampaignsView::tapCard(qint64 campaignId, bool toggle)
 
 void CampaignsView::selectGroup(qint64 groupId)
 {
-    m_selectedGroup = GroupDetails{groupId};
+    GroupDetails chosen;
+    chosen.id = groupId;
+    m_selectedGroup = chosen;
     m_selectedCampaign.reset();
     m_selectedCampaignIds.clear();
     refreshSelectedGroupDetails();

@@ -3,6 +3,7 @@
 
 #include "core/campaigns/campaign_launch.h"
 #include "core/database/daos/saved_message_dao.h"
+#include "core/database/models/sender_account_model.h"
 #include "ui/widgets/custom_alert_dialog.h"
 #include "ui/widgets/scheduling_dialogs.h"
 

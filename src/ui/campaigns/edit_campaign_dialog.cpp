@@ -9,6 +9,7 @@
 #include "core/providers/provider_scope.h"
 #include "core/services/app_services.h"
 #include "ui/preview/email_preview_card.h"
+#include "ui/theme/app_icons.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_buttons.h"
 #include "ui/widgets/app_notify.h"

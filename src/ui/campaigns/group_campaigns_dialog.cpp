@@ -3,6 +3,7 @@
 
 #include "core/foundation/app_exception.h"
 #include "core/l10n/i18n.h"
+#include "ui/theme/app_icons.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_buttons.h"
 #include "ui/widgets/app_notify.h"

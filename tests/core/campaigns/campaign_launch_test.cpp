@@ -255,7 +255,7 @@ TEST_F(CampaignLaunchTest, launchWithoutValidRecipientsWritesNothing)
     launchRequest.newGroupName = QStringLiteral("Vuoto");
     const CampaignLaunchResult result = launch(launchRequest);
     EXPECT_FALSE(result.campaignId);
-    for (const QString table : {QStringLiteral("ME01_MESSAGGI_INVIATI"), QStringLiteral("GC01_GRUPPI_CAMPAGNE"),
+    for (const QString &table : {QStringLiteral("ME01_MESSAGGI_INVIATI"), QStringLiteral("GC01_GRUPPI_CAMPAGNE"),
                                 QStringLiteral("IN01_INVII"), QStringLiteral("IN02_CONTATTI_INVIO")})
         EXPECT_EQ(rowsIn(table), 0) << table.toStdString();
     EXPECT_TRUE(starter.starts.isEmpty());

@@ -202,8 +202,9 @@ TEST_F(CampaignListTest, startIsRefusedForAMissingOrUnverifiedSenderAndForBrevoW
                                              .name = QStringLiteral("Campagna")});
         const std::optional<QString> refusal = ServiceCampaignControl::startRefusal(database.helper(), id);
         EXPECT_EQ(refusal.has_value(), each.refused);
-        if (refusal)
+        if (refusal) {
             EXPECT_TRUE(refusal->contains(QStringLiteral("«Campagna»")));
+        }
     }
 }
 

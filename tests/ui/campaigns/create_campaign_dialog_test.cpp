@@ -266,12 +266,12 @@ TEST_F(CreateCampaignDialogTest, inlinePicturesWithABrevoAccountAreRefusedBefore
     walkToSummary(*dialog);
     auto launching = dialog->launchCampaign();
     CustomAlertDialog *refusal = nullptr;
-    QTest::qWaitFor([&] {
+    EXPECT_TRUE(QTest::qWaitFor([&] {
         for (QWidget *top : QApplication::topLevelWidgets())
             if (auto *open = qobject_cast<CustomAlertDialog *>(top); open && open != dialog.get() && open->isVisible())
                 refusal = open;
         return refusal != nullptr;
-    });
+    }));
     ASSERT_NE(refusal, nullptr);
     EXPECT_EQ(dialog->currentStep(), Step::sender);
     refusal->accept();
