@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace {
@@ -176,6 +177,11 @@ void CampaignOptionRow::changeEvent(QEvent *event)
 
 void CampaignOptionRow::restyle()
 {
+    // Setting a style sheet sends this widget palette and style changes of its own.
+    if (m_restyling)
+        return;
+    m_restyling = true;
+    const auto done = qScopeGuard([this] { m_restyling = false; });
     const QColor accent = AppTheme::accentColor();
     QColor tint = accent;
     tint.setAlpha(20);

@@ -70,6 +70,7 @@ private:
     void restyle();
 
     bool m_chosen = false;
+    bool m_restyling = false;
     QRadioButton *m_radio;
     QLabel *m_glyph = nullptr;
     QLabel *m_title;

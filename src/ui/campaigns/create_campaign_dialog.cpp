@@ -21,7 +21,6 @@
 #include "ui/widgets/open_message_dialog.h"
 #include "ui/widgets/user_action.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -287,7 +286,6 @@ QWidget *CreateCampaignDialog::buildSenderStep()
     m_senderList->setSpacing(8);
     column->addLayout(m_senderList);
     column->addStretch(1);
-    m_senderButtons = new QButtonGroup(this);
     return page;
 }
 

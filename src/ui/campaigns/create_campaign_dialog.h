@@ -19,7 +19,6 @@ class CampaignStarter;
 class DbHelper;
 class EmailPreviewCard;
 class ProviderScope;
-class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -170,7 +169,6 @@ private:
     QLabel *m_senderNotice = nullptr;
     QLabel *m_senderErrorLabel = nullptr;
     QVBoxLayout *m_senderList = nullptr;
-    QButtonGroup *m_senderButtons = nullptr;
     QList<qint64> m_listedSenders;
     // Step 2
     QList<CampaignOptionRow *> m_recipientRows;
