@@ -115,19 +115,22 @@ QIcon glyphIcon(Glyph glyph, const ThemedColor &color)
 
 }
 
-CampaignsView *CampaignsView::create(ProviderScope &scope, QWidget *parent)
+CampaignsView *CampaignsView::create(ProviderScope &scope, ScheduledCampaignsService &scheduler, DialogPrompts &prompts,
+                                     QWidget *parent)
 {
     AppServices &services = scope.services();
-    static ServiceCampaignControl control(services.database(), SendingService::instance(),
-                                          ScheduledCampaignsService::instance(), services.statSync(), services.auth());
-    Tools tools{services.database(), control, DialogPrompts::standard(), Clock::system(),
+    auto control = std::make_unique<ServiceCampaignControl>(services.database(), SendingService::instance(), scheduler,
+                                                            services.statSync(), services.auth());
+    Tools tools{services.database(), *control, prompts, Clock::system(),
                 [](std::optional<QDateTime> proposal, QWidget *context) {
                     return pickScheduleDateTime(context, proposal);
                 }};
     tools.editCampaign = [&scope](CampaignDetails details, std::function<QCoro::Task<>()> saved, QWidget *context) {
         return EditCampaignDialog::ask(std::move(details), std::move(saved), EditCampaignDialog::Tools::standard(scope), context);
     };
-    return new CampaignsView(std::move(tools), parent);
+    auto *view = new CampaignsView(std::move(tools), parent);
+    view->m_ownedControl = std::move(control);
+    return view;
 }
 
 CampaignsView::CampaignsView(Tools tools, QWidget *parent)

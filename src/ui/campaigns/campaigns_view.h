@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class CampaignCard;
@@ -19,6 +20,7 @@ class Clock;
 class ClockTimer;
 class DialogPrompts;
 class ProviderScope;
+class ScheduledCampaignsService;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -56,8 +58,9 @@ public:
 
     CampaignsView(Tools tools, QWidget *parent = nullptr);
     ~CampaignsView() override;
-    // The screen over the application's services and dialogs.
-    static CampaignsView *create(ProviderScope &scope, QWidget *parent = nullptr);
+    // The screen over the application's services and dialogs, with the shell's scheduler.
+    static CampaignsView *create(ProviderScope &scope, ScheduledCampaignsService &scheduler, DialogPrompts &prompts,
+                                 QWidget *parent = nullptr);
 
     // --- Loads
     QCoro::Task<> loadCampaigns(bool silent = false);
@@ -136,6 +139,7 @@ private:
     bool refuseStart(qint64 campaignId);
     bool isOpen(qint64 campaignId) const;
 
+    std::unique_ptr<CampaignControl> m_ownedControl; // the application's, made by create()
     Tools m_tools;
     CampaignListStore m_store;
     CampaignList m_list;

@@ -45,7 +45,7 @@ MainShell::MainShell(ProviderScope &scope, ShellContext &context, QWidget *paren
     // Created once, in their places; the hidden ones keep their state.
     m_screens->insertWidget(screenIndex(AppView::contacts),
                             new ContactsView(scope, ContactsView::standardTools(scope), m_screens));
-    m_screens->insertWidget(screenIndex(AppView::campaigns), CampaignsView::create(scope, m_screens));
+    m_screens->insertWidget(screenIndex(AppView::campaigns), CampaignsView::create(scope, context.scheduler, context.prompts, m_screens));
     m_screens->insertWidget(screenIndex(AppView::messageBuilder),
                             new DesignerScreenFrame(BlockBuilderView::create(scope), context.dialogs, m_screens));
 
