@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/database/db_helper.h"
+#include "core/services/campaign_starter.h"
 
 #include <QList>
 #include <QTemporaryDir>
@@ -12,6 +13,18 @@
 // Campaign rows written straight into a database, as the campaign wizard writes them at launch:
 // a sender account, the frozen message, the campaign and one recipient copy per address.
 namespace CampaignRows {
+
+// Records the starts it is asked for instead of sending.
+class RecordingStarter : public CampaignStarter
+{
+public:
+    QCoro::Task<> startCampaign(qint64 campaignId, std::optional<qint64> senderAccountId) override
+    {
+        starts.append({campaignId, senderAccountId});
+        co_return;
+    }
+    QList<std::pair<qint64, std::optional<qint64>>> starts;
+};
 
 // A fresh database file without the sample folders and contacts a new file is seeded with.
 class TestDatabase

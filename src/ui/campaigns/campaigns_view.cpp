@@ -836,11 +836,16 @@ CampaignTitle *CampaignsView::titleFor(const QString &key, const QString &name, 
 {
     auto *title = new CampaignTitle(key, large, isGroup);
     title->setName(name);
+    watchTitle(title);
+    return title;
+}
+
+void CampaignsView::watchTitle(CampaignTitle *title)
+{
     connect(title, &CampaignTitle::editRequested, this, &CampaignsView::startEditingTitle);
     connect(title, &CampaignTitle::saveRequested, this, [this] { runUserAction(saveTitle()); });
     connect(title, &CampaignTitle::cancelRequested, this, &CampaignsView::cancelEditingTitle);
     m_titles << title;
-    return title;
 }
 
 QList<CampaignTitle *> CampaignsView::titles() const
@@ -951,10 +956,7 @@ QFrame *CampaignsView::buildGroupCard(const CampaignGroupRow &group, const QList
         connect(campaignCard, &CampaignCard::tapped, this, &CampaignsView::tapCard);
         connect(campaignCard, &CampaignCard::removeFromGroupRequested, this,
                 [this](qint64 id) { runUserAction(removeCampaignFromGroup(id)); });
-        m_titles << campaignCard->title();
-        connect(campaignCard->title(), &CampaignTitle::editRequested, this, &CampaignsView::startEditingTitle);
-        connect(campaignCard->title(), &CampaignTitle::saveRequested, this, [this] { runUserAction(saveTitle()); });
-        connect(campaignCard->title(), &CampaignTitle::cancelRequested, this, &CampaignsView::cancelEditingTitle);
+        watchTitle(campaignCard->title());
         m_cards.insert(each.id, campaignCard);
         column->addWidget(campaignCard);
     }
@@ -1013,10 +1015,7 @@ void CampaignsView::renderList()
             for (const CampaignRow &row : singles) {
                 auto *card = new CampaignCard(row.id, false);
                 connect(card, &CampaignCard::tapped, this, &CampaignsView::tapCard);
-                m_titles << card->title();
-                connect(card->title(), &CampaignTitle::editRequested, this, &CampaignsView::startEditingTitle);
-                connect(card->title(), &CampaignTitle::saveRequested, this, [this] { runUserAction(saveTitle()); });
-                connect(card->title(), &CampaignTitle::cancelRequested, this, &CampaignsView::cancelEditingTitle);
+                watchTitle(card->title());
                 m_cards.insert(row.id, card);
                 m_listLayout->insertWidget(at++, card);
             }
@@ -1051,6 +1050,28 @@ void CampaignsView::renderPanel()
         m_panelLayout->addWidget(m_panel);
 }
 
+QHBoxLayout *CampaignsView::panelHeader(std::optional<AppIcons::Glyph> glyph, const QString &text)
+{
+    auto *header = new QHBoxLayout;
+    if (glyph) {
+        auto *mark = new QLabel;
+        mark->setPixmap(AppIcons::pixmap(*glyph, AppTheme::color(AppColors::selectedGroup), 20));
+        header->addWidget(mark);
+    }
+    QLabel *heading = textLabel(text, false);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    header->addWidget(heading, 1);
+    auto *close = new QToolButton;
+    close->setObjectName(QStringLiteral("closePanel"));
+    close->setAutoRaise(true);
+    close->setIcon(glyphIcon(Glyph::close, AppColors::quietGlyph));
+    connect(close, &QToolButton::clicked, this, &CampaignsView::closePanel);
+    header->addWidget(close);
+    return header;
+}
+
 QWidget *CampaignsView::buildCampaignPanel(const CampaignDetails &details)
 {
     const CampaignRow &row = details.row;
@@ -1062,19 +1083,9 @@ QWidget *CampaignsView::buildCampaignPanel(const CampaignDetails &details)
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(18, 14, 18, 18);
     column->setSpacing(10);
-    auto *header = new QHBoxLayout;
-    QLabel *heading = textLabel(I18n::tr(QStringLiteral("Report & Gestione")), false);
-    QFont bold = heading->font();
+    column->addLayout(panelHeader(std::nullopt, I18n::tr(QStringLiteral("Report & Gestione"))));
+    QFont bold = font();
     bold.setBold(true);
-    heading->setFont(bold);
-    header->addWidget(heading, 1);
-    auto *close = new QToolButton;
-    close->setObjectName(QStringLiteral("closePanel"));
-    close->setAutoRaise(true);
-    close->setIcon(glyphIcon(Glyph::close, AppColors::quietGlyph));
-    connect(close, &QToolButton::clicked, this, &CampaignsView::closePanel);
-    header->addWidget(close);
-    column->addLayout(header);
     column->addWidget(titleFor(QStringLiteral("detail_%1").arg(row.id),
                                row.nomeCampagna.isEmpty() ? I18n::tr(QStringLiteral("Campagna Senza Nome")) : row.nomeCampagna,
                                true, false));
@@ -1198,22 +1209,7 @@ QWidget *CampaignsView::buildGroupPanel(const GroupDetails &details)
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(18, 14, 18, 18);
     column->setSpacing(10);
-    auto *header = new QHBoxLayout;
-    auto *folder = new QLabel;
-    folder->setPixmap(AppIcons::pixmap(Glyph::folder, AppTheme::color(AppColors::selectedGroup), 20));
-    header->addWidget(folder);
-    QLabel *heading = textLabel(I18n::tr(QStringLiteral("Gruppo Campagne")), false);
-    QFont bold = heading->font();
-    bold.setBold(true);
-    heading->setFont(bold);
-    header->addWidget(heading, 1);
-    auto *close = new QToolButton;
-    close->setObjectName(QStringLiteral("closePanel"));
-    close->setAutoRaise(true);
-    close->setIcon(glyphIcon(Glyph::close, AppColors::quietGlyph));
-    connect(close, &QToolButton::clicked, this, &CampaignsView::closePanel);
-    header->addWidget(close);
-    column->addLayout(header);
+    column->addLayout(panelHeader(Glyph::folder, I18n::tr(QStringLiteral("Gruppo Campagne"))));
     column->addWidget(titleFor(QStringLiteral("group_detail_%1").arg(details.id),
                                details.nome.value_or(I18n::tr(QStringLiteral("Gruppo"))), true, true));
     column->addWidget(textLabel(I18n::tr(QStringLiteral("Totale invii raggruppati: {count}"),

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/campaigns/campaign_list.h"
+#include "ui/theme/app_icons.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -22,6 +23,7 @@ class DialogPrompts;
 class ProviderScope;
 class ScheduledCampaignsService;
 class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -132,6 +134,8 @@ private:
     QWidget *buildGroupPanel(const GroupDetails &details);
     QFrame *buildGroupCard(const CampaignGroupRow &group, const QList<CampaignRow> &campaigns);
     CampaignTitle *titleFor(const QString &key, const QString &name, bool large, bool isGroup);
+    void watchTitle(CampaignTitle *title);
+    QHBoxLayout *panelHeader(std::optional<AppIcons::Glyph> glyph, const QString &text);
     void placeTitleField();
     void onTick();
     QCoro::Task<> syncCampaigns(QList<CampaignRow> campaigns);

@@ -3,7 +3,6 @@
 #include "core/constants/send_states.h"
 #include "core/database/daos/contact_dao.h"
 #include "core/foundation/iso_dates.h"
-#include "core/services/campaign_starter.h"
 #include "support/campaign_rows.h"
 #include "support/task_error.h"
 
@@ -15,17 +14,6 @@ using namespace CampaignRows;
 namespace {
 
 using Mode = CampaignRecipientsMode;
-
-class RecordingStarter : public CampaignStarter
-{
-public:
-    QCoro::Task<> startCampaign(qint64 campaignId, std::optional<qint64> senderAccountId) override
-    {
-        starts.append({campaignId, senderAccountId});
-        co_return;
-    }
-    QList<std::pair<qint64, std::optional<qint64>>> starts;
-};
 
 const QDateTime kNow(QDate(2025, 3, 5), QTime(9, 0));
 

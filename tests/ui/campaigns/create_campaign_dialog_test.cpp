@@ -5,7 +5,6 @@
 #include "core/database/db_helper.h"
 #include "core/foundation/iso_dates.h"
 #include "core/providers/sender_accounts_notifier.h"
-#include "core/services/campaign_starter.h"
 #include "support/campaign_rows.h"
 #include "ui/campaigns/campaign_wizard_parts.h"
 #include "ui/campaigns/create_campaign_dialog.h"
@@ -21,19 +20,9 @@
 
 namespace {
 
+using CampaignRows::RecordingStarter;
 using Step = CreateCampaignDialog::Step;
 using Mode = CampaignRecipientsMode;
-
-class RecordingStarter : public CampaignStarter
-{
-public:
-    QCoro::Task<> startCampaign(qint64 campaignId, std::optional<qint64> senderAccountId) override
-    {
-        starts.append({campaignId, senderAccountId});
-        co_return;
-    }
-    QList<std::pair<qint64, std::optional<qint64>>> starts;
-};
 
 const QDateTime kNow(QDate(2025, 3, 5), QTime(9, 0));
 
