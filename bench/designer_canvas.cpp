@@ -3,13 +3,16 @@
 // time of selecting a block, of changing one property (one character typed into a field of a
 // floating editor), and of dragging a block across the list, each the event's handling plus a
 // full repaint of the canvas on screen; and the HTML and advice that the screen works out once
-// typing pauses.
+// typing pauses; typing in place in a text block, making its selection longer, and writing it
+// back into the block.
 #include "bench_util.h"
 #include "core/designer/message_advice.h"
 #include "core/providers/builder_notifier.h"
 #include "core/providers/provider_scope.h"
 #include "core/services/app_services.h"
 #include "ui/designer/block_builder_view.h"
+#include "ui/designer/block_editors.h"
+#include "ui/designer/inline_text_editing.h"
 #include "ui/designer/canvas_pictures.h"
 #include "ui/designer/designer_canvas.h"
 #include "ui/designer/designer_dialogs.h"
@@ -163,6 +166,36 @@ int main(int argc, char **argv)
         drag.push_back(frame(canvas, [&] { QTest::mouseMove(&canvas, QPoint(int(handle.center().x()), y)); }));
     QTest::mouseRelease(&canvas, Qt::LeftButton, {}, QPoint(int(handle.center().x()), height - 130));
     report("drag a block across the list (per move)", drag);
+
+    // Typing in place in a text block: each key goes to the editor over the block, which lays
+    // its line out again and repaints with the canvas; the block grows line by line. Then the
+    // selection made longer character by character (the text toolbar follows it), and the
+    // write-back when another block is chosen.
+    DesignerBlockEditors &editors = DesignerBlockEditors::install(view);
+    const QString edited = builder.state().blocks.at(20).id();
+    area->ensureVisible(0, int(canvas.blockRect(edited).center().y()));
+    view.viewState().editBlock(edited);
+    QTest::qWaitFor([&] { return editors.text().editor() != nullptr; });
+    InlineTextEdit *editor = editors.text().editor();
+    editor->moveCursor(QTextCursor::End);
+    const auto editorFrame = [&](const std::function<void()> &event) {
+        return frame(canvas, [&] {
+            event();
+            editor->viewport()->repaint();
+        });
+    };
+    std::vector<double> keys;
+    for (int i = 0; i < 150; ++i)
+        keys.push_back(editorFrame([&] { QTest::keyClick(editor, char('a' + i % 26)); }));
+    report("type in place in a text block (per key)", keys);
+    editor->moveCursor(QTextCursor::Start);
+    std::vector<double> selecting;
+    for (int i = 0; i < 120; ++i)
+        selecting.push_back(editorFrame([&] { QTest::keyClick(editor, Qt::Key_Right, Qt::ShiftModifier); }));
+    report("extend the selection (per key)", selecting);
+    const QString other = builder.state().blocks.at(22).id();
+    std::vector<double> writeBack{frame(canvas, [&] { view.viewState().selectBlock(other); })};
+    report("write the edited text back (choose another)", writeBack);
 
     benchMedianMs("after a pause: e-mail HTML and body advice", 9, [&] {
         const QString html = builder.generateHtml(view.viewState().pagePropsMap());

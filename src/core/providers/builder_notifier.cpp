@@ -139,14 +139,24 @@ void BuilderNotifier::insertBlockToColumn(const QString &columnsId, int slotInde
 
 void BuilderNotifier::updateBlock(const QString &id, const OrderedJson &properties)
 {
-    applyEdit(mapTree(state().blocks, id, [&](const MailBlock &block) {
+    applyEdit(withProperties(id, properties));
+}
+
+void BuilderNotifier::amendBlock(const QString &id, const OrderedJson &properties)
+{
+    applyEdit(withProperties(id, properties), m_historyIndex >= 1 && m_historyIndex == m_history.size() - 1);
+}
+
+QList<MailBlock> BuilderNotifier::withProperties(const QString &id, const OrderedJson &properties) const
+{
+    return mapTree(state().blocks, id, [&](const MailBlock &block) {
         OrderedJson merged = block.properties();
         if (properties.is_object()) {
             for (const auto &[key, value] : properties.items())
                 merged[key] = value; // existing keys keep their place, new ones follow
         }
         return block.copyWith(std::move(merged));
-    }));
+    });
 }
 
 void BuilderNotifier::removeBlock(const QString &id)
@@ -284,8 +294,13 @@ QString BuilderNotifier::generateHtml(const OrderedJson &pageProps) const
 
 // The history is brought up to date before the new state is published: a listener reads
 // canUndo() and canRedo() of the state it is told about.
-void BuilderNotifier::applyEdit(QList<MailBlock> blocks)
+void BuilderNotifier::applyEdit(QList<MailBlock> blocks, bool amend)
 {
+    if (amend) {
+        m_history[m_historyIndex] = {blocks, true};
+        setState({std::move(blocks), true});
+        return;
+    }
     if (m_historyIndex < m_history.size() - 1)
         m_history.resize(m_historyIndex + 1);
     m_history.append({blocks, true});

@@ -32,6 +32,9 @@ public:
     void insertBlock(const QString &type, std::optional<int> index = std::nullopt);
     void insertBlockToColumn(const QString &columnsId, int slotIndex, const QString &type);
     void updateBlock(const QString &id, const OrderedJson &properties);
+    // The same change folded into the last undo step when that step is the current one (the
+    // later movements of one slider drag); otherwise a step of its own.
+    void amendBlock(const QString &id, const OrderedJson &properties);
     void removeBlock(const QString &id);
     void splitBlockIntoColumns(const QString &id);
     // `newIndex` counts positions before the removal, as a reorderable list reports them.
@@ -68,7 +71,8 @@ public:
 private:
     class IdMaker;
 
-    void applyEdit(QList<MailBlock> blocks);
+    void applyEdit(QList<MailBlock> blocks, bool amend = false);
+    QList<MailBlock> withProperties(const QString &id, const OrderedJson &properties) const;
     void restart(QList<MailBlock> blocks, bool modified);
 
     std::function<qint64()> m_clock;

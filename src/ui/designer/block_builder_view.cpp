@@ -8,6 +8,7 @@
 #include "core/providers/provider_scope.h"
 #include "core/providers/saved_messages_notifier.h"
 #include "core/providers/template_library_notifier.h"
+#include "ui/designer/block_editors.h"
 #include "ui/designer/block_renderer.h"
 #include "ui/designer/canvas_header.h"
 #include "ui/designer/canvas_pictures.h"
@@ -168,6 +169,7 @@ BlockBuilderView *BlockBuilderView::create(ProviderScope &scope, QWidget *parent
 {
     auto parts = std::make_unique<StandardDesignerParts>(scope);
     auto *view = new BlockBuilderView(scope, parts->dialogs, parts->pictures, parent);
+    DesignerBlockEditors::install(*view);
     // Destroyed after the view's own members: the view's children go last.
     parts.release()->setParent(view);
     return view;
@@ -472,15 +474,22 @@ void BlockBuilderView::placeFloatingEditors()
     const QRectF anchor = *m_panelAnchor;
     if (m_toolbarPanel) {
         const double canvasTop = m_area->mapTo(this, QPoint(0, 0)).y();
-        const auto placement = FloatingPanelPlacement::place(anchor, QSizeF(size()), canvasTop,
-                                                             m_toolbarPanel->sizeHint().height());
+        auto placement = FloatingPanelPlacement::place(anchor, QSizeF(size()), canvasTop,
+                                                       m_toolbarPanel->sizeHint().height());
+        // A toolbar whose rows wrap is as tall as the width it is given asks.
+        if (m_toolbarPanel->hasHeightForWidth())
+            placement = FloatingPanelPlacement::place(anchor, QSizeF(size()), canvasTop,
+                                                      m_toolbarPanel->heightForWidth(int(placement.rect.width())));
         m_toolbarPanel->setRoundedBelow(placement.below);
         m_toolbarPanel->setGeometry(placement.rect.toRect());
         m_toolbarPanel->raise();
     }
     if (m_designPanel) {
         const QSize hint = m_designPanel->sizeHint();
-        m_designPanel->setGeometry(QRectF(anchor.left() - hint.width(), anchor.top(), hint.width(), hint.height()).toRect());
+        // Against the block's left edge, kept inside the designer below the toolbar row.
+        const double canvasTop = m_area->mapTo(this, QPoint(0, 0)).y();
+        const double top = std::max(canvasTop, std::min(anchor.top(), double(height() - hint.height())));
+        m_designPanel->setGeometry(QRectF(anchor.left() - hint.width(), top, hint.width(), hint.height()).toRect());
         m_designPanel->raise();
     }
 }

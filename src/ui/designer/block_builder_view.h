@@ -65,6 +65,9 @@ public:
     DesignerCanvas *canvas() const { return m_canvas; }
     QScrollArea *canvasArea() const { return m_area; }
     CanvasPictures &pictures() const { return *m_pictures; }
+    BlockRenderer &renderer() const { return *m_renderer; }
+    BuilderNotifier &builder() const { return m_builder; }
+    DesignerDialogs &dialogs() const { return m_dialogs; }
     // The rectangle of the selected block in the designer's coordinates, when one is shown.
     std::optional<QRectF> panelAnchor() const { return m_panelAnchor; }
     QWidget *floatingToolbar() const;

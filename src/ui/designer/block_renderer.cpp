@@ -186,6 +186,8 @@ QSizeF BlockRenderer::contentSize(const MailBlock &block, double width)
 {
     const QString &type = block.type();
     if (type == BlockType::text) {
+        if (m_live && block.id() == m_liveId)
+            return {width, m_live->size().height()};
         if (TextBlockPlaceholder::isTextBlockPlaceholder(block)) {
             const QFontMetricsF metrics(canvasFont(QStringLiteral("Arial"), number(block, "fontSize", 14)));
             const QRectF bounds = metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap,
@@ -255,8 +257,16 @@ void BlockRenderer::paintContent(QPainter &painter, const MailBlock &block, cons
         paintButton(painter, block, content);
 }
 
+void BlockRenderer::setLiveText(const QString &id, const QTextDocument *document)
+{
+    m_liveId = document ? id : QString();
+    m_live = document;
+}
+
 void BlockRenderer::paintText(QPainter &painter, const MailBlock &block, const QRectF &content)
 {
+    if (m_live && block.id() == m_liveId)
+        return;
     if (TextBlockPlaceholder::isTextBlockPlaceholder(block)) {
         painter.setFont(canvasFont(QStringLiteral("Arial"), number(block, "fontSize", 14)));
         painter.setPen(QColor::fromRgba(AppColors::hint));

@@ -62,6 +62,10 @@ public:
     // Forgets what belongs to blocks no longer in the document.
     void retain(const QSet<QString> &ids);
 
+    // The document of the text block being edited in place: it is measured instead of the
+    // block's HTML and not painted (the editor over the block shows it). None to stop.
+    void setLiveText(const QString &id, const QTextDocument *document);
+
     // A text block's laid-out document (tests read what it shows).
     const QTextDocument *textDocument(const MailBlock &block, double width);
 
@@ -83,6 +87,8 @@ private:
     CanvasPictures &m_pictures;
     QHash<QString, TextEntry> m_texts;
     QHash<QString, CustomBorderPainter> m_borders;
+    QString m_liveId;
+    const QTextDocument *m_live = nullptr;
 };
 
 // The button block's text, font and inner padding, read as the canvas draws them.

@@ -60,6 +60,53 @@ public:
         scored.append({subject, html});
         co_return;
     }
+    std::optional<QColor> colorAnswer;
+    QList<std::optional<QColor>> colorsAsked; // the initial colour of each picker opened
+    std::optional<QString> fileAnswer;
+    int filesAsked = 0;
+    std::optional<QByteArray> editAnswer;
+    QList<QByteArray> edited;
+    QHash<QString, QByteArray> web;
+
+    QCoro::Task<std::optional<QColor>> pickColor(std::optional<QColor> initial, QWidget *) override
+    {
+        colorsAsked.append(initial);
+        co_return colorAnswer;
+    }
+    QCoro::Task<std::optional<QString>> pickPictureFile(QWidget *) override
+    {
+        ++filesAsked;
+        co_return fileAnswer;
+    }
+    QCoro::Task<std::optional<QByteArray>> editPicture(QByteArray bytes, QWidget *) override
+    {
+        edited.append(bytes);
+        co_return editAnswer;
+    }
+    QCoro::Task<QByteArray> fetchPicture(QString url) override { co_return web.value(url); }
+
+    std::optional<std::pair<QString, QString>> linkAnswer;
+    std::optional<QString> aiActionAnswer;
+    std::optional<QString> aiTextAnswer;
+    QList<AiTextAssistantDialog::Inputs> aiAsked;
+    std::optional<QString> variableAnswer;
+    QStringList emojiAnswers; // chosen one after the other while the picker is open
+
+    QCoro::Task<std::optional<std::pair<QString, QString>>> askLink(QString, QWidget *) override { co_return linkAnswer; }
+    QCoro::Task<std::optional<QString>> chooseAiAction(QPoint, QWidget *) override { co_return aiActionAnswer; }
+    QCoro::Task<std::optional<QString>> askAiText(AiTextAssistantDialog::Inputs inputs, QWidget *) override
+    {
+        aiAsked.append(inputs);
+        co_return aiTextAnswer;
+    }
+    QCoro::Task<std::optional<QString>> chooseContactVariable(QWidget *) override { co_return variableAnswer; }
+    QCoro::Task<> pickEmoji(std::function<void(const QString &)> onSelect, QWidget *) override
+    {
+        for (const QString &emoji : emojiAnswers)
+            onSelect(emoji);
+        co_return;
+    }
+
     bool canEditPageProperties() const override { return true; }
     QCoro::Task<> editPageProperties(PagePropertiesRequest request, QWidget *) override
     {
