@@ -136,6 +136,31 @@ QVariantList joined(const QVariantList &before, const QList<qint64> &ids)
     return args;
 }
 
+// fold_case(text): the text lower-cased by Unicode's rules, as QString::toLower does (SQLite's
+// own LOWER folds only A-Z). NULL stays NULL. ASCII text, the usual case, skips the conversion.
+void foldCase(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    const int size = sqlite3_value_bytes(argv[0]);
+    QByteArray folded(text, size);
+    bool ascii = true;
+    for (char &c : folded) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+        if (c >= 'A' && c <= 'Z')
+            c = char(c + ('a' - 'A'));
+    }
+    if (!ascii)
+        folded = QString::fromUtf8(text, size).toLower().toUtf8();
+    sqlite3_result_text(context, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
+}
+
 } // namespace
 
 DbConnection::DbConnection(const QString &path)
@@ -146,6 +171,8 @@ DbConnection::DbConnection(const QString &path)
     // thread, and another process (a backup tool, say) may read the file at start: a statement
     // meeting their lock waits instead of failing with "database is locked".
     m_db.setBusyTimeout(busyTimeoutMs);
+    sqlite3_create_function_v2(m_db.getHandle(), "fold_case", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, foldCase,
+                               nullptr, nullptr, nullptr);
     // A write-ahead log: a commit appends to the log without waiting for the disk, and readers
     // never wait for a writer (the import's worker connection writes while the window reads).
     // A commit survives the process ending at once; the log is flushed before it is copied back

@@ -10,31 +10,6 @@ const Provider<ContactsNotifier> contactsProvider("contactsProvider", [](Provide
     return std::make_unique<ContactsNotifier>(scope);
 });
 
-namespace {
-
-bool matches(const ContactModel &contact, const QString &needle)
-{
-    auto has = [&](const QString &field) { return field.toLower().contains(needle); };
-    return has(contact.nome.value_or(QString())) || has(contact.cognome.value_or(QString()))
-        || has(contact.email) || has(contact.ragioneSociale.value_or(QString()));
-}
-
-// The contacts whose names, address or company hold `query` (trimmed), in any case.
-QList<ContactModel> matching(QList<ContactModel> contacts, const QString &query)
-{
-    if (query.isEmpty())
-        return contacts;
-    const QString needle = query.toLower();
-    QList<ContactModel> kept;
-    for (const ContactModel &contact : contacts) {
-        if (matches(contact, needle))
-            kept.append(contact);
-    }
-    return kept;
-}
-
-}
-
 ContactsNotifier::ContactsNotifier(ProviderScope &scope)
     : m_scope(scope)
 {
@@ -73,7 +48,7 @@ QCoro::Task<> ContactsNotifier::refreshContactsInBackground()
     std::function<QList<ContactModel>()> query = [path = *path, folder = selectedFolderId(), all = m_searchAllFolders,
                                                    search = m_searchQuery] {
         DbConnection db(path);
-        return matching(!folder || all ? ContactDao::allContacts(db) : ContactDao::contactsByFolder(db, *folder), search);
+        return !folder || all ? ContactDao::allContacts(db, search) : ContactDao::contactsByFolder(db, *folder, search);
     };
     co_await refreshOffThread(std::move(query));
 }
@@ -81,8 +56,8 @@ QCoro::Task<> ContactsNotifier::refreshContactsInBackground()
 QList<ContactModel> ContactsNotifier::queryContacts()
 {
     const FolderId folder = selectedFolderId();
-    return matching((!folder || m_searchAllFolders) ? m_dao.getAllContacts() : m_dao.getContactsByFolder(*folder),
-                    m_searchQuery);
+    return !folder || m_searchAllFolders ? m_dao.getAllContacts(m_searchQuery)
+                                         : m_dao.getContactsByFolder(*folder, m_searchQuery);
 }
 
 void ContactsNotifier::setSearchQuery(const QString &text)

@@ -58,6 +58,38 @@ TEST_F(ContactDaoTest, allContactsLeaveOutTrashAndBlockListOnly)
               (QList<QString>{"null@x.it", "f0@x.it", "f-2@x.it", "f-4@x.it", QStringLiteral("f%1@x.it").arg(folder)}));
 }
 
+TEST_F(ContactDaoTest, aSearchNarrowsEitherListByNameAddressOrCompanyInAnyCase)
+{
+    const qint64 folder = addFolder(QStringLiteral("Clienti"));
+    addContact({.email = QStringLiteral("elodie@x.it"), .folder = id(folder), .surname = QStringLiteral("ÉLODIE"), .name = QStringLiteral("Ça")});
+    addContact({.email = QStringLiteral("sconto_50@x.it"), .folder = id(folder), .name = QStringLiteral("100% Bio")});
+    addContact({.email = QStringLiteral("sconto950@x.it"), .folder = id(folder), .name = QStringLiteral("1000 Bio")});
+    addContact({.email = QStringLiteral("anon@x.it"), .folder = QVariant()});
+    conn().execute(QStringLiteral("UPDATE CO01_CONTATTI SET CO01_RAGIONE_SOCIALE = 'Acme SRL' WHERE CO01_EMAIL = 'anon@x.it'"));
+    addContact({.email = QStringLiteral("binned.elodie@x.it"), .folder = -1});
+
+    const struct
+    {
+        const char *name;
+        const char *search;
+        QList<QString> inFolder;
+        QList<QString> everywhere;
+    } cases[] = {
+        {"accentedCapitalsFoldLikeTheScreen", "élodie", {"elodie@x.it"}, {"elodie@x.it"}},
+        {"foldedFirstName", "ça", {"elodie@x.it"}, {"elodie@x.it"}},
+        {"percentIsAPlainCharacter", "0%", {"sconto_50@x.it"}, {"sconto_50@x.it"}},
+        {"underscoreIsAPlainCharacter", "o_5", {"sconto_50@x.it"}, {"sconto_50@x.it"}},
+        {"companyWithNoNames", "acme", {}, {"anon@x.it"}},
+        {"noMatch", "zzz", {}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString search = QString::fromUtf8(c.search);
+        EXPECT_EQ(emailsOf(dao().getContactsByFolder(folder, search)), c.inFolder);
+        EXPECT_EQ(emailsOf(dao().getAllContacts(search)), c.everywhere);
+    }
+}
+
 TEST_F(ContactDaoTest, countsOnAnEmptyTableHoldOnlyTheTwoNoFolderKeys)
 {
     const FolderContactCounts counts = dao().getContactsCountByFolder();

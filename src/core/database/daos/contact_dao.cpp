@@ -17,6 +17,18 @@ const Sql otherSelected =
     Sql{QStringLiteral("CO01_SELEZIONATO = 1 AND ")} + outsideTrashAndBlockList + QStringLiteral(" AND ") + usableAddress;
 const Sql inBlockList = inFolder(SystemFolders::blockListFolderId);
 
+// " AND" the contacts holding `search` in a searched field; instr takes the text as it is, so
+// `%` and `_` are plain characters.
+Sql searchMatch(const QString &search)
+{
+    if (search.isEmpty())
+        return {};
+    const QVariant needle = search.toLower();
+    return {QStringLiteral(" AND (instr(fold_case(CO01_NOME), ?) > 0 OR instr(fold_case(CO01_COGNOME), ?) > 0 "
+                           "OR instr(fold_case(CO01_EMAIL), ?) > 0 OR instr(fold_case(CO01_RAGIONE_SOCIALE), ?) > 0)"),
+            {needle, needle, needle, needle}};
+}
+
 QSet<QString> emailSet(const DbRows &rows)
 {
     QSet<QString> emails;
@@ -45,27 +57,27 @@ QString ContactDao::emailKey(const QString &email)
     return email.trimmed().toLower();
 }
 
-QList<ContactModel> ContactDao::getContactsByFolder(qint64 folderId)
+QList<ContactModel> ContactDao::getContactsByFolder(qint64 folderId, const QString &search)
 {
-    return contactsByFolder(db(), folderId);
+    return contactsByFolder(db(), folderId, search);
 }
 
-QList<ContactModel> ContactDao::getAllContacts()
+QList<ContactModel> ContactDao::getAllContacts(const QString &search)
 {
-    return allContacts(db());
+    return allContacts(db(), search);
 }
 
-QList<ContactModel> ContactDao::contactsByFolder(DbConnection &db, qint64 folderId)
+QList<ContactModel> ContactDao::contactsByFolder(DbConnection &db, qint64 folderId, const QString &search)
 {
     return readModels<ContactModel>(db, Sql{QStringLiteral("SELECT * FROM CO01_CONTATTI WHERE ")}
-                                            + screenFolder(folderId)
+                                            + screenFolder(folderId) + searchMatch(search)
                                             + QStringLiteral(" ORDER BY CO01_COGNOME, CO01_NOME"));
 }
 
-QList<ContactModel> ContactDao::allContacts(DbConnection &db)
+QList<ContactModel> ContactDao::allContacts(DbConnection &db, const QString &search)
 {
     return readModels<ContactModel>(db, Sql{QStringLiteral("SELECT * FROM CO01_CONTATTI WHERE ")}
-                                            + outsideTrashAndBlockList);
+                                            + outsideTrashAndBlockList + searchMatch(search));
 }
 
 FolderContactCounts ContactDao::getContactsCountByFolder()

@@ -37,12 +37,14 @@ public:
 
     // --- Lists and counts
     // Ordered by surname then first name; folder 0 means the contacts with no folder.
-    QList<ContactModel> getContactsByFolder(qint64 folderId);
+    QList<ContactModel> getContactsByFolder(qint64 folderId, const QString &search = {});
     // Every contact outside the trash and the block list, in id order.
-    QList<ContactModel> getAllContacts();
-    // The same two lists read through a given connection: a worker thread's own.
-    static QList<ContactModel> contactsByFolder(DbConnection &db, qint64 folderId);
-    static QList<ContactModel> allContacts(DbConnection &db);
+    QList<ContactModel> getAllContacts(const QString &search = {});
+    // The same two lists read through a given connection (a worker thread's own), narrowed to
+    // the contacts whose first name, surname, address or company holds `search` in any case
+    // (compared lower-cased by Unicode's rules); an empty search keeps them all.
+    static QList<ContactModel> contactsByFolder(DbConnection &db, qint64 folderId, const QString &search = {});
+    static QList<ContactModel> allContacts(DbConnection &db, const QString &search = {});
     FolderContactCounts getContactsCountByFolder();
 
     // --- Single contacts
