@@ -28,6 +28,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 namespace {
 
@@ -45,13 +46,25 @@ double residentMb()
     return 0;
 }
 
-// Wall time of `work` in milliseconds.
-double wallMs(const std::function<void()> &work)
+// Wall and processor time of one run, in milliseconds.
+struct Timing
+{
+    double wall = 0;
+    double cpu = 0;
+};
+
+Timing timed(const std::function<void()> &work)
 {
     QElapsedTimer timer;
+    const double cpuBefore = processCpuMs();
     timer.start();
     work();
-    return timer.nsecsElapsed() / 1e6;
+    return {timer.nsecsElapsed() / 1e6, processCpuMs() - cpuBefore};
+}
+
+double wallMs(const std::function<void()> &work)
+{
+    return timed(work).wall;
 }
 
 double median(std::vector<double> values)
@@ -59,6 +72,20 @@ double median(std::vector<double> values)
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
+
+// The medians of both clocks: on a loaded machine the processor time is the steadier figure.
+struct Medians
+{
+    std::vector<double> wall;
+    std::vector<double> cpu;
+    void add(const Timing &timing)
+    {
+        wall.push_back(timing.wall);
+        cpu.push_back(timing.cpu);
+    }
+    double wallMedian() const { return median(wall); }
+    double cpuMedian() const { return median(cpu); }
+};
 
 }
 
@@ -110,60 +137,72 @@ int main(int argc, char **argv)
     const double residentBefore = residentMb();
     ProviderScope scope;
     ContactHistoryStore history(helper);
-    ContactsView view(scope, {DialogPrompts::standard(), services.preferences(), Clock::system(), DateTimePickers::standard(),
-                              CountryPicker::standard(), history});
-    view.resize(1280, 800);
-    view.show();
-    QTest::qWaitForWindowExposed(&view);
+    // The screen as the application starts it: no folder chosen yet, so "all contacts".
+    std::unique_ptr<ContactsView> built;
+    const Timing startUp = timed([&] {
+        built = std::make_unique<ContactsView>(scope, ContactsView::Tools{DialogPrompts::standard(), services.preferences(),
+                                                                          Clock::system(), DateTimePickers::standard(),
+                                                                          CountryPicker::standard(), history});
+        built->resize(1280, 800);
+        built->show();
+        QTest::qWaitForWindowExposed(built.get());
+    });
+    ContactsView &view = *built;
+    std::printf("screen built with no folder chosen (200,000 contacts) until shown: %.1f ms, cpu %.1f ms (limit 1000 for the "
+                "whole start)\n",
+                startUp.wall, startUp.cpu);
 
     // Opening a folder until the first rows are painted; alternating folders so each is a change.
-    std::vector<double> opens;
+    Medians opens;
     for (int round = 0; round < 6; ++round) {
-        opens.push_back(wallMs([&] {
+        opens.add(timed([&] {
             scope.read(navigationProvider).selectFolder(folders.at(round % 2));
             view.grid()->viewport()->repaint();
         }));
     }
-    const double open = median(opens);
-    std::printf("open a 100,000-contact folder until painted: median %.1f ms (limit 300), %.2fx sqlite3 (limit 2x)\n", open,
-                open / baseline);
+    const double open = opens.wallMedian();
+    std::printf("open a 100,000-contact folder until painted: median %.1f ms, cpu %.1f ms (limit 300), %.2fx sqlite3 (limit 2x)\n",
+                open, opens.cpuMedian(), open / baseline);
     std::printf("  resident memory with the folder open: %.0f MB (screen and list: +%.0f MB; limit 200 MB in all)\n",
                 residentMb(), residentMb() - residentBefore);
 
-    std::vector<double> alls;
+    Medians alls;
     for (int round = 0; round < 3; ++round) {
-        alls.push_back(wallMs([&] {
+        alls.add(timed([&] {
             scope.read(navigationProvider).selectFolder(std::nullopt);
             view.grid()->viewport()->repaint();
         }));
         scope.read(navigationProvider).selectFolder(folders.first());
     }
-    std::printf("all contacts (200,000) until painted: median %.1f ms (limit 600)\n", median(alls));
+    std::printf("all contacts (200,000) until painted: median %.1f ms, cpu %.1f ms (limit 600)\n", alls.wallMedian(),
+                alls.cpuMedian());
 
     // A sort by a text column: the order is computed on a worker, the rows follow.
-    std::vector<double> sorts;
+    Medians sorts;
     for (int round = 0; round < 4; ++round) {
         QSignalSpy reset(view.gridModel(), &QAbstractItemModel::modelReset);
-        sorts.push_back(wallMs([&] {
+        sorts.add(timed([&] {
             view.toggleSort(QStringLiteral("cognome"));
             reset.wait(10000);
             view.grid()->viewport()->repaint();
         }));
     }
-    std::printf("sort 100,000 rows by surname until painted: median %.1f ms (limit 200)\n", median(sorts));
+    std::printf("sort 100,000 rows by surname until painted: median %.1f ms, cpu %.1f ms (limit 200)\n", sorts.wallMedian(),
+                sorts.cpuMedian());
     benchMedianMs("  the order alone (sortedOrder)", 3, [&] {
         (void)ContactGridColumns::sortedOrder(view.gridModel()->contacts(), QStringLiteral("cognome"), true);
     });
 
-    std::vector<double> searches;
+    Medians searches;
     for (int round = 0; round < 4; ++round) {
-        searches.push_back(wallMs([&] {
+        searches.add(timed([&] {
             scope.read(contactsProvider).setSearchQuery(round % 2 ? QStringLiteral("nome12") : QStringLiteral("cognome4"));
             view.grid()->viewport()->repaint();
         }));
     }
     scope.read(contactsProvider).setSearchQuery(QString());
-    std::printf("search after the pause until painted: median %.1f ms (limit 200)\n", median(searches));
+    std::printf("search after the pause until painted: median %.1f ms, cpu %.1f ms (limit 200)\n", searches.wallMedian(),
+                searches.cpuMedian());
 
     // Scrolling: a frame per page from the top to the bottom, each painted at once.
     QScrollBar *bar = view.grid()->verticalScrollBar();
