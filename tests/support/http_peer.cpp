@@ -46,6 +46,18 @@ HttpPeer::HttpPeer()
         if (reply.delayMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(reply.delayMs));
         res.status = reply.status;
+        for (const auto &[name, value] : reply.headers)
+            res.set_header(name, value);
+        if (reply.cutShort) {
+            res.set_content_provider(reply.body.size(), reply.contentType,
+                                     [body = reply.body](size_t offset, size_t, httplib::DataSink &sink) {
+                                         if (offset > 0)
+                                             return false; // the connection goes with half the body
+                                         sink.write(body.data(), body.size() / 2);
+                                         return true;
+                                     });
+            return;
+        }
         res.set_content(reply.body, reply.contentType.c_str());
     };
     const std::string any = R"(.*)";

@@ -45,6 +45,9 @@ public:
         std::string body;
         std::string contentType = "application/json";
         int delayMs = 0; // hold the answer back (time-out tests)
+        std::vector<std::pair<std::string, std::string>> headers = {}; // further answer headers
+        // Announce the whole body but send only its first half, then drop the connection.
+        bool cutShort = false;
     };
 
     using Handler = std::function<Reply(const Recorded &)>;

@@ -151,7 +151,10 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
         response.errorText = I18n::tr(QStringLiteral("Timeout della richiesta dopo {seconds} secondi: {url}"),
                                       {{QStringLiteral("seconds"), QString::number(request.timeoutMs / 1000.0)},
                                        {QStringLiteral("url"), safeUrl(request.url)}});
-    } else if (response.status == 0 && reply->error() != QNetworkReply::NoError) {
+    } else if (reply->error() != QNetworkReply::NoError
+               && (response.status == 0 || reply->error() < QNetworkReply::ProxyConnectionRefusedError)) {
+        // A connection that broke after the status line (codes below the proxy ones are the
+        // transport's) leaves a body cut short: that is no answer either.
         // QNetworkReply::errorString() may quote the whole URL, query included.
         response.failure = HttpResponse::Failure::Network;
         response.errorText = I18n::tr(QStringLiteral("Errore di rete ({code}): {url}"),

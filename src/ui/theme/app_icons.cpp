@@ -427,6 +427,28 @@ QString shape(Glyph glyph)
         return line(QStringLiteral("<path d='M14.5 6.5L9 12l5.5 5.5' stroke-width='2.2'/>"));
     case Glyph::doubleArrowLeft:
         return line(QStringLiteral("<path d='M12 6.5L6.5 12l5.5 5.5M18 6.5L12.5 12l5.5 5.5' stroke-width='2.2'/>"));
+    case Glyph::filePresent:
+        return line(QStringLiteral("<path d='M6 3h8l5 5v12a1 1 0 0 1-1 1H6a1 1 0 0 1-1-1V4a1 1 0 0 1 1-1z'/><path d='M14 3v5h5M8.5 14.5l2.5 2.5 4.5-4.5'/>"));
+    case Glyph::shoppingBag:
+        return line(QStringLiteral("<path d='M5 7.5h14l-1 13H6z'/><path d='M9 10V6.5a3 3 0 0 1 6 0V10'/>"));
+    case Glyph::apartment:
+        return line(QStringLiteral("<path d='M3 21V9h6V3h12v18zM2 21h20'/><path d='M12.5 7h1.5M16.5 7H18M12.5 11h1.5M16.5 11H18M12.5 15h1.5M16.5 15H18M5.5 13H7M5.5 17H7'/>"));
+    case Glyph::shoppingBasket:
+        return line(QStringLiteral("<path d='M2.5 10h19l-2 9.5h-15z'/><path d='M7 10l4-6.5M17 10l-4-6.5M9 13.5v3M12 13.5v3M15 13.5v3'/>"));
+    case Glyph::hub:
+        return line(QStringLiteral("<circle cx='12' cy='12' r='2.6'/><circle cx='12' cy='3.5' r='1.5'/><circle cx='12' cy='20.5' r='1.5'/>"
+                                   "<circle cx='4.5' cy='7.7' r='1.5'/><circle cx='19.5' cy='7.7' r='1.5'/><circle cx='4.5' cy='16.3' r='1.5'/>"
+                                   "<circle cx='19.5' cy='16.3' r='1.5'/><path d='M12 5v4.4M12 14.6V19M5.8 8.5l3.9 2.2M18.2 8.5l-3.9 2.2M5.8 15.5l3.9-2.2M18.2 15.5l-3.9-2.2'/>"));
+    case Glyph::trendingUp:
+        return line(QStringLiteral("<path d='M3 17.5l6-6 4 4 7.5-7.5'/><path d='M15 7.5h5.5V13'/>"));
+    case Glyph::receiptLong:
+        return line(QStringLiteral("<path d='M6 2.5v19l2-1.5 2 1.5 2-1.5 2 1.5 2-1.5 2 1.5v-19l-2 1.5-2-1.5-2 1.5-2-1.5-2 1.5z'/><path d='M9 8h6M9 12h6M9 16h4'/>"));
+    case Glyph::wallet:
+        return line(QStringLiteral("<path d='M19 7V5.5a1.5 1.5 0 0 0-1.5-1.5H5a2 2 0 0 0-2 2v12a2 2 0 0 0 2 2h14a1 1 0 0 0 1-1V8a1 1 0 0 0-1-1H5'/>"
+                                   "<path d='M20 11h-4a1.5 1.5 0 0 0 0 3h4z'/>"));
+    case Glyph::settingsApps:
+        return line(QStringLiteral("<rect x='3' y='3' width='18' height='18' rx='3'/><circle cx='12' cy='12' r='2.3'/>"
+                                   "<path d='M12 6.5v1.7M12 15.8v1.7M6.5 12h1.7M15.8 12h1.7M8.1 8.1l1.2 1.2M14.7 14.7l1.2 1.2M8.1 15.9l1.2-1.2M14.7 9.3l1.2-1.2'/>"));
     }
     return {};
 }

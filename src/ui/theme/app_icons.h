@@ -167,6 +167,16 @@ enum class Glyph {
     mailBounce,    // an envelope with an arrow coming back
     peopleSwap,    // two people and two arrows
     database,      // a cylinder
+    // The import sources.
+    filePresent,   // a sheet with a folded corner and a check
+    shoppingBag,
+    apartment,     // a tall building beside a low one, with windows
+    shoppingBasket,
+    hub,           // a centre joined to six nodes
+    trendingUp,    // a rising zigzag with an arrow head
+    receiptLong,   // a long receipt with a torn edge
+    wallet,
+    settingsApps,  // a rounded square holding a gear
 };
 
 QPixmap pixmap(Glyph glyph, const QColor &color, int size, qreal devicePixelRatio = 2.0);

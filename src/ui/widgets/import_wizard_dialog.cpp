@@ -3,7 +3,10 @@
 
 #include "core/l10n/i18n.h"
 #include "core/providers/contacts_notifier.h"
+#include "core/integrations/integration_import_source.h"
+#include "core/net/http_client.h"
 #include "core/providers/folders_notifier.h"
+#include "core/providers/integrations_notifier.h"
 #include "core/providers/navigation_notifier.h"
 #include "ui/models/import_preview_model.h"
 #include "ui/theme/app_icons.h"
@@ -13,6 +16,7 @@
 #include "ui/widgets/dialog_prompts.h"
 #include "ui/widgets/import_mapping_strip.h"
 #include "ui/widgets/import_progress_view.h"
+#include "ui/widgets/import_source_selector_dialog.h"
 #include "ui/widgets/user_action.h"
 
 #include <QCheckBox>
@@ -428,16 +432,30 @@ QCoro::Task<> ImportWizardDialog::runImport()
 QCoro::Task<> importContactsFromFile(ImportContainers containers, DialogPrompts &prompts, QWidget *parent)
 {
     QPointer<QWidget> window(parent ? parent->window() : nullptr);
-    // No reader of the legacy binary .xls format is at hand: such files are not offered.
-    const QString title = I18n::tr(QStringLiteral("Importa Contatti"));
-    const QStringList filters{I18n::tr(QStringLiteral("File di contatti")) + QStringLiteral(" (*.xlsx *.csv *.txt)")};
-    const std::optional<QString> path = co_await prompts.openFilePath(title, filters, window);
-    if (!path)
+    std::unique_ptr<IntegrationDao> ownStore;
+    std::unique_ptr<IntegrationsNotifier> ownList;
+    IntegrationsNotifier *integrations = containers.integrations;
+    if (!integrations) {
+        ownStore = std::make_unique<IntegrationDao>();
+        ownList = std::make_unique<IntegrationsNotifier>(*ownStore);
+        integrations = ownList.get();
+    }
+    std::shared_ptr<ImportSource> source;
+    {
+        DialogHandle selector(new ImportSourceSelectorDialog(IntegrationService(HttpClient::shared()), *integrations, prompts, window));
+        const int code = co_await selector->run();
+        if (!selector.get() || code != QDialog::Accepted)
+            co_return;
+        if (selector->chosenFile())
+            source = std::make_shared<FileImportSource>(*selector->chosenFile());
+        else
+            source = selector->chosenService();
+    }
+    if (!source || (parent && !window))
         co_return;
     std::optional<int> imported;
     {
-        auto *wizard = new ImportWizardModel(std::make_shared<FileImportSource>(*path),
-                                             containers.navigation.state().selectedFolderId);
+        auto *wizard = new ImportWizardModel(source, containers.navigation.state().selectedFolderId);
         DialogHandle dialog(new ImportWizardDialog(*wizard, containers.folders, window));
         // The model lives as long as the dialog; a run that a cancel left behind ends quietly.
         wizard->setParent(dialog.get());

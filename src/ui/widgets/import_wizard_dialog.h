@@ -7,6 +7,7 @@
 class ContactsNotifier;
 class DialogPrompts;
 class FoldersNotifier;
+class IntegrationsNotifier;
 class ImportMappingStrip;
 class ImportPreviewModel;
 class ImportProgressView;
@@ -106,15 +107,19 @@ private:
     ImportProgressView *m_progress = nullptr;
 };
 
-// What the import from a file reads and refreshes.
+// What an import reads and refreshes.
 struct ImportContainers
 {
     NavigationNotifier &navigation; // the sidebar's folder is the proposed target
     FoldersNotifier &folders;
     ContactsNotifier &contacts;     // reloaded once an import started
+    // The saved connections (integrationsProvider); without it the source selector reads
+    // the stored connections into a list of its own.
+    IntegrationsNotifier *integrations = nullptr;
 };
 
-// The whole import from a file: the open dialog (legacy .xls is not offered), the wizard over
-// `parent`'s window, then the contact list reloaded and a completed import announced. Nothing
-// happens when the open dialog is cancelled.
+// The whole import: the source selector (the local file, or an outside service whose first
+// page it fetches), then the wizard over `parent`'s window with the file or the service, then
+// the contact list reloaded and a completed import announced. Nothing happens when the
+// selector or its open dialog is cancelled.
 QCoro::Task<> importContactsFromFile(ImportContainers containers, DialogPrompts &prompts, QWidget *parent);

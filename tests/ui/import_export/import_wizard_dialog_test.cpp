@@ -8,7 +8,9 @@
 #include "ui/models/import_preview_model.h"
 #include "ui/widgets/import_mapping_strip.h"
 #include "ui/widgets/import_progress_view.h"
+#include "ui/widgets/import_source_selector_dialog.h"
 #include "ui/widgets/import_wizard_dialog.h"
+#include "support/open_dialog.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -69,6 +71,12 @@ protected:
                                             prompts, nullptr);
             done = true;
         });
+        // The source selector comes first, on the file source.
+        auto *selector = waitForOpenDialog<ImportSourceSelectorDialog>();
+        EXPECT_NE(selector, nullptr);
+        if (!selector)
+            return nullptr;
+        QTest::mouseClick(selector->actionButton(), Qt::LeftButton);
         ImportWizardDialog *dialog = nullptr;
         EXPECT_TRUE(QTest::qWaitFor([&] {
             dialog = qobject_cast<ImportWizardDialog *>(QApplication::activeModalWidget());
