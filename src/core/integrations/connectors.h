@@ -3,30 +3,25 @@
 
 #include "core/integrations/integration_connector.h"
 
-// The services' connectors, each made for one call (IntegrationConnector::make picks by key).
+#include <QHash>
+
+// The services' connectors by catalogue key, each made for one call.
 using ConnectorFactory = std::unique_ptr<IntegrationConnector> (*)(ConnectorEnv env, IntegrationModel connection);
+using ConnectorTable = QHash<QString, ConnectorFactory>;
+
+template<typename Connector>
+std::unique_ptr<IntegrationConnector> makeConnector(ConnectorEnv env, IntegrationModel connection)
+{
+    return std::make_unique<Connector>(env, std::move(connection));
+}
 
 namespace Connectors {
 
-// Online shops.
-std::unique_ptr<IntegrationConnector> wooCommerce(ConnectorEnv env, IntegrationModel connection);
-std::unique_ptr<IntegrationConnector> shopify(ConnectorEnv env, IntegrationModel connection);
-std::unique_ptr<IntegrationConnector> prestaShop(ConnectorEnv env, IntegrationModel connection);
-std::unique_ptr<IntegrationConnector> magento(ConnectorEnv env, IntegrationModel connection);
-std::unique_ptr<IntegrationConnector> openCart(ConnectorEnv env, IntegrationModel connection);
-std::unique_ptr<IntegrationConnector> bigCommerce(ConnectorEnv env, IntegrationModel connection);
-
-// CRMs.
-std::unique_ptr<IntegrationConnector> hubSpot(ConnectorEnv env, IntegrationModel connection);
-std::unique_ptr<IntegrationConnector> pipedrive(ConnectorEnv env, IntegrationModel connection);
-std::unique_ptr<IntegrationConnector> salesforce(ConnectorEnv env, IntegrationModel connection);
-std::unique_ptr<IntegrationConnector> zohoCrm(ConnectorEnv env, IntegrationModel connection);
-std::unique_ptr<IntegrationConnector> activeCampaign(ConnectorEnv env, IntegrationModel connection);
-
-// Invoicing and ERP.
-std::unique_ptr<IntegrationConnector> fattureInCloud(ConnectorEnv env, IntegrationModel connection);
-std::unique_ptr<IntegrationConnector> danea(ConnectorEnv env, IntegrationModel connection);
-std::unique_ptr<IntegrationConnector> odoo(ConnectorEnv env, IntegrationModel connection);
+// Each family adds its connectors to the table.
+void addShops(ConnectorTable &table);     // WooCommerce, Shopify, PrestaShop
+void addMoreShops(ConnectorTable &table); // Magento 2, OpenCart, BigCommerce
+void addCrms(ConnectorTable &table);      // HubSpot, Pipedrive, Salesforce, Zoho CRM, ActiveCampaign
+void addErps(ConnectorTable &table);      // Fatture in Cloud, Danea Easyfatt, Odoo
 
 // The WooCommerce shop address without its API path and final slashes.
 QString normalizeWooCommerceBaseUrl(const std::optional<QString> &address);

@@ -9,13 +9,6 @@ using namespace ConnectorJson;
 
 namespace {
 
-std::optional<double> clampedShare(int part, std::optional<qint64> whole)
-{
-    if (!whole || *whole < 1)
-        return std::nullopt;
-    return std::clamp(double(part) / double(*whole), 0.0, 1.0);
-}
-
 // {count} and {total} of the progress of the services that report a total.
 TrArgs countArgs(const FetchRun &run, std::optional<qint64> total)
 {
@@ -157,7 +150,7 @@ protected:
         return true;
     }
 
-    void afterPage(const FetchRun &run) override { run.progress(progressText(run), clampedShare(run.kept, m_total)); }
+    void afterPage(const FetchRun &run) override { run.progress(progressText(run), FetchRun::share(run.kept, m_total)); }
 
 private:
     QString token() const { return encoded(field(connection().apiKey)); }
@@ -245,7 +238,7 @@ protected:
     {
         run.progress(m_total ? I18n::tr(QStringLiteral("Scaricamento Salesforce (Contatti: {count} di {total})..."), countArgs(run, m_total))
                              : I18n::tr(QStringLiteral("Scaricamento Salesforce (Contatti: {count})..."), countArgs(run, m_total)),
-                     clampedShare(run.kept, m_total));
+                     FetchRun::share(run.kept, m_total));
     }
 
     std::optional<int> total(const FetchRun &run) const override { return m_total ? int(*m_total) : run.kept; }
@@ -402,7 +395,7 @@ protected:
     {
         run.progress(m_total ? I18n::tr(QStringLiteral("Scaricamento ActiveCampaign (Contatti: {count} di {total})..."), countArgs(run, m_total))
                              : I18n::tr(QStringLiteral("Scaricamento ActiveCampaign (Contatti: {count})..."), countArgs(run, m_total)),
-                     clampedShare(run.entries, m_total));
+                     FetchRun::share(run.entries, m_total));
     }
 
     std::optional<int> total(const FetchRun &run) const override { return m_total ? int(*m_total) : run.kept; }
@@ -416,27 +409,11 @@ private:
 
 }
 
-std::unique_ptr<IntegrationConnector> Connectors::hubSpot(ConnectorEnv env, IntegrationModel connection)
+void Connectors::addCrms(ConnectorTable &table)
 {
-    return std::make_unique<HubSpotConnector>(env, std::move(connection));
-}
-
-std::unique_ptr<IntegrationConnector> Connectors::pipedrive(ConnectorEnv env, IntegrationModel connection)
-{
-    return std::make_unique<PipedriveConnector>(env, std::move(connection));
-}
-
-std::unique_ptr<IntegrationConnector> Connectors::salesforce(ConnectorEnv env, IntegrationModel connection)
-{
-    return std::make_unique<SalesforceConnector>(env, std::move(connection));
-}
-
-std::unique_ptr<IntegrationConnector> Connectors::zohoCrm(ConnectorEnv env, IntegrationModel connection)
-{
-    return std::make_unique<ZohoCrmConnector>(env, std::move(connection));
-}
-
-std::unique_ptr<IntegrationConnector> Connectors::activeCampaign(ConnectorEnv env, IntegrationModel connection)
-{
-    return std::make_unique<ActiveCampaignConnector>(env, std::move(connection));
+    table.insert(QStringLiteral("hubspot"), &makeConnector<HubSpotConnector>);
+    table.insert(QStringLiteral("pipedrive"), &makeConnector<PipedriveConnector>);
+    table.insert(QStringLiteral("salesforce"), &makeConnector<SalesforceConnector>);
+    table.insert(QStringLiteral("zohocrm"), &makeConnector<ZohoCrmConnector>);
+    table.insert(QStringLiteral("activecampaign"), &makeConnector<ActiveCampaignConnector>);
 }

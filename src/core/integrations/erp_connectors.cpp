@@ -186,11 +186,12 @@ public:
         }
         const QFileInfo info(m_source);
         if (info.isFile()) {
+            // A file the download could not read fails the test too, with the reason.
             try {
                 readDanea(readUtf8File(m_source).toUtf8());
                 co_return IntegrationTestResult{true, I18n::tr(QStringLiteral("File XML Danea Easyfatt verificato con successo!"))};
-            } catch (const AppException &) {
-                co_return IntegrationTestResult{true, I18n::tr(QStringLiteral("File Danea Easyfatt trovato sul disco."))};
+            } catch (const AppException &error) {
+                co_return IntegrationTestResult{false, readFailure(error.message()).message.value_or(QString())};
             }
         }
         if (info.isDir())
@@ -496,17 +497,9 @@ private:
 
 }
 
-std::unique_ptr<IntegrationConnector> Connectors::fattureInCloud(ConnectorEnv env, IntegrationModel connection)
+void Connectors::addErps(ConnectorTable &table)
 {
-    return std::make_unique<FattureInCloudConnector>(env, std::move(connection));
-}
-
-std::unique_ptr<IntegrationConnector> Connectors::danea(ConnectorEnv env, IntegrationModel connection)
-{
-    return std::make_unique<DaneaConnector>(env, std::move(connection));
-}
-
-std::unique_ptr<IntegrationConnector> Connectors::odoo(ConnectorEnv env, IntegrationModel connection)
-{
-    return std::make_unique<OdooConnector>(env, std::move(connection));
+    table.insert(QStringLiteral("fattureincloud"), &makeConnector<FattureInCloudConnector>);
+    table.insert(QStringLiteral("danea"), &makeConnector<DaneaConnector>);
+    table.insert(QStringLiteral("odoo"), &makeConnector<OdooConnector>);
 }

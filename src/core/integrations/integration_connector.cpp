@@ -18,6 +18,13 @@ QString FetchRun::withImportedLine(const QString &firstLine) const
            + I18n::tr(QStringLiteral("Contatti importati: {totalFetched}"), {{QStringLiteral("totalFetched"), QString::number(kept)}});
 }
 
+std::optional<double> FetchRun::share(qint64 part, std::optional<qint64> whole)
+{
+    if (!whole || *whole < 1)
+        return std::nullopt;
+    return std::clamp(double(part) / double(*whole), 0.0, 1.0);
+}
+
 IntegrationConnector::IntegrationConnector(ConnectorEnv env, IntegrationModel connection)
     : m_env(env), m_connection(std::move(connection))
 {

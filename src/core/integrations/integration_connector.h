@@ -36,6 +36,8 @@ struct FetchRun
     void progress(const QString &text, std::optional<double> fraction = std::nullopt) const;
     // "<first line>\nContatti importati: {totalFetched}".
     QString withImportedLine(const QString &firstLine) const;
+    // part / whole held between 0 and 1; none while the whole is unknown or below 1.
+    static std::optional<double> share(qint64 part, std::optional<qint64> whole);
     // {page} of the progress texts.
     TrArgs pageArgs() const { return {{QStringLiteral("page"), QString::number(page)}}; }
 };

@@ -4,7 +4,6 @@
 #include "core/integrations/connectors.h"
 #include "core/integrations/integration_catalog.h"
 
-#include <QHash>
 
 namespace {
 
@@ -15,24 +14,16 @@ QString errorText(const std::exception &error)
     return QString::fromUtf8(error.what());
 }
 
-const QHash<QString, ConnectorFactory> &factories()
+const ConnectorTable &connectors()
 {
-    static const QHash<QString, ConnectorFactory> table{
-        {QStringLiteral("woocommerce"), &Connectors::wooCommerce},
-        {QStringLiteral("shopify"), &Connectors::shopify},
-        {QStringLiteral("prestashop"), &Connectors::prestaShop},
-        {QStringLiteral("magento"), &Connectors::magento},
-        {QStringLiteral("opencart"), &Connectors::openCart},
-        {QStringLiteral("bigcommerce"), &Connectors::bigCommerce},
-        {QStringLiteral("hubspot"), &Connectors::hubSpot},
-        {QStringLiteral("pipedrive"), &Connectors::pipedrive},
-        {QStringLiteral("salesforce"), &Connectors::salesforce},
-        {QStringLiteral("zohocrm"), &Connectors::zohoCrm},
-        {QStringLiteral("activecampaign"), &Connectors::activeCampaign},
-        {QStringLiteral("fattureincloud"), &Connectors::fattureInCloud},
-        {QStringLiteral("danea"), &Connectors::danea},
-        {QStringLiteral("odoo"), &Connectors::odoo},
-    };
+    static const ConnectorTable table = [] {
+        ConnectorTable all;
+        Connectors::addShops(all);
+        Connectors::addMoreShops(all);
+        Connectors::addCrms(all);
+        Connectors::addErps(all);
+        return all;
+    }();
     return table;
 }
 
@@ -40,7 +31,7 @@ const QHash<QString, ConnectorFactory> &factories()
 
 std::unique_ptr<IntegrationConnector> IntegrationConnector::make(ConnectorEnv env, const IntegrationModel &connection)
 {
-    const ConnectorFactory factory = factories().value(connection.tipo);
+    const ConnectorFactory factory = connectors().value(connection.tipo);
     return factory ? factory(env, connection) : nullptr;
 }
 

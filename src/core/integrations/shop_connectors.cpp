@@ -349,17 +349,9 @@ QString Connectors::normalizeWooCommerceBaseUrl(const std::optional<QString> &ad
     return chopEnd(address->trimmed(), u"/").remove(apiPath).remove(restRoot);
 }
 
-std::unique_ptr<IntegrationConnector> Connectors::wooCommerce(ConnectorEnv env, IntegrationModel connection)
+void Connectors::addShops(ConnectorTable &table)
 {
-    return std::make_unique<WooCommerceConnector>(env, std::move(connection));
-}
-
-std::unique_ptr<IntegrationConnector> Connectors::shopify(ConnectorEnv env, IntegrationModel connection)
-{
-    return std::make_unique<ShopifyConnector>(env, std::move(connection));
-}
-
-std::unique_ptr<IntegrationConnector> Connectors::prestaShop(ConnectorEnv env, IntegrationModel connection)
-{
-    return std::make_unique<PrestaShopConnector>(env, std::move(connection));
+    table.insert(QStringLiteral("woocommerce"), &makeConnector<WooCommerceConnector>);
+    table.insert(QStringLiteral("shopify"), &makeConnector<ShopifyConnector>);
+    table.insert(QStringLiteral("prestashop"), &makeConnector<PrestaShopConnector>);
 }

@@ -9,13 +9,6 @@ using namespace ConnectorJson;
 
 namespace {
 
-std::optional<double> clampedShare(int part, std::optional<qint64> whole)
-{
-    if (!whole || *whole < 1)
-        return std::nullopt;
-    return std::clamp(double(part) / double(*whole), 0.0, 1.0);
-}
-
 class MagentoConnector : public IntegrationConnector
 {
 public:
@@ -35,7 +28,7 @@ public:
     }
 
 protected:
-    void beforePage(const FetchRun &run) override { run.progress(progressText(run), clampedShare(run.kept, m_total)); }
+    void beforePage(const FetchRun &run) override { run.progress(progressText(run), FetchRun::share(run.kept, m_total)); }
 
     QCoro::Task<OrderedJson> requestPage(const FetchRun &run) override
     {
@@ -61,7 +54,7 @@ protected:
     void afterPage(const FetchRun &run) override
     {
         if (m_total && *m_total > 0)
-            run.progress(progressText(run), clampedShare(run.kept, m_total));
+            run.progress(progressText(run), FetchRun::share(run.kept, m_total));
     }
 
     std::optional<int> total(const FetchRun &) const override
@@ -284,7 +277,7 @@ protected:
                                                 {{QStringLiteral("count"), count}, {QStringLiteral("total"), QString::number(*m_total)}})
                                      : I18n::tr(QStringLiteral("Scaricamento BigCommerce (Clienti: {count})..."),
                                                 {{QStringLiteral("count"), count}});
-        run.progress(text, clampedShare(run.kept, m_total));
+        run.progress(text, FetchRun::share(run.kept, m_total));
     }
 
     std::optional<int> total(const FetchRun &run) const override { return m_total ? int(*m_total) : run.kept; }
@@ -306,17 +299,9 @@ private:
 
 }
 
-std::unique_ptr<IntegrationConnector> Connectors::magento(ConnectorEnv env, IntegrationModel connection)
+void Connectors::addMoreShops(ConnectorTable &table)
 {
-    return std::make_unique<MagentoConnector>(env, std::move(connection));
-}
-
-std::unique_ptr<IntegrationConnector> Connectors::openCart(ConnectorEnv env, IntegrationModel connection)
-{
-    return std::make_unique<OpenCartConnector>(env, std::move(connection));
-}
-
-std::unique_ptr<IntegrationConnector> Connectors::bigCommerce(ConnectorEnv env, IntegrationModel connection)
-{
-    return std::make_unique<BigCommerceConnector>(env, std::move(connection));
+    table.insert(QStringLiteral("magento"), &makeConnector<MagentoConnector>);
+    table.insert(QStringLiteral("opencart"), &makeConnector<OpenCartConnector>);
+    table.insert(QStringLiteral("bigcommerce"), &makeConnector<BigCommerceConnector>);
 }

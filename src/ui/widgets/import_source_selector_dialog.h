@@ -55,7 +55,7 @@ public:
     QWidget *fileInfo() const { return m_fileInfo; }
     QWidget *savedConnectionsRow() const { return m_savedRow; }
     QComboBox *connectionCombo() const { return m_connections; }
-    QWidget *connectionBox() const { return m_connectionBox; }
+    QFrame *connectionBox() const { return m_connectionBox; }
     QLineEdit *nameField() const { return m_name; }
     QLineEdit *urlField() const { return m_url; }
     QLineEdit *keyField() const { return m_key; }
@@ -67,7 +67,7 @@ public:
     QPushButton *deleteButton() const { return m_delete; }
     QPushButton *newConnectionButton() const { return m_newConnection; }
     QPushButton *actionButton() const { return m_action; }
-    QWidget *statusBanner() const { return m_banner; }
+    QFrame *statusBanner() const { return m_banner; }
     QLabel *statusText() const { return m_bannerText; }
 
 private:

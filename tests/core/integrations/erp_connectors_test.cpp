@@ -130,7 +130,7 @@ TEST_F(ErpConnectorsTest, daneaSourcesAndTheirVerdicts)
     const Row rows[] = {
         {QString(), false, QStringLiteral("Inserisci il percorso del file/cartella XML o URL di Danea Easyfatt.")},
         {good, true, QStringLiteral("File XML Danea Easyfatt verificato con successo!")},
-        {latin1, true, QStringLiteral("File Danea Easyfatt trovato sul disco.")},
+        {latin1, false, QStringLiteral("Errore durante la lettura del file XML Danea: Il file non è in UTF-8.")},
         {empty, true, QStringLiteral("Cartella Danea Easyfatt verificata con successo.")},
         {files.filePath(QStringLiteral("manca.xml")), false,
          QStringLiteral("Percorso o URL di Danea Easyfatt non raggiungibile: ") + files.filePath(QStringLiteral("manca.xml"))},

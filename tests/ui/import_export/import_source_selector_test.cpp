@@ -3,6 +3,7 @@
 #include "core/database/daos/integration_dao.h"
 #include "core/foundation/app_path_service.h"
 #include "core/integrations/integration_import_source.h"
+#include "core/net/http_client.h"
 #include "core/providers/contacts_notifier.h"
 #include "core/providers/folders_notifier.h"
 #include "core/providers/integrations_notifier.h"
