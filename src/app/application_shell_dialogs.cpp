@@ -10,6 +10,7 @@
 #include "core/message_tools/message_tool_services.h"
 #include "core/providers/contacts_notifier.h"
 #include "core/providers/folders_notifier.h"
+#include "core/providers/integrations_notifier.h"
 #include "core/providers/navigation_notifier.h"
 #include "core/services/app_services.h"
 #include "core/services/scheduled_campaigns_service.h"
@@ -58,8 +59,9 @@ QCoro::Task<> ApplicationShellDialogs::open(ShellEntry entry, QWidget *parent)
         co_return;
     }
     case ShellEntry::importContacts: {
-        QCoro::Task<> importing = importContactsFromFile({m_scope.read(navigationProvider), m_scope.read(foldersProvider), m_scope.read(contactsProvider)},
-                                                             DialogPrompts::standard(), window);
+        QCoro::Task<> importing = importContactsFromFile({m_scope.read(navigationProvider), m_scope.read(foldersProvider),
+                                                          m_scope.read(contactsProvider), &m_scope.read(integrationsProvider)},
+                                                         DialogPrompts::standard(), window);
         co_await std::move(importing);
         co_return;
     }

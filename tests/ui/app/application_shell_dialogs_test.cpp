@@ -77,7 +77,7 @@ TEST_F(ApplicationShellDialogsTest, everyEntryOfTheToolbarAndTheScreensOpensItsW
         {entry("toolbarEntry", ShellEntry::senderAccounts), "senderAccountManagerDialog"},
         {entry("toolbarEntry", ShellEntry::bounceAccounts), "bounceAccountManagerDialog"},
         {entry("toolbarEntry", ShellEntry::subscriptions), "subscriptionSettingsDialog"},
-        {entry("toolbarEntry", ShellEntry::importContacts), "QFileDialog"},
+        {entry("toolbarEntry", ShellEntry::importContacts), "importSourceSelectorDialog"},
         {entry("toolbarEntry", ShellEntry::exportContacts), "exportContactsDialog"},
         {entry("screenTool", ShellEntry::imageEditor), "QFileDialog"},
         // The screens the shell hosts open their own windows over the main window.
