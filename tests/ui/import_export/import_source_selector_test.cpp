@@ -248,7 +248,7 @@ TEST_F(ImportSourceSelectorTest, aShopsCustomersReachAFolderThroughTheWizard)
     folder.nome = QStringLiteral("Clienti");
     folder.icona = QStringLiteral("folder");
     const qint64 folderId = FolderDao().insertFolder(folder);
-    db().execute(QStringLiteral("INSERT INTO CO01_CONTATTI (CO01_EMAIL, CO01_NOME, CO01_ID_CARTELLA) VALUES (?, ?, ?)"),
+    db().execute(QStringLiteral("INSERT INTO CO01_CONTATTI (CO01_EMAIL, CO01_NOME, CO01_ID_CARTELLA_CA01) VALUES (?, ?, ?)"),
                  {QStringLiteral("anna@shop.it"), QStringLiteral("Anna vecchia"), qlonglong(folderId)});
     scope.read(foldersProvider).refreshFolders();
     scope.read(navigationProvider).selectFolder(folderId);
