@@ -769,6 +769,8 @@ QCoro::Task<> CampaignsView::deleteCampaign()
                              {{QStringLiteral("name"), row.nomeCampagna.isEmpty() ? I18n::tr(QStringLiteral("Senza Nome"))
                                                                                   : row.nomeCampagna}});
     question.confirmLabel = I18n::tr(QStringLiteral("Elimina Definitivamente"));
+    // A click outside answers no.
+    question.closesOnOutsideClick = true;
     QWidget *context = this;
     const bool yes = co_await m_tools.prompts.confirm(std::move(question), context);
     if (!yes || !self)

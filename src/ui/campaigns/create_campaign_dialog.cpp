@@ -83,7 +83,7 @@ CreateCampaignDialog::Tools CreateCampaignDialog::Tools::standard(ProviderScope 
             scope.read(senderAccountsProvider),
             [&messages](std::optional<qint64> preselected, QWidget *parent) {
                 OpenMessageDialog::Inputs inputs{I18n::tr(QStringLiteral("Scegli Messaggio da Inviare")),
-                                                 I18n::tr(QStringLiteral("Seleziona Messaggio")), preselected};
+                                                 I18n::tr(QStringLiteral("Seleziona Messaggio")), preselected, true};
                 return OpenMessageDialog::ask(std::move(inputs), messages, parent);
             },
             [](QWidget *parent) { return showScheduleSendDialog(parent, ScheduledCampaignsService::instance().isEnabled()); },

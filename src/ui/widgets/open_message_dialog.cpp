@@ -51,6 +51,7 @@ CustomAlertDialog::Inputs frameOf(const OpenMessageDialog::Inputs &inputs)
     frame.icon = AppIcons::icon(Glyph::folderOpen, AppTheme::onHeaderColor(), 24);
     frame.title = inputs.title.value_or(I18n::tr(QStringLiteral("Apri Messaggio")));
     frame.maxWidth = 900;
+    frame.closesOnOutsideClick = inputs.closesOnOutsideClick;
     return frame;
 }
 

@@ -30,6 +30,8 @@ public:
         std::optional<QString> title;
         std::optional<QString> confirmLabel;
         std::optional<qint64> selectedMessageId;
+        // A click outside the browser gives up the choice; otherwise it does nothing.
+        bool closesOnOutsideClick = false;
     };
 
     OpenMessageDialog(const Inputs &inputs, SavedMessagesNotifier &messages, DialogPrompts &prompts,

@@ -2,6 +2,7 @@
 #include "answering_prompts.h"
 #include "core/database/db_helper.h"
 #include "core/providers/saved_messages_notifier.h"
+#include "support/open_dialog.h"
 #include "ui/models/saved_message_list_model.h"
 #include "ui/preview/email_preview_card.h"
 #include "ui/widgets/open_message_dialog.h"
@@ -296,4 +297,27 @@ TEST_F(OpenMessageDialogTest, previewingAMessageKeepsTheDialogsWindowInPlace)
     EXPECT_EQ(dialog->windowHandle(), window);
     EXPECT_EQ(dialog->winId(), native);
     EXPECT_EQ(dialog->pos(), place);
+}
+
+// The campaign wizard's choice of a message is given up by a click beside the browser; the
+// designer's "Apri Messaggio" ignores such a click.
+TEST_F(OpenMessageDialogTest, aClickBesideTheBrowserGivesUpTheChoiceOnlyWhereTheCallerAllowsIt)
+{
+    insert(QStringLiteral("Newsletter"), QStringLiteral("2025-03-01T10:00:00.000"));
+    QWidget window;
+    window.resize(1200, 900);
+    window.show();
+    for (const bool outsideCloses : {true, false}) {
+        SCOPED_TRACE(outsideCloses);
+        OpenMessageDialog::Inputs inputs;
+        inputs.closesOnOutsideClick = outsideCloses;
+        auto choosing = OpenMessageDialog::ask(inputs, messages, &window);
+        OpenMessageDialog *dialog = waitForOpenDialog<OpenMessageDialog>();
+        ASSERT_NE(dialog, nullptr);
+        QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_EQ(dialog->isVisible(), !outsideCloses);
+        if (dialog->isVisible())
+            dialog->reject();
+        EXPECT_FALSE(QCoro::waitFor(std::move(choosing)).has_value());
+    }
 }
