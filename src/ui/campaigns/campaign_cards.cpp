@@ -58,7 +58,7 @@ CampaignTitle::CampaignTitle(QString key, bool large, bool isGroup, QWidget *par
     m_label->setTextFormat(Qt::PlainText);
     QFont font = m_label->font();
     font.setBold(true);
-    font.setPointSize(font.pointSize() + (m_large ? 4 : 1));
+    font.setPixelSize(m_large ? 20 : 15);
     m_label->setFont(font);
     m_label->setWordWrap(m_large);
     m_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -213,6 +213,7 @@ CampaignCard::CampaignCard(qint64 id, bool inGroup, QWidget *parent)
     if (m_inGroup) {
         m_menu = glyphButton(Glyph::more, AppColors::quietGlyph, I18n::tr(QStringLiteral("Opzioni")));
         m_menu->setPopupMode(QToolButton::InstantPopup);
+        m_menu->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
         auto *menu = new QMenu(m_menu);
         QAction *remove = menu->addAction(AppIcons::icon(Glyph::personRemove, AppTheme::color(AppColors::campaignRunning), 18),
                                           I18n::tr(QStringLiteral("Rimuovi da questo gruppo")));

@@ -65,14 +65,14 @@ QFrame *statCard(const QString &label, int value, QRgb color)
     QLabel *caption = textLabel(label, false);
     QFont small = caption->font();
     small.setBold(true);
-    small.setPointSize(small.pointSize() - 1);
+    small.setPixelSize(11);
     caption->setFont(small);
     column->addWidget(caption);
     QLabel *number = textLabel(QString::number(value), false);
     number->setObjectName(QStringLiteral("statValue"));
     QFont large = number->font();
     large.setBold(true);
-    large.setPointSize(large.pointSize() + 8);
+    large.setPixelSize(26);
     number->setFont(large);
     number->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(AppTheme::color(color))));
     column->addWidget(number);
@@ -207,7 +207,7 @@ QWidget *CampaignsView::buildToolbar()
     m_title = textLabel(I18n::tr(QStringLiteral("Campagne & Statistiche")), false);
     QFont font = m_title->font();
     font.setBold(true);
-    font.setPointSize(font.pointSize() + 6);
+    font.setPixelSize(22);
     m_title->setFont(font);
     row->addWidget(m_title);
 
@@ -934,6 +934,7 @@ QFrame *CampaignsView::buildGroupCard(const CampaignGroupRow &group, const QList
     options->setToolTip(I18n::tr(QStringLiteral("Opzioni gruppo")));
     options->setIcon(glyphIcon(Glyph::more, AppColors::quietGlyph));
     options->setPopupMode(QToolButton::InstantPopup);
+    options->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
     auto *menu = new QMenu(options);
     QAction *dissolve = menu->addAction(I18n::tr(QStringLiteral("Separa e sciogli gruppo")));
     dissolve->setObjectName(QStringLiteral("dissolveGroup"));

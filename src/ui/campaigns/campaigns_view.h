@@ -106,7 +106,7 @@ public:
     bool isExpanded(qint64 groupId) const { return m_expandedGroupIds.contains(groupId); }
     const std::optional<QString> &editingTitleKey() const { return m_editingTitleKey; }
     int loadsRun() const { return m_loadsRun; }
-    bool isNarrow() const { return width() < narrowWidth; }
+    bool isNarrow() const { return window()->width() < narrowWidth; }
 
     // --- Views, for tests
     QLineEdit *titleField() const { return m_titleField; }

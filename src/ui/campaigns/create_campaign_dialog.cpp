@@ -58,12 +58,13 @@ QWidget *scrolled(QWidget *page)
     return area;
 }
 
-QLabel *boldLabel(const QString &text = {}, int pointDelta = 0)
+QLabel *boldLabel(const QString &text = {}, int pixelSize = 0)
 {
     QLabel *label = plainLabel(text);
     QFont font = label->font();
     font.setBold(true);
-    font.setPointSize(font.pointSize() + pointDelta);
+    if (pixelSize > 0)
+        font.setPixelSize(pixelSize);
     label->setFont(font);
     return label;
 }
@@ -128,7 +129,7 @@ CreateCampaignDialog::CreateCampaignDialog(CampaignAudience audience, std::optio
     m_pages->addWidget(scrolled(buildSenderStep()));
     m_pages->addWidget(scrolled(buildSummaryStep()));
     m_pages->addWidget(buildProgress());
-    m_pages->setMinimumHeight(540);
+    m_pages->setMinimumHeight(360);
     column->addWidget(m_pages, 1);
     setContent(body);
 
@@ -339,7 +340,7 @@ QWidget *CreateCampaignDialog::buildSummaryStep()
     auto *senderRow = new QHBoxLayout(sender);
     senderRow->setContentsMargins(0, 0, 0, 0);
     auto *senderTexts = new QVBoxLayout;
-    m_summarySenderName = boldLabel({}, 3);
+    m_summarySenderName = boldLabel({}, 17);
     m_summarySenderName->setObjectName(QStringLiteral("summarySender"));
     senderTexts->addWidget(m_summarySenderName);
     m_summarySenderAddress = plainLabel();
