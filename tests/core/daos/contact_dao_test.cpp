@@ -66,7 +66,7 @@ TEST_F(ContactDaoTest, aSearchNarrowsEitherListByNameAddressOrCompanyInAnyCase)
     addContact({.email = QStringLiteral("sconto950@x.it"), .folder = id(folder), .name = QStringLiteral("1000 Bio")});
     addContact({.email = QStringLiteral("anon@x.it"), .folder = QVariant()});
     conn().execute(QStringLiteral("UPDATE CO01_CONTATTI SET CO01_RAGIONE_SOCIALE = 'Acme SRL' WHERE CO01_EMAIL = 'anon@x.it'"));
-    addContact({.email = QStringLiteral("binned.elodie@x.it"), .folder = -1});
+    addContact({.email = QStringLiteral("binned@x.it"), .folder = -1, .name = QStringLiteral("Élodie")});
 
     const struct
     {
