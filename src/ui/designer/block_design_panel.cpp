@@ -69,7 +69,7 @@ DesignCentreSquare::DesignCentreSquare(QWidget *parent)
     m_remove->setGeometry(width() - 22, 4, 18, 18);
     m_radius->setTextFormat(Qt::PlainText);
     m_radius->setAlignment(Qt::AlignCenter);
-    m_radius->setGeometry(0, 66, width(), 16);
+    m_radius->setGeometry(0, 70, width(), 16);
 }
 
 void DesignCentreSquare::render(const std::optional<QString> &background, double radius)

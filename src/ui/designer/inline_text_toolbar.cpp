@@ -150,7 +150,7 @@ void InlineTextToolbar::rebuild()
     size->setFocusPolicy(Qt::NoFocus);
     size->setPlaceholderText(I18n::tr(QStringLiteral("Size")));
     size->setToolTip(I18n::tr(QStringLiteral("Size")));
-    size->setFixedWidth(76);
+    size->setFixedWidth(86);
     for (int each : textSizes)
         size->addItem(QString::number(each), each);
     connect(size, &QComboBox::activated, this, [this, size](int index) {
