@@ -148,21 +148,15 @@ QCoro::Task<> showTestOutcome(QWidget *owner, std::optional<QString> failure, QS
                                             AppTheme::color(AppColors::confirm));
 }
 
-ConfirmDialog::Inputs deletionQuestion(const QString &text)
-{
-    ConfirmDialog::Inputs question;
-    question.glyph = AppIcons::Glyph::warningOutline; // the filled one loses its mark in white
-    question.title = I18n::tr(QStringLiteral("Conferma Eliminazione"));
-    question.text = text;
-    question.confirmLabel = I18n::tr(QStringLiteral("Elimina Definitivamente"));
-    question.headerColor = AppTheme::color(AppColors::danger);
-    return question;
-}
-
 QCoro::Task<bool> confirmDeletion(DialogPrompts &prompts, QString text, QWidget *owner)
 {
     QPointer<QWidget> alive(owner);
-    ConfirmDialog::Inputs question = deletionQuestion(text);
+    ConfirmDialog::Inputs question;
+    question.glyph = AppIcons::Glyph::warningOutline; // the filled one loses its mark in white
+    question.title = I18n::tr(QStringLiteral("Conferma Eliminazione"));
+    question.text = std::move(text);
+    question.confirmLabel = I18n::tr(QStringLiteral("Elimina Definitivamente"));
+    question.headerColor = AppTheme::color(AppColors::danger);
     QCoro::Task<bool> asking = prompts.confirm(std::move(question), owner);
     const bool confirmed = co_await std::move(asking);
     co_return confirmed && alive;

@@ -37,9 +37,8 @@ void addPasswordToggle(QLineEdit *edit, bool *hidden);
 QCoro::Task<std::optional<QString>> awaitConnectionTest(QWidget *owner, QCoro::Task<> test);
 // "Test Riuscito" with `passedText`, or "Errore Test Connessione" with the failure's message.
 QCoro::Task<> showTestOutcome(QWidget *owner, std::optional<QString> failure, QString passedText);
-// "Conferma Eliminazione" in red with `text` and "Elimina Definitivamente".
-ConfirmDialog::Inputs deletionQuestion(const QString &text);
-// Asks the deletion question over `owner`: true when the user confirmed and `owner` still lives.
+// Asks "Conferma Eliminazione" in red with `text` and "Elimina Definitivamente" over `owner`:
+// true when the user confirmed and `owner` still lives.
 QCoro::Task<bool> confirmDeletion(DialogPrompts &prompts, QString text, QWidget *owner);
 
 // The two panes of a manager laid out in `view`: the list, a divider, and the form's column of

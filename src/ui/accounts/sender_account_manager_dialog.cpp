@@ -11,7 +11,6 @@
 #include "ui/accounts/sender_kind_badge.h"
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_theme.h"
-#include "ui/widgets/app_buttons.h"
 #include "ui/widgets/dialog_prompts.h"
 #include "ui/widgets/custom_alert_dialog.h"
 #include "ui/widgets/user_action.h"
