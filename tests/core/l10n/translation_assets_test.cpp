@@ -35,6 +35,19 @@ QString unescape(const QString &literal)
     return out;
 }
 
+QStringList sourceFiles()
+{
+    QStringList files;
+    QDirIterator it(QStringLiteral(CORVANE_SOURCE_DIR "/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                    QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly))
+            files += QString::fromUtf8(file.readAll());
+    }
+    return files;
+}
+
 // Every I18n::tr( literal under src/: "..." or QStringLiteral("..."), adjacent literals joined.
 // tools/l10n.py extracts the same set for developers.
 QSet<QString> sourceTexts()
@@ -43,13 +56,7 @@ QSet<QString> sourceTexts()
         QStringLiteral(R"re(I18n::tr\(\s*((?:(?:QStringLiteral\(\s*|u8?|)"(?:[^"\\]|\\.)*"\)?\s*)+))re"));
     static const QRegularExpression literal(QStringLiteral(R"re("((?:[^"\\]|\\.)*)")re"));
     QSet<QString> texts;
-    QDirIterator it(QStringLiteral(CORVANE_SOURCE_DIR "/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
-                    QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile file(it.next());
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QString source = QString::fromUtf8(file.readAll());
+    for (const QString &source : sourceFiles()) {
         for (auto m = call.globalMatch(source); m.hasNext();) {
             QString text;
             for (auto part = literal.globalMatch(m.next().captured(1)); part.hasNext();)
@@ -60,6 +67,54 @@ QSet<QString> sourceTexts()
     return texts;
 }
 
+// Texts that reach tr from data tables rather than a tr literal: every string literal under src/
+// (adjacent literals joined; comments, raw strings and character literals skipped so that a '"'
+// does not pair the quotes wrongly), and those with %1-style numbers also as patterns
+// ("Campo Personalizzato %1 (Testo)").
+struct SourceLiterals
+{
+    QSet<QString> plain;
+    QList<QRegularExpression> numbered;
+
+    bool uses(const QString &key) const
+    {
+        if (plain.contains(key))
+            return true;
+        for (const QRegularExpression &pattern : numbered)
+            if (pattern.match(key).hasMatch())
+                return true;
+        return false;
+    }
+};
+
+SourceLiterals sourceLiterals()
+{
+    static const QRegularExpression token(
+        QStringLiteral(R"re(//[^\n]*|/\*.*?\*/|R"([^(\s]*)\(.*?\)\1"|'(?:\\[^']{1,8}|[^'\\\n])'|("(?:[^"\\\n]|\\.)*"(?:\s*"(?:[^"\\\n]|\\.)*")*))re"),
+        QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression literal(QStringLiteral(R"re("((?:[^"\\]|\\.)*)")re"));
+    static const QRegularExpression number(QStringLiteral(R"(%\d)"));
+    SourceLiterals found;
+    for (const QString &source : sourceFiles()) {
+        for (auto m = token.globalMatch(source); m.hasNext();) {
+            const QString sequence = m.next().captured(2);
+            if (sequence.isEmpty())
+                continue;
+            QString text;
+            for (auto part = literal.globalMatch(sequence); part.hasNext();)
+                text += unescape(part.next().captured(1));
+            found.plain.insert(text);
+            if (!text.contains(number))
+                continue;
+            QStringList parts = text.split(number);
+            for (QString &part : parts)
+                part = QRegularExpression::escape(part);
+            found.numbered += QRegularExpression(QLatin1Char('^') + parts.join(QStringLiteral(R"(\d+)")) + QLatin1Char('$'));
+        }
+    }
+    return found;
+}
+
 OrderedJson table(const QString &code)
 {
     const auto json = Json::readFile(TestEnv::assetsDir() + QStringLiteral("/l10n/") + code + QStringLiteral(".json"));
@@ -68,7 +123,8 @@ OrderedJson table(const QString &code)
 
 QStringList placeholders(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral(R"(\{\w+\})"));
+    // {name} and the message variables' {{NAME}}: a translation must keep both braces.
+    static const QRegularExpression pattern(QStringLiteral(R"(\{\{?\w+\}?\})"));
     QStringList names;
     for (auto m = pattern.globalMatch(text); m.hasNext();)
         names += m.next().captured();
@@ -95,9 +151,28 @@ TEST(TranslationAssets, englishTableHasEveryTranslatedSourceText)
                                    << missing.join(QLatin1Char('\n')).toStdString();
 }
 
-// Every language but Italian ships a table, and every translation keeps the placeholders of its key.
-TEST(TranslationAssets, everyTableIsAnObjectKeepingThePlaceholders)
+// A key that no source text uses any more is dead weight in 30 tables.
+TEST(TranslationAssets, everyEnglishKeyIsStillUsedBySomeSourceText)
 {
+    const SourceLiterals literals = sourceLiterals();
+    const OrderedJson english = table(QStringLiteral("en"));
+    ASSERT_TRUE(english.is_object());
+    QStringList unused;
+    for (const auto &[key, value] : english.items()) {
+        const QString text = Json::qstr(key);
+        if (!literals.uses(text))
+            unused += text;
+    }
+    EXPECT_TRUE(unused.isEmpty()) << "en.json keys that no source text uses:\n"
+                                  << unused.join(QLatin1Char('\n')).toStdString();
+}
+
+// Every language but Italian ships a table of English's keys only, and every translation keeps the
+// placeholders of its key.
+TEST(TranslationAssets, everyTableIsAnObjectOfEnglishKeysKeepingThePlaceholders)
+{
+    const OrderedJson english = table(QStringLiteral("en"));
+    ASSERT_TRUE(english.is_object());
     for (const AppLanguage &language : AppLanguages::all()) {
         if (language.code == QLatin1String("it"))
             continue;
@@ -106,8 +181,10 @@ TEST(TranslationAssets, everyTableIsAnObjectKeepingThePlaceholders)
         ASSERT_TRUE(translations.is_object());
         for (const auto &[key, value] : translations.items()) {
             SCOPED_TRACE(key);
+            EXPECT_TRUE(english.contains(key)) << "a key English does not have";
             ASSERT_TRUE(value.is_string());
-            EXPECT_EQ(placeholders(Json::qstr(value.get<std::string>())), placeholders(Json::qstr(key)));
+            EXPECT_EQ(placeholders(Json::qstr(value.get<std::string>())).join(QLatin1Char(' ')).toStdString(),
+                      placeholders(Json::qstr(key)).join(QLatin1Char(' ')).toStdString());
         }
     }
 }
