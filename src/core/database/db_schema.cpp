@@ -357,6 +357,11 @@ constexpr std::array<IndexDef, 11> indexes = {{
 constexpr IndexDef campaignFiguresIndex{"IDX_IN02_INVIO_FIGURE", "IN02_CONTATTI_INVIO",
                                         "IN02_ID_INVIO_IN01, IN02_STATO_INVIO, IN02_LETTO, IN02_CLICCATO"};
 
+// The sidebar counts every folder's contacts and selected contacts in one grouped query after
+// each change: with the selection mark in the index that count never reads the table.
+constexpr IndexDef folderCountsIndex{"IDX_CO01_CARTELLA_SELEZIONE", "CO01_CONTATTI",
+                                     "CO01_ID_CARTELLA_CA01, CO01_SELEZIONATO"};
+
 void createIndex(DbConnection &db, const IndexDef &index)
 {
     db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
@@ -601,6 +606,7 @@ void verifyAndMigrateSchema(DbConnection &db)
     db.execute(createTrashTrigger());
     createMainIndexes(db);
     createIndex(db, campaignFiguresIndex);
+    createIndex(db, folderCountsIndex);
     ensureSystemFolders(db);
     seedInitialDataIfEmpty(db);
 }

@@ -65,7 +65,7 @@ TEST_F(DbSchemaTest, newFileGetsTheWholeSchemaAndTheSamplesOnce)
     EXPECT_EQ(names(db, QStringLiteral("table")), tables);
     const QStringList indexes = {
         "IDX_AF01_CODICE", "IDX_AF01_FORNITORE", "IDX_BL01_DOMINIO", "IDX_BO02_UID_ACCOUNT",
-        "IDX_CO01_EMAIL", "IDX_CO01_ID_CARTELLA", "IDX_IN02_EMAIL", "IDX_IN02_ID_INVIO", "IDX_IN02_INVIO_FIGURE",
+        "IDX_CO01_CARTELLA_SELEZIONE", "IDX_CO01_EMAIL", "IDX_CO01_ID_CARTELLA", "IDX_IN02_EMAIL", "IDX_IN02_ID_INVIO", "IDX_IN02_INVIO_FIGURE",
         "IDX_IT01_TIPO", "IDX_ST01_ID_CONTATTO_INVIO", "IDX_ST02_ID_CONTATTO_INVIO"};
     // Automatic indexes of UNIQUE and composite keys are named sqlite_autoindex_* and left out.
     EXPECT_EQ(names(db, QStringLiteral("index")), indexes);
@@ -123,7 +123,7 @@ TEST_F(DbSchemaTest, newFileGetsTheWholeSchemaAndTheSamplesOnce)
     EXPECT_EQ(count(again, QStringLiteral("SELECT COUNT(*) FROM CA01_CARTELLE")), 7);
     EXPECT_EQ(count(again, QStringLiteral("SELECT COUNT(*) FROM CO01_CONTATTI")), 15);
     EXPECT_EQ(again.rawQuery(QStringLiteral("SELECT * FROM CO01_CONTATTI ORDER BY CO01_ID")), contacts);
-    EXPECT_EQ(names(again, QStringLiteral("index")).size(), 12);
+    EXPECT_EQ(names(again, QStringLiteral("index")), indexes);
 }
 
 TEST_F(DbSchemaTest, olderLayoutGetsItsColumnsGuidsAndDefaults)
@@ -198,6 +198,8 @@ TEST_F(DbSchemaTest, olderLayoutGetsItsColumnsGuidsAndDefaults)
     EXPECT_EQ(count(db, QStringLiteral("SELECT IN02_LETTO FROM IN02_CONTATTI_INVIO WHERE IN02_ID = 2")), 0);
     // The campaigns screen's counting index covers the recipient columns the file lacked.
     EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM pragma_index_info('IDX_IN02_INVIO_FIGURE')")), 4);
+    // So does the sidebar's, over the selection mark the file lacked.
+    EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM pragma_index_info('IDX_CO01_CARTELLA_SELEZIONE')")), 2);
     EXPECT_EQ(count(db, QStringLiteral("SELECT AC01_VERIFICATO FROM AC01_ACCOUNT_MITTENTI")), 0);
     EXPECT_EQ(count(db, QStringLiteral("SELECT AC02_AGGIUNGI_BLOCKLIST FROM AC02_ACCOUNT_BOUNCE")), 0);
 

@@ -82,12 +82,12 @@ QList<ContactModel> ContactDao::allContacts(DbConnection &db, const QString &sea
 
 FolderContactCounts ContactDao::getContactsCountByFolder()
 {
-    // NOT INDEXED: grouping along the folder index looks every row up in the table for its
-    // selection mark, three times slower than one scan of the table.
+    // SQLite answers this from IDX_CO01_CARTELLA_SELEZIONE, which holds both columns, without
+    // reading the table.
     const DbRows rows = db().rawQuery(QStringLiteral(
         "SELECT CO01_ID_CARTELLA_CA01, COUNT(*) as total, "
         "SUM(CASE WHEN CO01_SELEZIONATO = 1 THEN 1 ELSE 0 END) as selected "
-        "FROM CO01_CONTATTI NOT INDEXED GROUP BY CO01_ID_CARTELLA_CA01"));
+        "FROM CO01_CONTATTI GROUP BY CO01_ID_CARTELLA_CA01"));
     FolderContactCounts counts;
     FolderContactStats noFolderStats;
     for (const DbRow &row : rows) {
