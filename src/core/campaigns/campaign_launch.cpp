@@ -21,7 +21,12 @@ namespace {
 
 using Mode = CampaignRecipientsMode;
 
-const QString kContacts = QStringLiteral("SELECT * FROM CO01_CONTATTI WHERE ");
+// Recipients are frozen in the order the contacts were added, whichever index SQLite walks.
+QString contactsWhere(const QString &condition)
+{
+    return QStringLiteral("SELECT * FROM CO01_CONTATTI WHERE ") + condition + QStringLiteral(" ORDER BY CO01_ID");
+}
+
 // NOT IN, so contacts without a folder are never taken either.
 const QString kOutsideSystemFolders = QStringLiteral("CO01_ID_CARTELLA_CA01 NOT IN (?, ?, ?)");
 
@@ -98,13 +103,13 @@ QList<ContactModel> candidates(DbConnection &db, Mode mode, const CampaignAudien
     switch (mode) {
     case Mode::wholeFolder:
         if (audience.hasFolder())
-            return readModels<ContactModel>(db, kContacts + QStringLiteral("CO01_ID_CARTELLA_CA01 = ?"),
+            return readModels<ContactModel>(db, contactsWhere(QStringLiteral("CO01_ID_CARTELLA_CA01 = ?")),
                                             {*audience.folderId});
-        return readModels<ContactModel>(db, kContacts + kOutsideSystemFolders, outside);
+        return readModels<ContactModel>(db, contactsWhere(kOutsideSystemFolders), outside);
     case Mode::selectedInFolder: {
         if (audience.hasFolder())
             return readModels<ContactModel>(
-                db, kContacts + QStringLiteral("CO01_ID_CARTELLA_CA01 = ? AND CO01_SELEZIONATO = 1"),
+                db, contactsWhere(QStringLiteral("CO01_ID_CARTELLA_CA01 = ? AND CO01_SELEZIONATO = 1")),
                 {*audience.folderId});
         QList<ContactModel> selected;
         for (const ContactModel &contact : audience.selectedContacts)
@@ -113,7 +118,7 @@ QList<ContactModel> candidates(DbConnection &db, Mode mode, const CampaignAudien
         return selected;
     }
     case Mode::selectedInDatabase:
-        return readModels<ContactModel>(db, kContacts + QStringLiteral("CO01_SELEZIONATO = 1 AND ") + kOutsideSystemFolders,
+        return readModels<ContactModel>(db, contactsWhere(QStringLiteral("CO01_SELEZIONATO = 1 AND ") + kOutsideSystemFolders),
                                         outside);
     }
     return {};
