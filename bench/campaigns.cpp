@@ -32,6 +32,12 @@ const QString kCorrelatedSql = QStringLiteral(
     " FROM IN01_INVII JOIN ME01_MESSAGGI_INVIATI ON IN01_ID_MESSAGGIO_ME01 = ME01_ID"
     " ORDER BY IN01_DATA_PROGRAMMATA DESC");
 
+// The counts as the screen read them before they were kept per campaign: one pass over the
+// covering index, grouped by campaign.
+const QString kGroupedSql = QStringLiteral(
+    "SELECT IN02_ID_INVIO_IN01, SUM(IN02_STATO_INVIO = 'INVIATO'), SUM(IN02_LETTO), SUM(IN02_CLICCATO),"
+    " SUM(IN02_STATO_INVIO = 'FALLITO'), COUNT(*) FROM IN02_CONTATTI_INVIO GROUP BY IN02_ID_INVIO_IN01");
+
 }
 
 int main(int argc, char **argv)
@@ -143,11 +149,15 @@ int main(int argc, char **argv)
     const double correlated = benchMedianMs("baseline: five correlated counts per campaign", 5, [&] {
         (void)own.rawQuery(kCorrelatedSql);
     });
+    const double grouped = benchMedianMs("baseline: the counts grouped over the covering index", 5, [&] {
+        (void)own.rawQuery(kGroupedSql);
+    });
     const double tick = benchMedianMs("campaigns screen reload (500 campaigns, 1M rows)", 11, [&] {
         if (CampaignListStore::load(own).campaigns.size() != 500)
             std::abort();
     });
-    std::printf("  ratio to the correlated baseline (cpu): %.2f\n", tick / correlated);
+    std::printf("  ratio to the correlated baseline (cpu): %.3f; to the grouped counts: %.3f\n", tick / correlated,
+                tick / grouped);
     double tickStall = 0;
     benchMedianMs("reload off the event loop, as the timer runs it", 5, [&] {
         StallProbe probe;

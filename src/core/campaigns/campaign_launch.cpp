@@ -4,6 +4,7 @@
 #include "core/constants/send_states.h"
 #include "core/database/daos/send_campaign_dao.h"
 #include "core/database/db_helper.h"
+#include "core/database/db_schema.h"
 #include "core/database/models/message_model.h"
 #include "core/database/models/send_campaign_model.h"
 #include "core/foundation/app_exception.h"
@@ -21,20 +22,6 @@ namespace {
 
 using Mode = CampaignRecipientsMode;
 
-// Recipients are frozen in the order the contacts were added, whichever index SQLite walks.
-QString contactsWhere(const QString &condition)
-{
-    return QStringLiteral("SELECT * FROM CO01_CONTATTI WHERE ") + condition + QStringLiteral(" ORDER BY CO01_ID");
-}
-
-// NOT IN, so contacts without a folder are never taken either.
-const QString kOutsideSystemFolders = QStringLiteral("CO01_ID_CARTELLA_CA01 NOT IN (?, ?, ?)");
-
-QVariantList systemFolderArgs()
-{
-    return {SystemFolders::trashFolderId, SystemFolders::blockListFolderId, SystemFolders::newRemovalsFolderId};
-}
-
 bool inExcludedFolder(const std::optional<qint64> &folder)
 {
     return folder == SystemFolders::trashFolderId || folder == SystemFolders::blockListFolderId
@@ -46,20 +33,78 @@ QString freshGuid()
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-// The recipient copy's columns, in the order of the values that recipientValues binds.
-QString recipientInsertSql()
+// The contacts of CO01_CONTATTI a choice takes; none for the one choice that takes the wizard's
+// own list (the selected contacts, with no folder).
+std::optional<DbStatementText> candidateCondition(Mode mode, const CampaignAudience &audience)
 {
-    QStringList columns{QStringLiteral("IN02_ID_INVIO_IN01"), QStringLiteral("IN02_GUID"), QStringLiteral("IN02_EMAIL")};
-#define CORVANE_RECIPIENT_COLUMN(member, kind, suffix, ...) columns << QStringLiteral("IN02_" suffix);
+    // NOT IN, so contacts without a folder are never taken either.
+    const DbStatementText outsideSystemFolders{
+        QStringLiteral("CO01_ID_CARTELLA_CA01 NOT IN (?, ?, ?)"),
+        {SystemFolders::trashFolderId, SystemFolders::blockListFolderId, SystemFolders::newRemovalsFolderId}};
+    switch (mode) {
+    case Mode::wholeFolder:
+        if (audience.hasFolder())
+            return DbStatementText{QStringLiteral("CO01_ID_CARTELLA_CA01 = ?"), {*audience.folderId}};
+        return outsideSystemFolders;
+    case Mode::selectedInFolder:
+        if (audience.hasFolder())
+            return DbStatementText{QStringLiteral("CO01_ID_CARTELLA_CA01 = ? AND CO01_SELEZIONATO = 1"),
+                                   {*audience.folderId}};
+        return std::nullopt;
+    case Mode::selectedInDatabase:
+        return DbStatementText{QStringLiteral("CO01_SELEZIONATO = 1 AND ")} + outsideSystemFolders;
+    }
+    return std::nullopt;
+}
+
+// A flag read as ContactModel reads it: on only for 1, and NULL left at the model's default.
+QString flagOn(const char *column, bool nullIsOn)
+{
+    return nullIsOn ? QStringLiteral("ifnull(%1, 1) IS 1").arg(QLatin1String(column))
+                    : QStringLiteral("%1 IS 1").arg(QLatin1String(column));
+}
+
+// isValid as a condition on a candidate row (its folder is settled by the candidates' own
+// condition): opt-in on, and an address that address_key folds as isValid does outside the
+// blocked addresses. The blocked set is read once per statement. A NULL address reads as empty,
+// which no blocked address is.
+DbStatementText validCondition()
+{
+    return {flagOn("CO01_OPT_IN", true)
+                + QStringLiteral(" AND address_key(ifnull(CO01_EMAIL, '')) NOT IN (SELECT address FROM"
+                                 " (SELECT address_key(blocked.CO01_EMAIL) AS address FROM CO01_CONTATTI AS blocked"
+                                 " WHERE blocked.CO01_ID_CARTELLA_CA01 IN (?, ?)) WHERE address <> '')"),
+            {SystemFolders::blockListFolderId, SystemFolders::newRemovalsFolderId}};
+}
+
+// The recipient copy's columns, each with the expression over CO01_CONTATTI that the copy made in
+// SQL takes ("?" where both copies bind a value). bindRecipient binds in this order.
+QList<std::pair<QString, QString>> copiedColumns()
+{
+    QList<std::pair<QString, QString>> columns{
+        {QStringLiteral("IN02_ID_INVIO_IN01"), QStringLiteral("?")},
+        {QStringLiteral("IN02_GUID"),
+         QStringLiteral("CASE WHEN CO01_GUID IS NULL OR CO01_GUID = '' THEN (%1) ELSE CO01_GUID END").arg(DbSchema::uuidExpr)},
+        {QStringLiteral("IN02_EMAIL"), QStringLiteral("ifnull(CO01_EMAIL, '')")}};
+#define CORVANE_RECIPIENT_COLUMN(member, kind, suffix, ...) columns.append({QStringLiteral("IN02_" suffix), QStringLiteral("CO01_" suffix)});
     CORVANE_PERSON_IDENTITY_FIELDS(CORVANE_RECIPIENT_COLUMN)
     CORVANE_PERSON_ADDRESS_FIELDS(CORVANE_RECIPIENT_COLUMN)
     CORVANE_PERSON_CUSTOM_FIELDS(CORVANE_RECIPIENT_COLUMN)
 #undef CORVANE_RECIPIENT_COLUMN
-    columns << QStringLiteral("IN02_OPT_IN") << QStringLiteral("IN02_CONSENSO_GDPR")
-            << QStringLiteral("IN02_CONSENSO_TRACKING") << QStringLiteral("IN02_DATA_CONSENSO")
-            << QStringLiteral("IN02_STATO_INVIO");
-    return QStringLiteral("INSERT INTO IN02_CONTATTI_INVIO (%1) VALUES (%2)")
-        .arg(columns.join(QStringLiteral(", ")), DbConnection::placeholders(int(columns.size())));
+    columns.append({{QStringLiteral("IN02_OPT_IN"), flagOn("CO01_OPT_IN", true)},
+                    {QStringLiteral("IN02_CONSENSO_GDPR"), flagOn("CO01_CONSENSO_GDPR", false)},
+                    {QStringLiteral("IN02_CONSENSO_TRACKING"), flagOn("CO01_CONSENSO_TRACKING", false)},
+                    {QStringLiteral("IN02_DATA_CONSENSO"), QStringLiteral("CO01_DATA_CONSENSO")},
+                    {QStringLiteral("IN02_STATO_INVIO"), QStringLiteral("?")}});
+    return columns;
+}
+
+QString insertInto(const QList<std::pair<QString, QString>> &columns)
+{
+    QStringList targets;
+    for (const auto &[target, source] : columns)
+        targets << target;
+    return QStringLiteral("INSERT INTO IN02_CONTATTI_INVIO (%1) ").arg(targets.join(QStringLiteral(", ")));
 }
 
 void bindText(SQLite::Statement &statement, int &index, const std::optional<QString> &text)
@@ -88,6 +133,57 @@ void bindRecipient(SQLite::Statement &statement, qint64 campaignId, const Contac
     bindText(statement, index, RecipientState::daInviare);
 }
 
+// The wizard's own selected contacts that receive, in their order.
+QList<ContactModel> validListed(DbConnection &db, const CampaignAudience &audience)
+{
+    const QSet<QString> blocked = CampaignRecipients::blockedAddresses(db);
+    QList<ContactModel> valid;
+    for (const ContactModel &contact : audience.selectedContacts)
+        if (contact.selezionato && CampaignRecipients::isValid(contact, blocked))
+            valid << contact;
+    return valid;
+}
+
+// Copies the valid recipients of a choice into the campaign; how many.
+int copyRecipients(DbConnection &db, qint64 campaignId, Mode mode, const CampaignAudience &audience)
+{
+    const QList<std::pair<QString, QString>> columns = copiedColumns();
+    if (const std::optional<DbStatementText> candidates = candidateCondition(mode, audience)) {
+        // One statement. Recipients are frozen in the order the contacts were added, whichever
+        // index SQLite walks.
+        QStringList sources;
+        for (const auto &[target, source] : columns)
+            sources << source;
+        const DbStatementText copy =
+            DbStatementText{insertInto(columns) + QStringLiteral("SELECT ") + sources.join(QStringLiteral(", "))
+                                + QStringLiteral(" FROM CO01_CONTATTI WHERE "),
+                            {campaignId, RecipientState::daInviare}}
+            + *candidates + DbStatementText{QStringLiteral(" AND ")} + validCondition()
+            + DbStatementText{QStringLiteral(" ORDER BY CO01_ID")};
+        return db.execute(copy);
+    }
+    const QList<ContactModel> recipients = validListed(db, audience);
+    SQLite::Statement insert(db.handle(), (insertInto(columns) + QStringLiteral("VALUES (%1)")
+                                                                    .arg(DbConnection::placeholders(int(columns.size()))))
+                                              .toStdString());
+    for (const ContactModel &contact : recipients) {
+        bindRecipient(insert, campaignId, contact);
+        insert.exec();
+        insert.reset();
+    }
+    return int(recipients.size());
+}
+
+bool hasValidRecipient(DbConnection &db, Mode mode, const CampaignAudience &audience)
+{
+    const std::optional<DbStatementText> candidates = candidateCondition(mode, audience);
+    if (!candidates)
+        return !validListed(db, audience).isEmpty();
+    const DbStatementText exists = DbStatementText{QStringLiteral("SELECT EXISTS (SELECT 1 FROM CO01_CONTATTI WHERE ")}
+        + *candidates + DbStatementText{QStringLiteral(" AND ")} + validCondition() + DbStatementText{QStringLiteral(")")};
+    return db.scalar(exists).toLongLong() == 1;
+}
+
 }
 
 namespace CampaignRecipients {
@@ -97,54 +193,29 @@ QSet<QString> blockedAddresses(DbConnection &db)
     return SendCampaignDao::blockedAddresses(db);
 }
 
-QList<ContactModel> candidates(DbConnection &db, Mode mode, const CampaignAudience &audience)
-{
-    const QVariantList outside = systemFolderArgs();
-    switch (mode) {
-    case Mode::wholeFolder:
-        if (audience.hasFolder())
-            return readModels<ContactModel>(db, contactsWhere(QStringLiteral("CO01_ID_CARTELLA_CA01 = ?")),
-                                            {*audience.folderId});
-        return readModels<ContactModel>(db, contactsWhere(kOutsideSystemFolders), outside);
-    case Mode::selectedInFolder: {
-        if (audience.hasFolder())
-            return readModels<ContactModel>(
-                db, contactsWhere(QStringLiteral("CO01_ID_CARTELLA_CA01 = ? AND CO01_SELEZIONATO = 1")),
-                {*audience.folderId});
-        QList<ContactModel> selected;
-        for (const ContactModel &contact : audience.selectedContacts)
-            if (contact.selezionato)
-                selected << contact;
-        return selected;
-    }
-    case Mode::selectedInDatabase:
-        return readModels<ContactModel>(db, contactsWhere(QStringLiteral("CO01_SELEZIONATO = 1 AND ") + kOutsideSystemFolders),
-                                        outside);
-    }
-    return {};
-}
-
 bool isValid(const ContactModel &contact, const QSet<QString> &blocked)
 {
     return !inExcludedFolder(contact.idCartella) && contact.optIn && !blocked.contains(contact.email.trimmed().toLower());
 }
 
-QList<ContactModel> validRecipients(DbConnection &db, Mode mode, const CampaignAudience &audience)
-{
-    const QSet<QString> blocked = blockedAddresses(db);
-    QList<ContactModel> valid = candidates(db, mode, audience);
-    valid.removeIf([&](const ContactModel &contact) { return !isValid(contact, blocked); });
-    return valid;
-}
-
 RecipientCounts count(DbConnection &db, const CampaignAudience &audience)
 {
-    const QSet<QString> blocked = blockedAddresses(db);
     RecipientCounts counts;
     for (Mode mode : {Mode::wholeFolder, Mode::selectedInFolder, Mode::selectedInDatabase}) {
         RecipientCount &count = counts.byMode[std::size_t(mode)];
-        for (const ContactModel &contact : candidates(db, mode, audience))
-            ++(isValid(contact, blocked) ? count.valid : count.excluded);
+        if (const std::optional<DbStatementText> candidates = candidateCondition(mode, audience)) {
+            const DbStatementText sql = DbStatementText{QStringLiteral("SELECT COUNT(*), ifnull(SUM(")} + validCondition()
+                + DbStatementText{QStringLiteral("), 0) FROM CO01_CONTATTI WHERE ")} + *candidates;
+            DbCursor row = db.cursor(sql.sql, sql.args);
+            row.next();
+            count.valid = row.value(1).toInt();
+            count.excluded = row.value(0).toInt() - count.valid;
+            continue;
+        }
+        const QSet<QString> blocked = blockedAddresses(db);
+        for (const ContactModel &contact : audience.selectedContacts)
+            if (contact.selezionato)
+                ++(isValid(contact, blocked) ? count.valid : count.excluded);
     }
     return counts;
 }
@@ -204,8 +275,7 @@ bool CampaignLauncher::isBlockedForInlineImages(std::optional<qint64> senderId, 
 CampaignLaunchResult CampaignLauncher::freeze(DbConnection &db, const CampaignLaunchRequest &request)
 {
     return db.transaction([&](DbConnection &conn) {
-        const QList<ContactModel> recipients = CampaignRecipients::validRecipients(conn, request.mode, request.audience);
-        if (recipients.isEmpty())
+        if (!hasValidRecipient(conn, request.mode, request.audience))
             return CampaignLaunchResult{};
         const QString now = IsoDates::toIso(request.now);
 
@@ -234,13 +304,7 @@ CampaignLaunchResult CampaignLauncher::freeze(DbConnection &db, const CampaignLa
         campaign.trackingSoloConsenso = request.trackingOnlyWithConsent;
         const qint64 campaignId = conn.insert(QStringLiteral("IN01_INVII"), campaign.toMap());
 
-        SQLite::Statement insert(conn.handle(), recipientInsertSql().toStdString());
-        for (const ContactModel &contact : recipients) {
-            bindRecipient(insert, campaignId, contact);
-            insert.exec();
-            insert.reset();
-        }
-        return CampaignLaunchResult{campaignId, int(recipients.size())};
+        return CampaignLaunchResult{campaignId, copyRecipients(conn, campaignId, request.mode, request.audience)};
     });
 }
 

@@ -42,15 +42,15 @@ struct RecipientCounts
 };
 
 // The recipient rules of a launch: who the candidates of a choice are and which of them receive.
+// The launch and the counts apply them in SQL over the contacts table; the rule below is the same
+// one for the wizard's own list of selected contacts.
 namespace CampaignRecipients {
 
 // The addresses of the block-list and new-removals folders, trimmed and lower-cased.
 QSet<QString> blockedAddresses(DbConnection &db);
-QList<ContactModel> candidates(DbConnection &db, CampaignRecipientsMode mode, const CampaignAudience &audience);
 // Not in the trash, block list or new removals, opt-in on (a NULL opt-in reads as on, as
 // everywhere else a contact is read) and an address outside the blocked ones.
 bool isValid(const ContactModel &contact, const QSet<QString> &blocked);
-QList<ContactModel> validRecipients(DbConnection &db, CampaignRecipientsMode mode, const CampaignAudience &audience);
 RecipientCounts count(DbConnection &db, const CampaignAudience &audience);
 
 }

@@ -7,21 +7,17 @@
 
 namespace {
 
-// The recipients are counted in one pass over the covering index IDX_IN02_INVIO_FIGURE, grouped
-// by campaign, rather than by five correlated sub-queries per campaign.
+// The recipients' counts come from IN03_CONTEGGI_INVIO, which the schema's triggers keep with
+// every recipient write: a reload reads one row per campaign, however many recipients there are.
 const QString kListSql = QStringLiteral(
     "SELECT IN01_ID, IN01_GUID, IN01_NOME_CAMPAGNA, IN01_ID_GRUPPO_GC01, GC01_NOME, IN01_DATA_PROGRAMMATA, IN01_STATO,"
     " IN01_DATA_INIZIO, IN01_DATA_FINE, ME01_OGGETTO, ME01_CORPO_HTML, ME01_ID, IN01_ID_MITTENTE_AC01,"
-    " AC01_EMAIL_MITTENTE, AC01_NOME_MITTENTE, figures.inviati, figures.letture, figures.click, figures.falliti,"
-    " figures.totali"
+    " AC01_EMAIL_MITTENTE, AC01_NOME_MITTENTE, IN03_INVIATI, IN03_LETTI, IN03_CLICCATI, IN03_FALLITI, IN03_TOTALI"
     " FROM IN01_INVII"
     " JOIN ME01_MESSAGGI_INVIATI ON IN01_ID_MESSAGGIO_ME01 = ME01_ID"
     " LEFT JOIN GC01_GRUPPI_CAMPAGNE ON IN01_ID_GRUPPO_GC01 = GC01_ID"
     " LEFT JOIN AC01_ACCOUNT_MITTENTI ON IN01_ID_MITTENTE_AC01 = AC01_ID"
-    " LEFT JOIN (SELECT IN02_ID_INVIO_IN01 AS campaign,"
-    "   SUM(IN02_STATO_INVIO = ?) AS inviati, SUM(IN02_LETTO) AS letture, SUM(IN02_CLICCATO) AS click,"
-    "   SUM(IN02_STATO_INVIO = ?) AS falliti, COUNT(*) AS totali"
-    "   FROM IN02_CONTATTI_INVIO GROUP BY IN02_ID_INVIO_IN01) AS figures ON figures.campaign = IN01_ID"
+    " LEFT JOIN IN03_CONTEGGI_INVIO ON IN03_ID_INVIO_IN01 = IN01_ID"
     " ORDER BY IN01_DATA_PROGRAMMATA IS NULL, IN01_DATA_PROGRAMMATA DESC");
 
 std::optional<QString> text(const QVariant &value)
@@ -44,7 +40,7 @@ CampaignList CampaignListStore::load(DbConnection &db)
     while (groups.next())
         list.groups << CampaignGroupRow{groups.value(0).toLongLong(), text(groups.value(1)), groups.value(2).toString()};
 
-    DbCursor rows = db.cursor(kListSql, {RecipientState::inviato, RecipientState::fallito});
+    DbCursor rows = db.cursor(kListSql);
     while (rows.next()) {
         CampaignRow row;
         row.id = rows.value(0).toLongLong();
@@ -63,12 +59,12 @@ CampaignList CampaignListStore::load(DbConnection &db)
         row.emailMittente = text(rows.value(13));
         row.nomeMittente = text(rows.value(14));
         row.inviati = rows.value(15).toInt();
-        if (!rows.value(16).isNull())
-            row.letture = rows.value(16).toInt();
-        if (!rows.value(17).isNull())
-            row.click = rows.value(17).toInt();
         row.falliti = rows.value(18).toInt();
         row.totali = rows.value(19).toInt();
+        if (row.totali > 0) {
+            row.letture = rows.value(16).toInt();
+            row.click = rows.value(17).toInt();
+        }
         list.campaigns << std::move(row);
     }
     return list;
@@ -76,15 +72,12 @@ CampaignList CampaignListStore::load(DbConnection &db)
 
 CampaignFigures CampaignListStore::figures(DbConnection &db, qint64 campaignId)
 {
-    const std::optional<DbRow> row = db.rawQueryFirst(
-        QStringLiteral("SELECT SUM(IN02_STATO_INVIO = ?) AS sent, SUM(IN02_STATO_INVIO = ?) AS failed,"
-                       " SUM(IN02_STATO_INVIO = ?) AS queued, SUM(IN02_LETTO) AS opened, SUM(IN02_CLICCATO) AS clicked"
-                       " FROM IN02_CONTATTI_INVIO WHERE IN02_ID_INVIO_IN01 = ?"),
-        {RecipientState::inviato, RecipientState::fallito, RecipientState::daInviare, campaignId});
-    if (!row)
+    DbCursor row = db.cursor(QStringLiteral("SELECT IN03_INVIATI, IN03_FALLITI, IN03_DA_INVIARE, IN03_LETTI, IN03_CLICCATI"
+                                            " FROM IN03_CONTEGGI_INVIO WHERE IN03_ID_INVIO_IN01 = ?"),
+                             {campaignId});
+    if (!row.next())
         return {};
-    auto value = [&](const char *key) { return row->value(QLatin1String(key)).toInt(); };
-    return {value("sent"), value("failed"), value("queued"), value("opened"), value("clicked")};
+    return {row.value(0).toInt(), row.value(1).toInt(), row.value(2).toInt(), row.value(3).toInt(), row.value(4).toInt()};
 }
 
 GroupDetails CampaignListStore::groupDetails(const CampaignList &list, qint64 groupId)

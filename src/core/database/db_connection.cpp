@@ -136,29 +136,68 @@ QVariantList joined(const QVariantList &before, const QList<qint64> &ids)
     return args;
 }
 
+// Lower-cases A-Z in place; false when the text is not plain ASCII (left half-folded then).
+bool foldAscii(QByteArray &text)
+{
+    for (char &c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+        if (c >= 'A' && c <= 'Z')
+            c = char(c + ('a' - 'A'));
+    }
+    return true;
+}
+
+// The blanks QString::trimmed drops that ASCII holds: space, tab, line feed, vertical tab, form
+// feed and carriage return.
+bool asciiBlank(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// The text of a function's one argument; none for NULL, whose result is then NULL as well.
+std::optional<QByteArrayView> textArgument(sqlite3_context *context, sqlite3_value *value)
+{
+    if (sqlite3_value_type(value) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return std::nullopt;
+    }
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
+    return QByteArrayView(text, sqlite3_value_bytes(value));
+}
+
 // fold_case(text): the text lower-cased by Unicode's rules, as QString::toLower does (SQLite's
 // own LOWER folds only A-Z). NULL stays NULL. ASCII text, the usual case, skips the conversion.
 void foldCase(sqlite3_context *context, int, sqlite3_value **argv)
 {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
-        sqlite3_result_null(context);
+    const std::optional<QByteArrayView> text = textArgument(context, argv[0]);
+    if (!text)
         return;
-    }
-    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
-    const int size = sqlite3_value_bytes(argv[0]);
-    QByteArray folded(text, size);
-    bool ascii = true;
-    for (char &c : folded) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            ascii = false;
-            break;
-        }
-        if (c >= 'A' && c <= 'Z')
-            c = char(c + ('a' - 'A'));
-    }
-    if (!ascii)
-        folded = QString::fromUtf8(text, size).toLower().toUtf8();
+    QByteArray folded = text->toByteArray();
+    if (!foldAscii(folded))
+        folded = QString::fromUtf8(*text).toLower().toUtf8();
     sqlite3_result_text(context, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
+}
+
+// address_key(text): an address as the block list compares it, trimmed and lower-cased as
+// QString::trimmed and toLower do, so that SQL and C++ agree on which addresses are blocked (SQLite's
+// TRIM drops spaces only). NULL stays NULL.
+void addressKey(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    const std::optional<QByteArrayView> text = textArgument(context, argv[0]);
+    if (!text)
+        return;
+    qsizetype begin = 0;
+    qsizetype end = text->size();
+    while (begin < end && asciiBlank(text->at(begin)))
+        ++begin;
+    while (end > begin && asciiBlank(text->at(end - 1)))
+        --end;
+    QByteArray key = text->sliced(begin, end - begin).toByteArray();
+    // Outside ASCII both ends may hold other blanks (a no-break space, say): Qt decides.
+    if (!foldAscii(key))
+        key = QString::fromUtf8(*text).trimmed().toLower().toUtf8();
+    sqlite3_result_text(context, key.constData(), int(key.size()), SQLITE_TRANSIENT);
 }
 
 } // namespace
@@ -173,6 +212,8 @@ DbConnection::DbConnection(const QString &path)
     m_db.setBusyTimeout(busyTimeoutMs);
     sqlite3_create_function_v2(m_db.getHandle(), "fold_case", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, foldCase,
                                nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(m_db.getHandle(), "address_key", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                               addressKey, nullptr, nullptr, nullptr);
     // A write-ahead log: a commit appends to the log without waiting for the disk, and readers
     // never wait for a writer (the import's worker connection writes while the window reads).
     // A commit survives the process ending at once; the log is flushed before it is copied back

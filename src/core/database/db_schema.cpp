@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/database/db_schema.h"
 
+#include "core/constants/send_states.h"
 #include "core/database/system_folders.h"
 #include "core/l10n/i18n.h"
 #include "core/foundation/log.h"
@@ -330,6 +331,107 @@ QString createSettings()
         " DB01_VALORE TEXT)");
 }
 
+// Each campaign's recipients counted by send state, reads and clicks. The campaigns screen reads
+// these every 3 seconds instead of counting up to millions of recipient rows; the triggers below
+// keep them in step with every write to the recipients (the launch, the send loop, a retry, the
+// statistics syncs, bounces, deletes) inside the writing transaction itself.
+QString createCampaignFigures()
+{
+    return QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS IN03_CONTEGGI_INVIO ("
+        " IN03_ID_INVIO_IN01 INTEGER PRIMARY KEY,"
+        " IN03_TOTALI INTEGER NOT NULL DEFAULT 0,"
+        " IN03_DA_INVIARE INTEGER NOT NULL DEFAULT 0,"
+        " IN03_INVIATI INTEGER NOT NULL DEFAULT 0,"
+        " IN03_FALLITI INTEGER NOT NULL DEFAULT 0,"
+        " IN03_LETTI INTEGER NOT NULL DEFAULT 0,"
+        " IN03_CLICCATI INTEGER NOT NULL DEFAULT 0,"
+        " FOREIGN KEY (IN03_ID_INVIO_IN01) REFERENCES IN01_INVII (IN01_ID) ON DELETE CASCADE)");
+}
+
+// What one recipient row adds to each count; %1 names the row (NEW, OLD or the table). A trigger's
+// body cannot bind values: the states are written into its text.
+QList<std::pair<QString, QString>> figureTerms(const QString &row)
+{
+    const QString state = QStringLiteral("(%1.IN02_STATO_INVIO IS '%2')");
+    return {{QStringLiteral("IN03_TOTALI"), QStringLiteral("1")},
+            {QStringLiteral("IN03_DA_INVIARE"), state.arg(row, RecipientState::daInviare)},
+            {QStringLiteral("IN03_INVIATI"), state.arg(row, RecipientState::inviato)},
+            {QStringLiteral("IN03_FALLITI"), state.arg(row, RecipientState::fallito)},
+            {QStringLiteral("IN03_LETTI"), QStringLiteral("ifnull(%1.IN02_LETTO, 0)").arg(row)},
+            {QStringLiteral("IN03_CLICCATI"), QStringLiteral("ifnull(%1.IN02_CLICCATO, 0)").arg(row)}};
+}
+
+QString countRow(const QString &row)
+{
+    QStringList columns;
+    QStringList terms;
+    QStringList sums;
+    for (const auto &[column, term] : figureTerms(row)) {
+        columns << column;
+        terms << term;
+        sums << QStringLiteral("%1 = %1 + excluded.%1").arg(column);
+    }
+    return QStringLiteral("INSERT INTO IN03_CONTEGGI_INVIO (IN03_ID_INVIO_IN01, %1) VALUES (%2.IN02_ID_INVIO_IN01, %3)"
+                          " ON CONFLICT (IN03_ID_INVIO_IN01) DO UPDATE SET %4;")
+        .arg(columns.join(QStringLiteral(", ")), row, terms.join(QStringLiteral(", ")), sums.join(QStringLiteral(", ")));
+}
+
+// An UPDATE, not an upsert: when the campaign itself is deleted, its counts row may be gone
+// before its recipients and must not come back.
+QString uncountRow(const QString &row)
+{
+    QStringList changes;
+    for (const auto &[column, term] : figureTerms(row))
+        changes << QStringLiteral("%1 = %1 - %2").arg(column, term);
+    return QStringLiteral("UPDATE IN03_CONTEGGI_INVIO SET %1 WHERE IN03_ID_INVIO_IN01 = %2.IN02_ID_INVIO_IN01;")
+        .arg(changes.join(QStringLiteral(", ")), row);
+}
+
+QStringList createCampaignFigureTriggers()
+{
+    const QString recipients = QStringLiteral(" ON IN02_CONTATTI_INVIO FOR EACH ROW");
+    const QString old = QStringLiteral("OLD");
+    const QString fresh = QStringLiteral("NEW");
+    return {QStringLiteral("CREATE TRIGGER IF NOT EXISTS TRG_IN03_CONTA_INSERIMENTO AFTER INSERT%1 BEGIN %2 END")
+                .arg(recipients, countRow(fresh)),
+            QStringLiteral("CREATE TRIGGER IF NOT EXISTS TRG_IN03_CONTA_ELIMINAZIONE AFTER DELETE%1 BEGIN %2 END")
+                .arg(recipients, uncountRow(old)),
+            QStringLiteral("CREATE TRIGGER IF NOT EXISTS TRG_IN03_CONTA_MODIFICA AFTER UPDATE OF IN02_ID_INVIO_IN01,"
+                           " IN02_STATO_INVIO, IN02_LETTO, IN02_CLICCATO%1 BEGIN %2 %3 END")
+                .arg(recipients, uncountRow(old), countRow(fresh))};
+}
+
+// The table, its triggers and, the first time, the counts of the recipients already there, in
+// one transaction: a start cut short between them would leave counts that never catch up.
+void ensureCampaignFigures(DbConnection &db)
+{
+    DbTransaction step(db);
+    const bool counted =
+        db.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'IN03_CONTEGGI_INVIO'"))
+            .toLongLong()
+        > 0;
+    db.execute(createCampaignFigures());
+    for (const QString &trigger : createCampaignFigureTriggers())
+        db.execute(trigger);
+    if (!counted) {
+        QStringList columns;
+        QStringList sums;
+        for (const auto &[column, term] : figureTerms(QStringLiteral("IN02_CONTATTI_INVIO"))) {
+            columns << column;
+            sums << QStringLiteral("SUM(%1)").arg(term);
+        }
+        // Recipients of a campaign that is gone (a file once written without foreign keys) stay
+        // uncounted: no counts row may point at a missing campaign.
+        db.execute(QStringLiteral("INSERT INTO IN03_CONTEGGI_INVIO (IN03_ID_INVIO_IN01, %1)"
+                                  " SELECT IN02_ID_INVIO_IN01, %2 FROM IN02_CONTATTI_INVIO"
+                                  " WHERE IN02_ID_INVIO_IN01 IN (SELECT IN01_ID FROM IN01_INVII)"
+                                  " GROUP BY IN02_ID_INVIO_IN01")
+                       .arg(columns.join(QStringLiteral(", ")), sums.join(QStringLiteral(", "))));
+    }
+    step.commit();
+}
+
 struct IndexDef
 {
     const char *name;
@@ -607,6 +709,7 @@ void verifyAndMigrateSchema(DbConnection &db)
     createMainIndexes(db);
     createIndex(db, campaignFiguresIndex);
     createIndex(db, folderCountsIndex);
+    ensureCampaignFigures(db);
     ensureSystemFolders(db);
     seedInitialDataIfEmpty(db);
 }

@@ -8,7 +8,7 @@
 // The one place where the whole schema lives. The procedure is idempotent and runs on every
 // open: create what is missing, add columns that older files lack, back-fill and fix data, make
 // sure the system folders exist and seed samples into a database without user folders. Only the
-// seeding runs in a transaction of its own.
+// seeding and the first count of the campaigns' recipients run in a transaction of their own.
 namespace DbSchema {
 
 // SQL expression of a fresh lower-case version-4 UUID.

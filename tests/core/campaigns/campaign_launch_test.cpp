@@ -2,6 +2,7 @@
 #include "core/campaigns/campaign_launch.h"
 #include "core/constants/send_states.h"
 #include "core/database/daos/contact_dao.h"
+#include "core/database/models/person_fields.h"
 #include "core/foundation/iso_dates.h"
 #include "support/campaign_rows.h"
 #include "support/task_error.h"
@@ -97,6 +98,7 @@ protected:
 TEST_F(CampaignLaunchTest, recipientRulesDropExcludedContactsAndKeepDuplicates)
 {
     add({.email = QStringLiteral(" Blocked@Example.TEST "), .folder = DbHelper::blockListFolderId});
+    add({.email = QStringLiteral("ÉLODIE@Example.test\u00A0"), .folder = DbHelper::blockListFolderId});
     add({.email = QStringLiteral("removed@example.test"), .folder = DbHelper::newRemovalsFolderId});
     add({.email = QStringLiteral("trashed@example.test"), .folder = DbHelper::trashFolderId, .selected = true});
     add({.email = QStringLiteral("nofolder@example.test"), .folder = std::nullopt, .selected = true});
@@ -112,6 +114,8 @@ TEST_F(CampaignLaunchTest, recipientRulesDropExcludedContactsAndKeepDuplicates)
         {"opt-in off", {.email = QStringLiteral("optout@example.test"), .folder = folder, .optIn = 0, .selected = true}, false},
         {"address block-listed in other case and blanks", {.email = QStringLiteral("blocked@example.test"), .folder = folder, .selected = true}, false},
         {"address in the new removals", {.email = QStringLiteral("REMOVED@example.test "), .folder = folder}, false},
+        {"block-listed beyond ASCII: other case, a tab and a no-break space",
+         {.email = QStringLiteral("\télodie@example.TEST"), .folder = folder, .selected = true}, false},
         {"first of two duplicates", {.email = QStringLiteral("twice@example.test"), .folder = folder}, true},
         {"second of two duplicates", {.email = QStringLiteral("twice@example.test"), .folder = folder, .selected = true}, true},
     };
@@ -124,10 +128,10 @@ TEST_F(CampaignLaunchTest, recipientRulesDropExcludedContactsAndKeepDuplicates)
     add({.email = QStringLiteral("elsewhere@example.test"), .folder = otherFolder, .selected = true});
 
     const RecipientCounts counts = QCoro::waitFor(launcher.countRecipients({{}, folder}));
-    EXPECT_EQ(counts.of(Mode::wholeFolder), (RecipientCount{3, 3}));
-    EXPECT_EQ(counts.of(Mode::selectedInFolder), (RecipientCount{2, 2}));
+    EXPECT_EQ(counts.of(Mode::wholeFolder), (RecipientCount{3, 4}));
+    EXPECT_EQ(counts.of(Mode::selectedInFolder), (RecipientCount{2, 3}));
     // Selected anywhere outside the trash, block list and removals; never without a folder.
-    EXPECT_EQ(counts.of(Mode::selectedInDatabase), (RecipientCount{3, 2}));
+    EXPECT_EQ(counts.of(Mode::selectedInDatabase), (RecipientCount{3, 3}));
 
     const CampaignLaunchResult whole = launch(request(Mode::wholeFolder));
     ASSERT_TRUE(whole.campaignId);
@@ -196,6 +200,47 @@ TEST_F(CampaignLaunchTest, frozenCopyKeepsTheContactAsItWasAndLaterEditsDoNotRea
     const QString fresh = rows[1].value(QStringLiteral("IN02_GUID")).toString();
     EXPECT_EQ(fresh.size(), 36);
     EXPECT_EQ(fresh, fresh.toLower());
+}
+
+// Every personal column reaches the copy under its own suffix, NULL stays NULL, and the flags
+// are written as 1 or 0.
+TEST_F(CampaignLaunchTest, everyColumnOfTheContactReachesItsCopy)
+{
+    DbRow full{{QStringLiteral("CO01_EMAIL"), QStringLiteral("full@example.test")},
+               {QStringLiteral("CO01_ID_CARTELLA_CA01"), folder},
+               {QStringLiteral("CO01_CONSENSO_GDPR"), 1},
+               {QStringLiteral("CO01_DATA_CONSENSO"), QStringLiteral("2024-06-01T10:00:00.000")}};
+    QStringList suffixes;
+#define CORVANE_TEST_SUFFIX(member, kind, suffix, ...) suffixes << QStringLiteral(suffix);
+    CORVANE_PERSON_IDENTITY_FIELDS(CORVANE_TEST_SUFFIX)
+    CORVANE_PERSON_ADDRESS_FIELDS(CORVANE_TEST_SUFFIX)
+    CORVANE_PERSON_CUSTOM_FIELDS(CORVANE_TEST_SUFFIX)
+#undef CORVANE_TEST_SUFFIX
+    for (const QString &suffix : suffixes)
+        full.insert(QStringLiteral("CO01_") + suffix, QStringLiteral("valore ") + suffix);
+    db().insert(QStringLiteral("CO01_CONTATTI"), full);
+    db().insert(QStringLiteral("CO01_CONTATTI"), {{QStringLiteral("CO01_EMAIL"), QStringLiteral("bare@example.test")},
+                                                  {QStringLiteral("CO01_ID_CARTELLA_CA01"), folder}});
+
+    const CampaignLaunchResult result = launch(request());
+    ASSERT_TRUE(result.campaignId);
+    const DbRows rows = db().rawQuery(QStringLiteral("SELECT * FROM IN02_CONTATTI_INVIO ORDER BY IN02_ID"));
+    ASSERT_EQ(rows.size(), 2);
+    for (const QString &suffix : suffixes) {
+        SCOPED_TRACE(suffix.toStdString());
+        EXPECT_EQ(rows[0].value(QStringLiteral("IN02_") + suffix), QStringLiteral("valore ") + suffix);
+        EXPECT_TRUE(rows[1].value(QStringLiteral("IN02_") + suffix).isNull());
+    }
+    EXPECT_EQ(rows[0].value(QStringLiteral("IN02_ID_INVIO_IN01")).toLongLong(), *result.campaignId);
+    EXPECT_EQ(rows[0].value(QStringLiteral("IN02_DATA_CONSENSO")).toString(), QStringLiteral("2024-06-01T10:00:00.000"));
+    const std::pair<const char *, std::pair<int, int>> flags[] = {
+        {"IN02_OPT_IN", {1, 1}}, {"IN02_CONSENSO_GDPR", {1, 0}}, {"IN02_CONSENSO_TRACKING", {0, 0}}};
+    for (const auto &[column, expected] : flags) {
+        EXPECT_EQ(rows[0].value(QLatin1String(column)).toLongLong(), expected.first) << column;
+        EXPECT_EQ(rows[1].value(QLatin1String(column)).toLongLong(), expected.second) << column;
+    }
+    EXPECT_TRUE(rows[1].value(QStringLiteral("IN02_DATA_CONSENSO")).isNull());
+    EXPECT_EQ(rows[1].value(QStringLiteral("IN02_STATO_INVIO")).toString(), RecipientState::daInviare);
 }
 
 TEST_F(CampaignLaunchTest, immediateLaunchStartsTheSendAndScheduledOneWaits)

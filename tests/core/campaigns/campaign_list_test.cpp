@@ -5,6 +5,7 @@
 #include "core/constants/send_states.h"
 #include "support/campaign_rows.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace CampaignRows;
@@ -151,6 +152,81 @@ TEST_F(CampaignListTest, retryResetsOnlyFailedRecipientsAndClearsTheirError)
     EXPECT_EQ(store.resetFailed(id), 2);
     EXPECT_EQ(store.figures(id), (CampaignFigures{1, 0, 2, 0, 0}));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM IN02_CONTATTI_INVIO WHERE IN02_DETTAGLIO_ERRORE IS NULL")).toInt(), 2);
+}
+
+// The counts the screen reads are kept per campaign as recipient rows change. After every kind of
+// write that reaches them (a launch's copies, the send loop, statistics syncs, a retry, a move,
+// deletes) the listed and panel figures equal a fresh count of the rows.
+TEST_F(CampaignListTest, keptCountsFollowEveryWriteToTheRecipients)
+{
+    const qint64 a = campaign(QStringLiteral("A"), QStringLiteral("2025-03-01T09:00:00.000"));
+    const qint64 b = campaign(QStringLiteral("B"), QStringLiteral("2025-03-02T09:00:00.000"));
+    const qint64 idle = campaign(QStringLiteral("Senza destinatari"), std::nullopt);
+    QList<qint64> rowsOfA;
+    const auto set = [&](const QString &assignments, const QList<qint64> &ids) {
+        for (qint64 id : ids)
+            db().execute(QStringLiteral("UPDATE IN02_CONTATTI_INVIO SET %1 WHERE IN02_ID = ?").arg(assignments), {id});
+    };
+    struct Step
+    {
+        const char *name;
+        std::function<void()> write;
+    };
+    const Step steps[] = {
+        {"copies written", [&] {
+             rowsOfA = addNumberedRecipients(db(), a, 6);
+             addNumberedRecipients(db(), b, 3);
+         }},
+        {"sent and failed by the loop", [&] {
+             set(QStringLiteral("IN02_STATO_INVIO = 'INVIATO', IN02_DATA_INVIO = '2025-03-01T09:01:00.000'"),
+                 rowsOfA.mid(0, 3));
+             set(QStringLiteral("IN02_STATO_INVIO = 'FALLITO', IN02_DETTAGLIO_ERRORE = '550'"), rowsOfA.mid(3, 2));
+         }},
+        {"reads and clicks synced", [&] {
+             set(QStringLiteral("IN02_LETTO = 1"), rowsOfA.mid(0, 2));
+             set(QStringLiteral("IN02_CLICCATO = 1"), rowsOfA.mid(1, 1));
+             set(QStringLiteral("IN02_LETTO = NULL"), rowsOfA.mid(2, 1));
+         }},
+        {"the same values written again", [&] { set(QStringLiteral("IN02_LETTO = 1"), rowsOfA.mid(0, 2)); }},
+        {"a column the counts ignore", [&] { set(QStringLiteral("IN02_DETTAGLIO_ERRORE = 'x'"), rowsOfA); }},
+        {"failed ones retried", [&] { EXPECT_EQ(store.resetFailed(a), 2); }},
+        {"a row moved to the other campaign", [&] { set(QStringLiteral("IN02_ID_INVIO_IN01 = %1").arg(b), rowsOfA.mid(0, 1)); }},
+        {"a row deleted", [&] {
+             db().execute(QStringLiteral("DELETE FROM IN02_CONTATTI_INVIO WHERE IN02_ID = ?"), {rowsOfA[1]});
+         }},
+        {"a campaign deleted", [&] { store.deleteCampaign(row(store.load(), b).messaggioId); }},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.write();
+        for (const CampaignRow &listed : store.load().campaigns) {
+            SCOPED_TRACE(listed.nomeCampagna.toStdString());
+            const DbRow counted = *db().rawQueryFirst(
+                QStringLiteral("SELECT COUNT(*) AS total, ifnull(SUM(IN02_STATO_INVIO = 'INVIATO'), 0) AS sent,"
+                               " ifnull(SUM(IN02_STATO_INVIO = 'FALLITO'), 0) AS failed,"
+                               " ifnull(SUM(IN02_STATO_INVIO = 'DA_INVIARE'), 0) AS queued,"
+                               " ifnull(SUM(IN02_LETTO), 0) AS opened, ifnull(SUM(IN02_CLICCATO), 0) AS clicked"
+                               " FROM IN02_CONTATTI_INVIO WHERE IN02_ID_INVIO_IN01 = ?"),
+                {listed.id});
+            auto value = [&](const char *key) { return counted.value(QLatin1String(key)).toInt(); };
+            EXPECT_EQ(listed.totali, value("total"));
+            EXPECT_EQ(listed.inviati, value("sent"));
+            EXPECT_EQ(listed.falliti, value("failed"));
+            EXPECT_EQ(listed.letture.value_or(0), value("opened"));
+            EXPECT_EQ(listed.click.value_or(0), value("clicked"));
+            EXPECT_EQ(listed.letture.has_value(), value("total") > 0);
+            EXPECT_EQ(store.figures(listed.id),
+                      (CampaignFigures{value("sent"), value("failed"), value("queued"), value("opened"), value("clicked")}));
+        }
+    }
+    // What the steps left of A, spelled out once: one sent (its read flag cleared), the two
+    // retried and the one never sent waiting.
+    EXPECT_EQ(store.figures(a), (CampaignFigures{1, 0, 3, 0, 0}));
+    EXPECT_EQ(store.figures(idle), CampaignFigures{});
+    // Nothing is left counted for the deleted campaign.
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM IN03_CONTEGGI_INVIO WHERE IN03_ID_INVIO_IN01 = ?"), {b})
+                  .toInt(),
+              0);
 }
 
 TEST_F(CampaignListTest, editWritesTheMessageAndTheCampaignAndKeepsTheSenderWhenNoneIsChosen)

@@ -60,7 +60,7 @@ TEST_F(DbSchemaTest, newFileGetsTheWholeSchemaAndTheSamplesOnce)
         "BL01_DOMINI", "BO02_MESSAGGI_ELABORATI", "CA01_CARTELLE", "CO01_CONTATTI",
         "CO03_CONTATTI_TAGS", "CP01_CONFIG_CAMPI", "DB01_IMPOSTAZIONI", "EC01_CONFIG_ECOMMERCE",
         "ER01_ACCOUNT_RITORNO", "GC01_GRUPPI_CAMPAGNE", "IC01_ACCOUNT_ISC_CANC", "IN01_INVII",
-        "IN02_CONTATTI_INVIO", "IT01_INTEGRAZIONI", "ME01_MESSAGGI_INVIATI", "ME02_MESSAGGI_SALVATI",
+        "IN02_CONTATTI_INVIO", "IN03_CONTEGGI_INVIO", "IT01_INTEGRAZIONI", "ME01_MESSAGGI_INVIATI", "ME02_MESSAGGI_SALVATI",
         "ST01_APERTURE", "ST02_CLICK", "TA01_TAGS", "TE01_TEMPLATES"};
     EXPECT_EQ(names(db, QStringLiteral("table")), tables);
     const QStringList indexes = {
@@ -69,7 +69,9 @@ TEST_F(DbSchemaTest, newFileGetsTheWholeSchemaAndTheSamplesOnce)
         "IDX_IT01_TIPO", "IDX_ST01_ID_CONTATTO_INVIO", "IDX_ST02_ID_CONTATTO_INVIO"};
     // Automatic indexes of UNIQUE and composite keys are named sqlite_autoindex_* and left out.
     EXPECT_EQ(names(db, QStringLiteral("index")), indexes);
-    EXPECT_EQ(names(db, QStringLiteral("trigger")), QStringList{"TRG_SPOSTA_CESTINO_SU_ELIMINAZIONE_CARTELLA"});
+    EXPECT_EQ(names(db, QStringLiteral("trigger")),
+              (QStringList{"TRG_IN03_CONTA_ELIMINAZIONE", "TRG_IN03_CONTA_INSERIMENTO", "TRG_IN03_CONTA_MODIFICA",
+                           "TRG_SPOSTA_CESTINO_SU_ELIMINAZIONE_CARTELLA"}));
     EXPECT_EQ(count(db, QStringLiteral("PRAGMA user_version")), 1);
 
     const DbRows system = db.rawQuery(QStringLiteral(
@@ -175,7 +177,7 @@ TEST_F(DbSchemaTest, olderLayoutGetsItsColumnsGuidsAndDefaults)
     EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('CO01_CONTATTI')"
                                        " WHERE upper(name) = 'CO01_SELEZIONATO'")),
               1);
-    EXPECT_EQ(names(db, QStringLiteral("table")).size(), 24);
+    EXPECT_EQ(names(db, QStringLiteral("table")).size(), 25);
 
     for (const DbRow &row : db.rawQuery(QStringLiteral("SELECT * FROM CO01_CONTATTI"))) {
         EXPECT_TRUE(uuidV4.match(row.value("CO01_GUID").toString()).hasMatch());
@@ -210,6 +212,21 @@ TEST_F(DbSchemaTest, olderLayoutGetsItsColumnsGuidsAndDefaults)
     EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM CA01_CARTELLE WHERE CA01_ID < 0")), 4);
     EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM CA01_CARTELLE WHERE CA01_ID > 0")), 1);
     EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM CO01_CONTATTI")), 2);
+
+    // The recipients already there are counted once, after the click marked the first one read:
+    // the first campaign has two sent, one read; the second, no recipient, has no counts row.
+    const QString kept = QStringLiteral("SELECT group_concat(IN03_ID_INVIO_IN01 || ':' || IN03_TOTALI || ',' || IN03_DA_INVIARE"
+                                        " || ',' || IN03_INVIATI || ',' || IN03_FALLITI || ',' || IN03_LETTI || ','"
+                                        " || IN03_CLICCATI, ' ')"
+                                        " FROM (SELECT * FROM IN03_CONTEGGI_INVIO ORDER BY IN03_ID_INVIO_IN01)");
+    EXPECT_EQ(db.scalar(kept).toString(), QStringLiteral("1:2,0,2,0,1,0"));
+    // Reopened, the counts are not made a second time; later writes keep them.
+    helper.close();
+    DbConnection &reopened = helper.database();
+    EXPECT_EQ(reopened.scalar(kept).toString(), QStringLiteral("1:2,0,2,0,1,0"));
+    reopened.execute(QStringLiteral("INSERT INTO IN02_CONTATTI_INVIO (IN02_ID_INVIO_IN01, IN02_EMAIL) VALUES (2, 'c@example.com')"));
+    reopened.execute(QStringLiteral("UPDATE IN02_CONTATTI_INVIO SET IN02_STATO_INVIO = 'FALLITO' WHERE IN02_ID = 2"));
+    EXPECT_EQ(reopened.scalar(kept).toString(), QStringLiteral("1:2,0,1,1,1,0 2:1,1,0,0,0,0"));
 }
 
 TEST_F(DbSchemaTest, aClickMarksTheRecipientAsReadAtTheNextOpen)
