@@ -2,6 +2,8 @@
 // The plain-text alternative part: EmailHtmlGenerator::htmlToPlainText.
 #include "core/mail/email_html_generator.h"
 
+#include "core/foundation/caseless_find.h"
+
 #include <QRegularExpression>
 
 // The steps that look for a closing text after an opening one (style, script and head
@@ -30,7 +32,7 @@ public:
     {
         if (m_found == -1 || m_found >= from)
             return m_found;
-        m_found = m_text.indexOf(m_needle, from, Qt::CaseInsensitive);
+        m_found = findCaseless(m_text, m_needle, from);
         return m_found;
     }
 
@@ -69,13 +71,13 @@ QString removeSections(const QString &text, const QString &name)
     const QString close = QStringLiteral("</") + name + QLatin1Char('>');
     QList<std::pair<qsizetype, qsizetype>> sections;
     for (qsizetype from = 0;;) {
-        const qsizetype start = text.indexOf(open, from, Qt::CaseInsensitive);
+        const qsizetype start = findCaseless(text, open, from);
         if (start < 0)
             break;
         const qsizetype tagEnd = text.indexOf(QLatin1Char('>'), start + open.size());
         if (tagEnd < 0)
             break;
-        const qsizetype closing = text.indexOf(close, tagEnd + 1, Qt::CaseInsensitive);
+        const qsizetype closing = findCaseless(text, close, tagEnd + 1);
         if (closing < 0)
             break;
         from = closing + close.size();

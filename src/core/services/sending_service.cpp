@@ -71,8 +71,8 @@ bool SendingService::_isUnsubscribeUrl(const QString &url)
     return TrackingLinks::isUnsubscribeUrl(url);
 }
 
-QCoro::Task<> SendingService::_sendEmail(QString html, QString recipient, SenderAccountModel account,
-                                         QString subject, std::optional<QString> unsubscribeToken)
+std::unique_ptr<ReadyMail> SendingService::prepareEmail(QString html, QString recipient, SenderAccountModel account,
+                                                       QString subject, std::optional<QString> unsubscribeToken) const
 {
     const QString kind = account.tipoConnessione.toUpper();
     if (isBlockedForInlineImages(kind, html))
@@ -84,8 +84,15 @@ QCoro::Task<> SendingService::_sendEmail(QString html, QString recipient, Sender
     MailToSend mail{std::move(account), std::move(recipient), std::move(subject), std::move(html), {}};
     if (unsubscribeToken && !unsubscribeToken->isEmpty())
         mail.listUnsubscribe = m_links.listUnsubscribeValue(*unsubscribeToken);
-    // A named value: GCC 12 destroys a braced temporary argument of an awaited coroutine twice.
-    co_await transport->send(std::move(mail));
+    return transport->prepare(std::move(mail));
+}
+
+QCoro::Task<> SendingService::_sendEmail(QString html, QString recipient, SenderAccountModel account,
+                                         QString subject, std::optional<QString> unsubscribeToken)
+{
+    const std::unique_ptr<ReadyMail> ready = prepareEmail(std::move(html), std::move(recipient), std::move(account),
+                                                          std::move(subject), std::move(unsubscribeToken));
+    co_await ready->deliver();
 }
 
 QCoro::Task<> SendingService::testConnection(SenderAccountModel account, QString recipient)

@@ -100,9 +100,15 @@ public:
 private:
     struct Run;
     struct Personalised;
+    struct Prepared;
+    // _sendEmail's checks and the transport's preparation: everything but the network.
+    std::unique_ptr<ReadyMail> prepareEmail(QString html, QString recipient, SenderAccountModel account, QString subject,
+                                            std::optional<QString> unsubscribeToken) const;
     QCoro::Task<Run> setUpRun(qint64 campaignId, std::optional<qint64> senderAccountId);
-    QCoro::Task<> honourHourlyLimit(Run &run);
+    // True when it waited for the next window.
+    QCoro::Task<bool> honourHourlyLimit(Run &run);
     Personalised personalise(const Run &run, const SendContactSnapshotModel &recipient) const;
+    Prepared prepare(const Run &run, qsizetype index) const;
     void finishRun(qint64 campaignId);
 
     HttpClient &m_http;

@@ -22,6 +22,65 @@ namespace {
 
 constexpr qint64 kHourlyWindowMs = 3600 * 1000;
 
+// _resolvePlaceholders in one pass over the text: the same result as replacing every key in
+// table order as long as no replacement can make a new placeholder, that is while every brace
+// of the text stands in a "{{name}}" without braces inside and no value has a brace. Nothing
+// when that does not hold.
+template<size_t N>
+std::optional<QString> resolveInOnePass(const QString &text, const std::pair<const char *, QString> (&values)[N])
+{
+    auto hasBrace = [](QStringView part) {
+        return part.contains(QLatin1Char('{')) || part.contains(QLatin1Char('}'));
+    };
+    for (const auto &entry : values) {
+        if (hasBrace(entry.second))
+            return std::nullopt;
+    }
+    // The keys are upper-case ASCII; each is also found all in lower case.
+    auto isLowerCaseOf = [](QStringView name, QLatin1StringView key) {
+        if (name.size() != key.size())
+            return false;
+        for (qsizetype i = 0; i < name.size(); ++i) {
+            if (name[i] != QChar(key[i]).toLower())
+                return false;
+        }
+        return true;
+    };
+    auto valueOf = [&](QStringView name) -> const QString * {
+        for (const auto &[key, value] : values) {
+            if (name == QLatin1StringView(key) || isLowerCaseOf(name, QLatin1StringView(key)))
+                return &value;
+        }
+        return nullptr;
+    };
+    QString out;
+    out.reserve(text.size());
+    const QStringView view(text);
+    qsizetype copiedUpTo = 0;
+    for (qsizetype at = 0; at < view.size(); ++at) {
+        const QChar c = view[at];
+        if (c == QLatin1Char('}'))
+            return std::nullopt;
+        if (c != QLatin1Char('{'))
+            continue;
+        if (!view.mid(at).startsWith(QLatin1String("{{")))
+            return std::nullopt;
+        qsizetype end = at + 2;
+        while (end < view.size() && view[end] != QLatin1Char('{') && view[end] != QLatin1Char('}'))
+            ++end;
+        if (!view.mid(end).startsWith(QLatin1String("}}")))
+            return std::nullopt;
+        if (const QString *value = valueOf(view.mid(at + 2, end - at - 2))) {
+            out += view.mid(copiedUpTo, at - copiedUpTo);
+            out += *value;
+            copiedUpTo = end + 2;
+        }
+        at = end + 1;
+    }
+    out += view.mid(copiedUpTo);
+    return out;
+}
+
 QString unsubscribeFooter(const QString &webLink)
 {
     return QStringLiteral("<br><br><div style=\"text-align: center; font-size: 12px; color: #777;\">"
@@ -109,6 +168,14 @@ struct SendingService::Personalised
     std::optional<QString> unsubscribeToken;
 };
 
+// The message for run.recipients[index] as its transport made it, or why it could not.
+struct SendingService::Prepared
+{
+    qsizetype index = -1;
+    std::unique_ptr<ReadyMail> mail;
+    std::exception_ptr error;
+};
+
 QCoro::Task<> SendingService::startCampaign(qint64 campaignId, std::optional<qint64> senderAccountId)
 {
     if (m_running.value(campaignId))
@@ -145,7 +212,13 @@ QCoro::Task<> SendingService::_processSendingQueue(qint64 campaignId, std::optio
     auto now = [this] { return IsoDates::toIso(m_context.clock.now()); };
     try {
         Run run = co_await setUpRun(campaignId, senderAccountId);
-        for (const SendContactSnapshotModel &recipient : std::as_const(run.recipients)) {
+        auto isBlocked = [&run](const SendContactSnapshotModel &recipient) {
+            return run.blocked.contains(recipient.email.trimmed().toLower());
+        };
+        // The message of the next recipient to send, made while the one before it travels.
+        std::optional<Prepared> next;
+        for (qsizetype index = 0; index < run.recipients.size(); ++index) {
+            const SendContactSnapshotModel &recipient = run.recipients[index];
             if (m_pauseRequested.value(campaignId)) {
                 campaigns.setState(campaignId, CampaignState::sospeso);
                 break;
@@ -156,19 +229,31 @@ QCoro::Task<> SendingService::_processSendingQueue(qint64 campaignId, std::optio
                 co_return;
             }
             const qint64 recipientId = recipient.id.value_or(0);
-            if (run.blocked.contains(recipient.email.trimmed().toLower())) {
+            if (isBlocked(recipient)) {
                 co_await outcomes.write(recipientId, RecipientState::fallito,
                                         I18n::tr(QStringLiteral("Non inviato: presente in Block List o Nuove Rimozioni")),
                                         now());
                 continue;
             }
-            co_await honourHourlyLimit(run);
+            // A message made before a wait would carry the time it was made as its date.
+            if (co_await honourHourlyLimit(run))
+                next.reset();
 
+            Prepared current = next && next->index == index ? std::move(*next) : prepare(run, index);
+            next.reset();
             std::optional<QString> failure;
             try {
-                Personalised mail = personalise(run, recipient);
-                co_await _sendEmail(std::move(mail.body), recipient.email, run.account, std::move(mail.subject),
-                                    std::move(mail.unsubscribeToken));
+                if (current.error)
+                    std::rethrow_exception(current.error);
+                QCoro::Task<> delivery = current.mail->deliver();
+                // The transport works on another thread: this one makes the next message meanwhile,
+                // unless a delay comes between the two. A pause or a deleted campaign drops it unsent.
+                qsizetype following = index + 1;
+                while (following < run.recipients.size() && isBlocked(run.recipients[following]))
+                    ++following;
+                if (run.account.ritardoInvioMs <= 0 && following < run.recipients.size())
+                    next = prepare(run, following);
+                co_await std::move(delivery);
             } catch (...) {
                 failure = AppException::textOf(std::current_exception());
             }
@@ -229,16 +314,18 @@ QCoro::Task<SendingService::Run> SendingService::setUpRun(qint64 campaignId, std
     co_return run;
 }
 
-QCoro::Task<> SendingService::honourHourlyLimit(Run &run)
+QCoro::Task<bool> SendingService::honourHourlyLimit(Run &run)
 {
     const int limit = run.account.limiteOrario;
     if (limit <= 0 || run.windowCount < limit)
-        co_return;
+        co_return false;
     const QDateTime windowEnd = run.windowStart.addMSecs(kHourlyWindowMs);
-    if (m_context.clock.now() < windowEnd)
+    const bool waits = m_context.clock.now() < windowEnd;
+    if (waits)
         co_await m_context.clock.sleepUntil(windowEnd);
     run.windowStart = m_context.clock.now();
     run.windowCount = 0;
+    co_return waits;
 }
 
 SendingService::Personalised SendingService::personalise(const Run &run, const SendContactSnapshotModel &recipient) const
@@ -281,6 +368,21 @@ SendingService::Personalised SendingService::personalise(const Run &run, const S
     if (run.unsubscribeHeader)
         mail.unsubscribeToken = nativeToken;
     return mail;
+}
+
+SendingService::Prepared SendingService::prepare(const Run &run, qsizetype index) const
+{
+    Prepared prepared;
+    prepared.index = index;
+    const SendContactSnapshotModel &recipient = run.recipients[index];
+    try {
+        Personalised mail = personalise(run, recipient);
+        prepared.mail = prepareEmail(std::move(mail.body), recipient.email, run.account, std::move(mail.subject),
+                                     std::move(mail.unsubscribeToken));
+    } catch (...) {
+        prepared.error = std::current_exception();
+    }
+    return prepared;
 }
 
 void SendingService::finishRun(qint64 campaignId)
@@ -329,6 +431,8 @@ QString SendingService::_resolvePlaceholders(QString text, const SendContactSnap
         {"DATAPERS4", v(r.datapers4)},
         {"DATAPERS5", v(r.datapers5)},
     };
+    if (std::optional<QString> resolved = resolveInOnePass(text, values))
+        return *resolved;
     for (const auto &[key, value] : values) {
         const QString upper = QStringLiteral("{{") + QLatin1String(key) + QStringLiteral("}}");
         text.replace(upper, value);

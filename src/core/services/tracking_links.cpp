@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/services/tracking_links.h"
 
+#include "core/foundation/caseless_find.h"
 #include "core/foundation/setting_keys.h"
 #include "core/constants/tracking_defaults.h"
 #include "core/foundation/setting_text.h"
@@ -171,9 +172,9 @@ QString TrackingLinks::rewriteClicks(const QString &html, const QString &user, c
 
 QString TrackingLinks::insertAtClosingPoint(const QString &html, const QString &block)
 {
-    qsizetype at = html.indexOf(QLatin1String("</body>"), 0, Qt::CaseInsensitive);
+    qsizetype at = findCaseless(html, u"</body>");
     if (at < 0)
-        at = html.indexOf(QLatin1String("</html>"), 0, Qt::CaseInsensitive);
+        at = findCaseless(html, u"</html>");
     if (at < 0)
         return html + block;
     QString out = html;

@@ -36,12 +36,53 @@ SmtpServer SmtpTransport::serverFor(const SenderAccountModel &account, const QSt
     return server;
 }
 
-QCoro::Task<> SmtpTransport::send(MailToSend mail)
+namespace {
+
+class SmtpReadyMail : public ReadyMail
+{
+public:
+    SmtpReadyMail(SmtpClient &client, SmtpServer server, SmtpEnvelope envelope)
+        : m_client(client), m_server(std::move(server)), m_envelope(std::move(envelope))
+    {
+    }
+
+    QCoro::Task<> deliver() override
+    {
+        for (int attempt = 1;; ++attempt) {
+            try {
+                co_await m_client.send(m_server, m_envelope);
+                co_return;
+            } catch (const SmtpException &error) {
+                if (!error.isNetworkError())
+                    throw AppException(error.message());
+                if (attempt >= kAttempts)
+                    throw AppException(I18n::tr(
+                        QStringLiteral("Impossibile raggiungere il server SMTP \"{host}\". Verifica la tua connessione "
+                                       "Internet o il server DNS ({error})."),
+                        {{QStringLiteral("host"), m_server.host}, {QStringLiteral("error"), error.message()}}));
+            }
+            // A precise timer: a coarse one may fire up to 5% early.
+            QTimer wait;
+            wait.setTimerType(Qt::PreciseTimer);
+            wait.setSingleShot(true);
+            wait.start(kRetryDelay);
+            co_await &wait;
+        }
+    }
+
+private:
+    SmtpClient &m_client;
+    SmtpServer m_server;
+    SmtpEnvelope m_envelope;
+};
+
+}
+
+std::unique_ptr<ReadyMail> SmtpTransport::prepare(MailToSend mail)
 {
     const QString host = mail.account.serverSmtp.value_or(QString()).trimmed();
     if (host.isEmpty())
         throw AppException(I18n::tr(QStringLiteral("Server SMTP non configurato.")));
-    const SmtpServer server = serverFor(mail.account, host);
 
     const QString cidSuffix = QStringLiteral("@corvane");
     PreparedMail prepared = prepareMail(mail, {.mailerHeader = QStringLiteral("x-mailer"), .cidSuffix = cidSuffix});
@@ -55,28 +96,14 @@ QCoro::Task<> SmtpTransport::send(MailToSend mail)
     message.images = std::move(prepared.images);
     message.cidSuffix = cidSuffix;
     message.headers = std::move(prepared.headers);
-    const SmtpEnvelope envelope{message.fromAddress, message.to, MimeMessageBuilder::build(message)};
+    SmtpEnvelope envelope{message.fromAddress, message.to, MimeMessageBuilder::build(message)};
+    return std::make_unique<SmtpReadyMail>(*m_client, serverFor(mail.account, host), std::move(envelope));
+}
 
-    for (int attempt = 1;; ++attempt) {
-        try {
-            co_await m_client->send(server, envelope);
-            co_return;
-        } catch (const SmtpException &error) {
-            if (!error.isNetworkError())
-                throw AppException(error.message());
-            if (attempt >= kAttempts)
-                throw AppException(I18n::tr(
-                    QStringLiteral("Impossibile raggiungere il server SMTP \"{host}\". Verifica la tua connessione "
-                                   "Internet o il server DNS ({error})."),
-                    {{QStringLiteral("host"), host}, {QStringLiteral("error"), error.message()}}));
-        }
-        // A precise timer: a coarse one may fire up to 5% early.
-        QTimer wait;
-        wait.setTimerType(Qt::PreciseTimer);
-        wait.setSingleShot(true);
-        wait.start(kRetryDelay);
-        co_await &wait;
-    }
+QCoro::Task<> SmtpTransport::send(MailToSend mail)
+{
+    const std::unique_ptr<ReadyMail> ready = prepare(std::move(mail));
+    co_await ready->deliver();
 }
 
 AmazonSesTransport::AmazonSesTransport(SmtpClient &client, SmtpServer session)
@@ -84,11 +111,17 @@ AmazonSesTransport::AmazonSesTransport(SmtpClient &client, SmtpServer session)
 {
 }
 
-QCoro::Task<> AmazonSesTransport::send(MailToSend mail)
+std::unique_ptr<ReadyMail> AmazonSesTransport::prepare(MailToSend mail)
 {
     // Not trimmed here: a server of spaces only reaches SMTP and fails there as unconfigured.
     if (!mail.account.serverSmtp || mail.account.serverSmtp->isEmpty())
         throw AppException(I18n::tr(QStringLiteral("Configurazione Amazon SES non valida. Si consiglia di "
                                                    "usare le credenziali SMTP fornite da AWS.")));
-    co_await m_smtp.send(std::move(mail));
+    return m_smtp.prepare(std::move(mail));
+}
+
+QCoro::Task<> AmazonSesTransport::send(MailToSend mail)
+{
+    const std::unique_ptr<ReadyMail> ready = prepare(std::move(mail));
+    co_await ready->deliver();
 }

@@ -13,6 +13,7 @@ public:
     // security and login come from each account.
     SmtpTransport(SmtpClient &client, SmtpServer session);
     QCoro::Task<> send(MailToSend mail) override;
+    std::unique_ptr<ReadyMail> prepare(MailToSend mail) override;
 
 private:
     SmtpServer serverFor(const SenderAccountModel &account, const QString &host) const;
@@ -27,6 +28,7 @@ class AmazonSesTransport : public MailTransport
 public:
     AmazonSesTransport(SmtpClient &client, SmtpServer session);
     QCoro::Task<> send(MailToSend mail) override;
+    std::unique_ptr<ReadyMail> prepare(MailToSend mail) override;
 
 private:
     SmtpTransport m_smtp;

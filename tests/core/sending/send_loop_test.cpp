@@ -281,6 +281,12 @@ TEST(SendingServicePlaceholders, replacesTheContactFieldsInTableOrder)
         {"unsubscribe placeholders are not contact fields", QStringLiteral("{{UNSUBSCRIBE_URL}} {{EMAIL}}"),
          QStringLiteral("{{UNSUBSCRIBE_URL}} anna@example.test")},
         {"no placeholder at all", QStringLiteral("<p>{ {NOME} }</p>"), QStringLiteral("<p>{ {NOME} }</p>")},
+        {"side by side, at both ends", QStringLiteral("{{NOME}}{{cognome}}-{{FOO}}-{{EMAIL}}"),
+         QStringLiteral("AnnaBianchi-{{FOO}}-anna@example.test")},
+        {"stray braces around a placeholder", QStringLiteral("}}{{{NOME}}}{{"), QStringLiteral("}}{Anna}{{")},
+        // CAP comes before PROVINCIA: emptying it makes a placeholder that is then replaced.
+        {"a placeholder made by an earlier replacement", QStringLiteral("[{{PROV{{CAP}}INCIA}}]"), QStringLiteral("[]")},
+        {"a placeholder made by a later replacement stays", QStringLiteral("[{{NO{{CAP}}ME}}]"), QStringLiteral("[{{NOME}}]")},
     };
     for (const auto &row : rows)
         EXPECT_EQ(SendingService::_resolvePlaceholders(row.text, recipient), row.expected) << row.name;
@@ -381,6 +387,38 @@ TEST_F(SendLoopTest, failedRecipientKeepsItsErrorAndIsSentWhenRetried)
     EXPECT_TRUE(rows[1].detail.isNull());
     EXPECT_EQ(copiesByRecipient(accepting), (QMap<QString, int>{{QStringLiteral("refused@example.test"), 1}}));
     EXPECT_EQ(refusing.messages().size(), 2);
+}
+
+// Each message is made while the one before it travels: a message that cannot be made must fail
+// its own recipient only, whichever recipient was in flight when it was made.
+TEST_F(SendLoopTest, messageThatCannotBeMadeFailsOnlyItsOwnRecipient)
+{
+    SmtpPeer peer({});
+    const qint64 campaign = addCampaign(
+        db(), {.messageId = addMessage(db(), QStringLiteral("Oggetto"), QStringLiteral("<p>Ciao {{nome}}</p>")),
+               .accountId = addAccount(db(), {.port = peer.port()})});
+    addContact(db(), QStringLiteral("blocked@example.test"), DbHelper::blockListFolderId);
+    addRecipients(db(), campaign,
+                  {{.email = QStringLiteral("first@example.test")}, {.email = QStringLiteral("no good@example.test")},
+                   {.email = QStringLiteral("second@example.test")}, {.email = QStringLiteral("blocked@example.test")},
+                   {.email = QStringLiteral("no good@again.test")}, {.email = QStringLiteral("last@example.test")}});
+
+    runToEnd(campaign);
+
+    const QList<Outcome> rows = outcomes(db(), campaign);
+    EXPECT_EQ(states(rows), QStringList({RecipientState::inviato, RecipientState::fallito, RecipientState::inviato,
+                                         RecipientState::fallito, RecipientState::fallito, RecipientState::inviato}));
+    for (const int row : {1, 4})
+        EXPECT_TRUE(rows[row].detail.toString().contains(QStringLiteral("Indirizzo email non valido: ") + rows[row].email))
+            << rows[row].detail.toString().toStdString();
+    EXPECT_EQ(rows[3].detail.toString(), kBlockedText);
+    for (const int row : {0, 2, 5})
+        EXPECT_TRUE(rows[row].detail.isNull()) << row;
+    EXPECT_EQ(copiesByRecipient(peer),
+              (QMap<QString, int>{{QStringLiteral("first@example.test"), 1},
+                                  {QStringLiteral("second@example.test"), 1},
+                                  {QStringLiteral("last@example.test"), 1}}));
+    EXPECT_EQ(campaignState(db(), campaign), CampaignState::completato);
 }
 
 TEST_F(SendLoopTest, hourlyLimitWaitsForTheWindowAndCountsOnlySuccessfulSends)
