@@ -4,8 +4,8 @@
 // the same rows), all contacts, a sort by a text column, a search, the paint of every frame
 // while scrolling from top to bottom, and the process's memory with the folder open.
 #include "bench_util.h"
-#include "core/contacts/contact_grid_columns.h"
 #include "core/contacts/contact_history.h"
+#include "core/database/daos/contact_dao.h"
 #include "core/database/daos/folder_dao.h"
 #include "core/database/db_helper.h"
 #include "core/foundation/app_path_service.h"
@@ -183,14 +183,15 @@ int main(int argc, char **argv)
         QSignalSpy reset(view.gridModel(), &QAbstractItemModel::modelReset);
         sorts.add(timed([&] {
             view.toggleSort(QStringLiteral("cognome"));
-            reset.wait(10000);
+            if (reset.isEmpty())
+                reset.wait(10000);
             view.grid()->viewport()->repaint();
         }));
     }
     std::printf("sort 100,000 rows by surname until painted: median %.1f ms, cpu %.1f ms (limit 200)\n", sorts.wallMedian(),
                 sorts.cpuMedian());
-    benchMedianMs("  the order alone (sortedOrder)", 3, [&] {
-        (void)ContactGridColumns::sortedOrder(view.gridModel()->contacts(), QStringLiteral("cognome"), true);
+    benchMedianMs("  the ordered id list alone (listedIds)", 3, [&] {
+        (void)ContactDao::listedIds(helper.database(), {.folderId = folders.first(), .sortKey = QStringLiteral("cognome")});
     });
 
     Medians searches;

@@ -1,12 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/contacts/contact_grid_columns.h"
 
-#include "core/contacts/contact_date_text.h"
 #include "core/l10n/i18n.h"
 
 #include <QHash>
-#include <algorithm>
-#include <numeric>
 
 namespace ContactGridColumns {
 
@@ -209,60 +206,6 @@ QString genderLabel(const QString &stored)
     if (stored == QLatin1String("ND"))
         return I18n::tr(QStringLiteral("ND"));
     return stored;
-}
-
-std::optional<QDate> sortDate(const QString &text)
-{
-    if (text.isEmpty())
-        return std::nullopt;
-    return ContactDateText::read(text);
-}
-
-QList<int> sortedOrder(const QList<ContactModel> &contacts, const QString &key, bool ascending)
-{
-    QList<int> order(contacts.size());
-    std::iota(order.begin(), order.end(), 0);
-    switch (kind(key)) {
-    case Kind::flag: {
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            const bool fa = flag(contacts[a], key);
-            const bool fb = flag(contacts[b], key);
-            return ascending ? (!fa && fb) : (fa && !fb);
-        });
-        break;
-    }
-    case Kind::date: {
-        // Julian days, computed once; none for an unreadable date.
-        QList<std::optional<qint64>> days(contacts.size());
-        for (qsizetype i = 0; i < contacts.size(); ++i) {
-            if (const std::optional<QDate> date = sortDate(value(contacts[i], key)))
-                days[i] = date->toJulianDay();
-        }
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            const auto &da = days[a];
-            const auto &db = days[b];
-            if (!da || !db)
-                return ascending ? (da && !db) : (!da && db);
-            return ascending ? *da < *db : *db < *da;
-        });
-        break;
-    }
-    case Kind::text:
-    case Kind::gender: {
-        QStringList folded(contacts.size());
-        for (qsizetype i = 0; i < contacts.size(); ++i)
-            folded[i] = value(contacts[i], key).toLower();
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            const int compared = QString::compare(folded[a], folded[b], Qt::CaseSensitive);
-            return ascending ? compared < 0 : compared > 0;
-        });
-        break;
-    }
-    case Kind::selection:
-    case Kind::tag:
-        break;
-    }
-    return order;
 }
 
 }

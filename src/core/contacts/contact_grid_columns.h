@@ -3,15 +3,15 @@
 
 #include "core/database/models/contact_model.h"
 
-#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
 
 // The contacts grid's column vocabulary: the 35 keys in their default order, their labels and
-// default widths, the text a cell shows and how rows compare under a sort column. Every key
-// but "select" and "tag" is the name of the ContactModel field the column shows.
+// default widths, the text a cell shows and how a cell is edited. Every key but "select" and
+// "tag" is the name of the ContactModel field the column shows. Rows are sorted by the contact
+// store (ContactListQuery).
 namespace ContactGridColumns {
 
 inline const QString selectKey = QStringLiteral("select");
@@ -50,13 +50,5 @@ ContactModel withFlag(const ContactModel &contact, const QString &key, bool valu
 bool flag(const ContactModel &contact, const QString &key);
 // A gender as shown: M, F and ND translated, anything else as stored.
 QString genderLabel(const QString &stored);
-// The sort's date reader: three whole numbers split at "/" (day, month, year, rolling over).
-std::optional<QDate> sortDate(const QString &text);
-
-// The positions of `contacts` in the order the sort column gives: flags false first, dates in
-// calendar order with empty and unreadable ones after every date, other columns by their
-// lower-cased text compared code unit by code unit. Descending reverses each rule (unreadable
-// dates first). A key without values (tag, unknown) keeps the list's order.
-QList<int> sortedOrder(const QList<ContactModel> &contacts, const QString &key, bool ascending);
 
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/database/db_connection.h"
 
+#include "core/contacts/contact_date_text.h"
+
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
@@ -200,6 +202,45 @@ void addressKey(sqlite3_context *context, int, sqlite3_value **argv)
     sqlite3_result_text(context, key.constData(), int(key.size()), SQLITE_TRANSIENT);
 }
 
+// day_number(text): the Julian day of a contact's date as the grid sorts it (day, month and year
+// split at "/", rolling over); NULL for an empty, unreadable or NULL text.
+void dayNumber(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    const std::optional<QByteArrayView> text = textArgument(context, argv[0]);
+    if (!text)
+        return;
+    const std::optional<QDate> date = text->isEmpty() ? std::nullopt : ContactDateText::read(QString::fromUtf8(*text));
+    if (date)
+        sqlite3_result_int64(context, date->toJulianDay());
+    else
+        sqlite3_result_null(context);
+}
+
+// COLLATE code_unit: text in the order of its UTF-16 code units, as QString compares it. UTF-8
+// bytes give code-point order, which differs only where a character from U+10000 up (a
+// surrogate pair in UTF-16, lead byte F0-F4) meets one from U+E000 to U+FFFF (lead byte EE or
+// EF): UTF-16 puts the first before the second. Equal bytes up to the first difference mean
+// both texts stand at the same place within a character there, so the lead bytes tell.
+int compareCodeUnits(void *, int leftSize, const void *leftData, int rightSize, const void *rightData)
+{
+    const auto *left = static_cast<const unsigned char *>(leftData);
+    const auto *right = static_cast<const unsigned char *>(rightData);
+    const int common = std::min(leftSize, rightSize);
+    const auto belowSurrogates = [](unsigned char lead) { return lead == 0xEE || lead == 0xEF; };
+    for (int i = 0; i < common; ++i) {
+        const unsigned char l = left[i];
+        const unsigned char r = right[i];
+        if (l == r)
+            continue;
+        if (l >= 0xF0 && belowSurrogates(r))
+            return -1;
+        if (r >= 0xF0 && belowSurrogates(l))
+            return 1;
+        return l < r ? -1 : 1;
+    }
+    return leftSize == rightSize ? 0 : (leftSize < rightSize ? -1 : 1);
+}
+
 } // namespace
 
 DbConnection::DbConnection(const QString &path)
@@ -214,6 +255,9 @@ DbConnection::DbConnection(const QString &path)
                                nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(m_db.getHandle(), "address_key", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                addressKey, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(m_db.getHandle(), "day_number", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, dayNumber,
+                               nullptr, nullptr, nullptr);
+    sqlite3_create_collation_v2(m_db.getHandle(), "code_unit", SQLITE_UTF8, nullptr, compareCodeUnits, nullptr);
     // A write-ahead log: a commit appends to the log without waiting for the disk, and readers
     // never wait for a writer (the import's worker connection writes while the window reads).
     // A commit survives the process ending at once; the log is flushed before it is copied back

@@ -464,6 +464,12 @@ constexpr IndexDef campaignFiguresIndex{"IDX_IN02_INVIO_FIGURE", "IN02_CONTATTI_
 constexpr IndexDef folderCountsIndex{"IDX_CO01_CARTELLA_SELEZIONE", "CO01_CONTATTI",
                                      "CO01_ID_CARTELLA_CA01, CO01_SELEZIONATO"};
 
+// The contacts screen lists a folder by surname, then first name, with each contact's selection
+// mark: this index holds them in that order, so opening a folder reads neither the table nor a
+// sorter.
+constexpr IndexDef folderListingIndex{"IDX_CO01_CARTELLA_ELENCO", "CO01_CONTATTI",
+                                      "CO01_ID_CARTELLA_CA01, CO01_COGNOME, CO01_NOME, CO01_SELEZIONATO"};
+
 void createIndex(DbConnection &db, const IndexDef &index)
 {
     db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
@@ -710,6 +716,7 @@ void verifyAndMigrateSchema(DbConnection &db)
     createIndex(db, campaignFiguresIndex);
     createIndex(db, folderCountsIndex);
     ensureCampaignFigures(db);
+    createIndex(db, folderListingIndex);
     ensureSystemFolders(db);
     seedInitialDataIfEmpty(db);
 }

@@ -33,31 +33,121 @@ FolderId ContactsNotifier::selectedFolderId() const
     return m_scope.read(navigationProvider).state().selectedFolderId;
 }
 
+ContactListQuery ContactsNotifier::listQuery() const
+{
+    const FolderId folder = selectedFolderId();
+    return {.folderId = m_searchAllFolders ? std::nullopt : folder,
+            .search = m_searchQuery,
+            .sortKey = m_sortKey,
+            .ascending = m_sortAscending};
+}
+
+int ContactsNotifier::selectedCount() const
+{
+    const ContactListing *shown = state().value();
+    return shown ? shown->selectedCount : 0;
+}
+
+void ContactsNotifier::publish(ContactIdList list)
+{
+    setState(AsyncValue<ContactListing>::data({std::move(list.ids), list.selectedCount, ++m_revision}));
+}
+
+void ContactsNotifier::publishChangedRows(const std::function<void(ContactListing &)> &edit)
+{
+    const ContactListing *shown = state().value();
+    if (!shown)
+        return;
+    ContactListing next = *shown;
+    edit(next);
+    next.revision = ++m_revision;
+    setState(AsyncValue<ContactListing>::data(std::move(next)));
+}
+
 void ContactsNotifier::refreshContacts()
 {
-    refreshWith([this] { return queryContacts(); });
+    if (isDisposed())
+        return;
+    const quint64 generation = ++m_generation;
+    if (!state().hasValue())
+        setState(AsyncValue<ContactListing>::loading());
+    if (isDisposed() || generation != m_generation)
+        return;
+    try {
+        ContactIdList list = ContactDao::listedIds(m_dao.db(), listQuery());
+        if (generation == m_generation)
+            publish(std::move(list));
+    } catch (...) {
+        if (generation == m_generation)
+            setState(AsyncValue<ContactListing>::error(std::current_exception()));
+    }
 }
 
 QCoro::Task<> ContactsNotifier::refreshContactsInBackground()
 {
     const std::optional<QString> path = DbHelper::instance().getDatabasePath();
-    if (!path) {
+    if (!path || isDisposed()) {
         refreshContacts();
         co_return;
     }
-    std::function<QList<ContactModel>()> query = [path = *path, folder = selectedFolderId(), all = m_searchAllFolders,
-                                                   search = m_searchQuery] {
+    const quint64 generation = ++m_generation;
+    if (!state().hasValue())
+        setState(AsyncValue<ContactListing>::loading());
+    QPointer<ContactsNotifier> self(this);
+    const auto current = [&] { return self && !isDisposed() && generation == m_generation; };
+    if (!current())
+        co_return;
+    std::function<ContactIdList()> query = [path = *path, request = listQuery()] {
         DbConnection db(path);
-        return !folder || all ? ContactDao::allContacts(db, search) : ContactDao::contactsByFolder(db, *folder, search);
+        return ContactDao::listedIds(db, request);
     };
-    co_await refreshOffThread(std::move(query));
+    std::optional<ContactIdList> list;
+    std::exception_ptr failure;
+    try {
+        list = co_await awaitOffThread(std::move(query));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!current())
+        co_return;
+    if (list)
+        publish(std::move(*list));
+    else
+        setState(AsyncValue<ContactListing>::error(failure));
 }
 
-QList<ContactModel> ContactsNotifier::queryContacts()
+void ContactsNotifier::setSort(const std::optional<QString> &key, bool ascending)
 {
-    const FolderId folder = selectedFolderId();
-    return !folder || m_searchAllFolders ? m_dao.getAllContacts(m_searchQuery)
-                                         : m_dao.getContactsByFolder(*folder, m_searchQuery);
+    if (key == m_sortKey && ascending == m_sortAscending)
+        return;
+    m_sortKey = key;
+    m_sortAscending = ascending;
+    refreshContacts();
+}
+
+template<typename T>
+T ContactsNotifier::read(const char *operation, const std::function<T()> &work)
+{
+    T result{};
+    attempt(operation, [&] { result = work(); });
+    return result;
+}
+
+QList<ContactModel> ContactsNotifier::contactsByIds(const QList<qint64> &ids)
+{
+    return read<QList<ContactModel>>("contactsByIds", [&] { return ContactDao::contactsByIds(m_dao.db(), ids); });
+}
+
+QList<ContactModel> ContactsNotifier::listedContacts(bool selectedOnly)
+{
+    return read<QList<ContactModel>>("listedContacts",
+                                     [&] { return ContactDao::listedContacts(m_dao.db(), listQuery(), selectedOnly); });
+}
+
+std::optional<ContactModel> ContactsNotifier::contactById(qint64 id)
+{
+    const QList<ContactModel> found = contactsByIds({id});
+    return found.isEmpty() ? std::nullopt : std::optional<ContactModel>(found.first());
 }
 
 void ContactsNotifier::setSearchQuery(const QString &text)
@@ -118,12 +208,10 @@ void ContactsNotifier::moveSelectedContactsToFolder(FolderId targetFolderId, Fol
 void ContactsNotifier::toggleSelection(qint64 contactId, bool selected)
 {
     attempt("toggleSelection", [&] {
-        m_dao.updateContactSelection(contactId, selected);
-        editList([&](QList<ContactModel> &list) {
-            for (ContactModel &contact : list) {
-                if (contact.id == contactId)
-                    contact = contact.copyWith({.selezionato = selected});
-            }
+        const bool changed = m_dao.updateContactSelection(contactId, selected) > 0;
+        publishChangedRows([&](ContactListing &listing) {
+            if (changed && listing.ids.contains(contactId))
+                listing.selectedCount += selected ? 1 : -1;
         });
     });
 }
@@ -131,7 +219,7 @@ void ContactsNotifier::toggleSelection(qint64 contactId, bool selected)
 void ContactsNotifier::toggleSelectionAll(bool selected)
 {
     attempt("toggleSelectionAll", [&] {
-        const QList<ContactModel> *shown = state().value();
+        const ContactListing *shown = state().value();
         if (m_searchQuery.isEmpty() || !shown) {
             const FolderId folder = selectedFolderId();
             if (!folder || m_searchAllFolders)
@@ -139,17 +227,9 @@ void ContactsNotifier::toggleSelectionAll(bool selected)
             else
                 m_dao.updateSelectionInFolder(*folder, selected);
         } else {
-            QList<qint64> ids;
-            for (const ContactModel &contact : *shown) {
-                if (contact.id)
-                    ids.append(*contact.id);
-            }
-            m_dao.updateSelectionForContacts(ids, selected);
+            m_dao.updateSelectionForContacts(shown->ids, selected);
         }
-        editList([&](QList<ContactModel> &list) {
-            for (ContactModel &contact : list)
-                contact = contact.copyWith({.selezionato = selected});
-        });
+        publishChangedRows([&](ContactListing &listing) { listing.selectedCount = selected ? int(listing.ids.size()) : 0; });
     });
 }
 
@@ -157,24 +237,14 @@ int ContactsNotifier::selectByEngagement(const char *operation, QSet<QString> (C
 {
     int newlySelected = 0;
     attempt(operation, [&] {
-        const QSet<QString> engaged = (m_dao.*fetch)();
-        const QList<ContactModel> *shown = state().value();
-        if (!shown)
+        if (!state().hasValue())
             return;
-        QList<qint64> ids;
-        for (const ContactModel &contact : *shown) {
-            if (contact.id && !contact.selezionato && engaged.contains(ContactDao::emailKey(contact.email)))
-                ids.append(*contact.id);
-        }
+        const QSet<QString> engaged = (m_dao.*fetch)();
+        const QList<qint64> ids = ContactDao::listedUnselectedWithAddressIn(m_dao.db(), listQuery(), engaged);
         if (!ids.isEmpty())
             m_dao.updateSelectionForContacts(ids, true);
-        editList([&](QList<ContactModel> &list) {
-            for (ContactModel &contact : list) {
-                if (engaged.contains(ContactDao::emailKey(contact.email)))
-                    contact = contact.copyWith({.selezionato = true});
-            }
-        });
         newlySelected = int(ids.size());
+        publishChangedRows([&](ContactListing &listing) { listing.selectedCount += newlySelected; });
     });
     return newlySelected;
 }

@@ -2,17 +2,32 @@
 #pragma once
 
 #include "core/database/daos/contact_dao.h"
-#include "core/providers/list_notifier.h"
+#include "core/providers/async_value.h"
+#include "core/providers/notifier.h"
 #include "core/providers/provider_scope.h"
 
+#include <QCoroTask>
+
+// What the contacts screen lists: the contacts' ids in the grid's order and how many of them are
+// selected. The revision changes at every publish: the rows behind the same ids may have
+// changed (an edit, a selection), so a reader drops the rows it read before.
+struct ContactListing
+{
+    QList<qint64> ids;
+    int selectedCount = 0;
+    quint64 revision = 0;
+};
+
 // The contacts list of the contacts screen: the selected folder's contacts (or every contact
-// outside the trash and the block list), filtered by the search text. Follows the folder
-// selected in the navigation state. Writes go through the contact store and reload the list.
+// outside the trash and the block list), filtered by the search text, in the order of the
+// grid's sort column. Follows the folder selected in the navigation state. Holds the ids only;
+// the rows are read by id as they are shown. Writes go through the contact store and reload
+// the list.
 //
 // Failures: the list mutators and the selection toggles report a failed write through
-// operationFailed and leave the list as it was; the engagement selections give 0; the
-// list-maintenance operations throw to the caller.
-class ContactsNotifier : public ListNotifier<ContactModel>
+// operationFailed and leave the list as it was; the readers of rows report and give none; the
+// engagement selections give 0; the list-maintenance operations throw to the caller.
+class ContactsNotifier : public StateNotifier<AsyncValue<ContactListing>>
 {
     Q_OBJECT
 public:
@@ -20,14 +35,30 @@ public:
 
     const QString &searchQuery() const { return m_searchQuery; }
     bool searchAllFolders() const { return m_searchAllFolders; }
+    // What the list holds now, as the store is asked for it.
+    ContactListQuery listQuery() const;
+    // 0 while no list is held.
+    int selectedCount() const;
 
+    // Reloads the list. While a list is shown it stays on screen during the query. Only the
+    // latest reload publishes (a newer one, in the foreground or not, drops an older one's
+    // result); a failure becomes the error state.
     void refreshContacts();
-    // The same reload read on a worker thread: a list of many thousand contacts (after a large
-    // import) never holds the window. Without a database file it reads on the spot.
+    // The same reload read on a worker thread through a connection of its own, so a long list
+    // (a large folder, all contacts, after an import) never holds the window. Without a
+    // database file it reads on the spot.
     QCoro::Task<> refreshContactsInBackground();
     // Kept trimmed; blanks only mean no search.
     void setSearchQuery(const QString &text);
     void setSearchAllFolders(bool all);
+    // The grid's sort column (a grid key; none keeps the list's own order).
+    void setSort(const std::optional<QString> &key, bool ascending);
+
+    // The rows of the listed contacts: some by id, in the order given (ids with no row left
+    // out); all of them or the selected ones in the list's order; one by id.
+    QList<ContactModel> contactsByIds(const QList<qint64> &ids);
+    QList<ContactModel> listedContacts(bool selectedOnly = false);
+    std::optional<ContactModel> contactById(qint64 id);
 
     // Each gives whether the contact was stored (a failure is also reported through
     // operationFailed), so a form can stay open with what the user typed.
@@ -63,7 +94,12 @@ public:
 
 private:
     FolderId selectedFolderId() const;
-    QList<ContactModel> queryContacts();
+    void publish(ContactIdList list);
+    // The shown list with some of its rows changed in the store (not its ids).
+    void publishChangedRows(const std::function<void(ContactListing &)> &edit);
+    // A read that reports its failure and gives nothing.
+    template<typename T>
+    T read(const char *operation, const std::function<T()> &work);
     // Runs a swallowed-error write; reloads only when it succeeded.
     bool writeThenRefresh(const char *operation, const std::function<void()> &write);
     int selectByEngagement(const char *operation, QSet<QString> (ContactDao::*fetch)());
@@ -74,7 +110,11 @@ private:
     ContactDao m_dao;
     QString m_searchQuery;
     bool m_searchAllFolders = false;
+    std::optional<QString> m_sortKey;
+    bool m_sortAscending = true;
     FolderId m_followedFolderId;
+    quint64 m_generation = 0;
+    quint64 m_revision = 0;
 };
 
 extern const Provider<ContactsNotifier> contactsProvider;

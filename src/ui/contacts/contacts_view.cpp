@@ -7,7 +7,6 @@
 #include "core/contacts/disposable_domains_service.h"
 #include "core/database/system_folders.h"
 #include "core/foundation/clock.h"
-#include "core/foundation/off_thread.h"
 #include "core/l10n/i18n.h"
 #include "core/providers/contacts_count_notifier.h"
 #include "core/providers/contacts_notifier.h"
@@ -45,14 +44,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <numeric>
 
 namespace {
 
 constexpr int toolbarHeight = 56;
 constexpr int actionBarHeight = 66;
-// Lists longer than this are sorted on a worker thread; shorter ones at once.
-constexpr qsizetype sortInPlaceLimit = 20000;
 
 // The action bar's button colours, fixed in every theme.
 constexpr QRgb emptyTrashColor = 0xFFD32F2F;
@@ -106,9 +102,11 @@ ContactsView::ContactsView(ProviderScope &scope, Tools tools, QWidget *parent)
     setObjectName(QStringLiteral("contactsView"));
     ContactsNotifier &contacts = scope.read(contactsProvider);
     m_model = new ContactGridModel(
-        {.update = [&contacts](const ContactModel &contact) { return contacts.updateContact(contact); },
+        {.read = [&contacts](const QList<qint64> &ids) { return contacts.contactsByIds(ids); },
+         .update = [&contacts](const ContactModel &contact) { return contacts.updateContact(contact); },
          .select = [&contacts](qint64 id, bool selected) { contacts.toggleSelection(id, selected); }},
         this);
+    contacts.setSort(m_layout.sortColumn, m_layout.sortAscending);
     m_grid = new ContactGridView(*m_model, m_tools.clock, this);
     m_grid->applyLayout(m_layout);
 
@@ -152,7 +150,7 @@ ContactsView::ContactsView(ProviderScope &scope, Tools tools, QWidget *parent)
     screen->addLayout(row, 1);
 
     connect(m_grid, &ContactGridView::rowPressed, this, [this](int row) {
-        const ContactModel &contact = m_model->contactAt(row);
+        const ContactModel contact = m_model->contactAt(row);
         highlight(contact.id);
         if (m_panel && contact.id != m_panel->contact().id)
             showDetails(contact);
@@ -195,32 +193,16 @@ QList<FolderModel> ContactsView::folderList() const
     return m_scope.read(foldersProvider).state().valueOr({});
 }
 
-QList<ContactModel> ContactsView::loadedList() const
-{
-    return m_scope.read(contactsProvider).state().valueOr({});
-}
-
 std::optional<ContactModel> ContactsView::loadedContact(std::optional<qint64> id) const
 {
-    if (!id)
+    if (!id || m_model->rowOf(*id) < 0)
         return std::nullopt;
-    if (const QList<ContactModel> *list = m_scope.read(contactsProvider).state().value()) {
-        for (const ContactModel &contact : *list) {
-            if (contact.id == id)
-                return contact;
-        }
-    }
-    return std::nullopt;
+    return m_scope.read(contactsProvider).contactById(*id);
 }
 
 int ContactsView::selectedCount() const
 {
-    int count = 0;
-    if (const QList<ContactModel> *list = m_scope.read(contactsProvider).state().value()) {
-        for (const ContactModel &contact : *list)
-            count += contact.selezionato ? 1 : 0;
-    }
-    return count;
+    return m_scope.read(contactsProvider).selectedCount();
 }
 
 int ContactsView::selectedElsewhere() const
@@ -387,10 +369,8 @@ CampaignHandOff ContactsView::campaignHandOff() const
 {
     CampaignHandOff handOff;
     handOff.folderId = currentFolderId();
-    for (const ContactModel &contact : loadedList()) {
-        if (contact.selezionato)
-            handOff.selectedContacts.append(contact);
-    }
+    if (selectedCount() > 0)
+        handOff.selectedContacts = m_scope.read(contactsProvider).listedContacts(true);
     if (handOff.folderId && *handOff.folderId >= 1) {
         for (const FolderModel &folder : folderList()) {
             if (folder.id == handOff.folderId)
@@ -618,7 +598,7 @@ void ContactsView::render()
     const auto &state = m_scope.read(contactsProvider).state();
     const bool inTrash = folder == SystemFolders::trashFolderId;
     const int selected = selectedCount();
-    const bool hasList = state.value() && !state.value()->isEmpty();
+    const bool hasList = state.value() && !state.value()->ids.isEmpty();
 
     const std::optional<FolderModel> current = currentFolder();
     m_title->setText(titleFor(folder, folders));
@@ -696,7 +676,7 @@ void ContactsView::render()
     } else {
         m_gridArea->setCurrentWidget(m_grid);
     }
-    m_grid->gridHeader()->setAllSelected(hasList && selected == state.value()->size());
+    m_grid->gridHeader()->setAllSelected(hasList && selected == state.value()->ids.size());
     renderRows();
 }
 
@@ -714,38 +694,9 @@ void ContactsView::applySystemFolderRule()
 
 void ContactsView::renderRows()
 {
-    const QList<ContactModel> list = loadedList();
-    const bool sameList = list.constData() == m_sortedFrom.constData() && list.size() == m_sortedFrom.size();
-    if (sameList && m_sortedBy == m_layout.sortColumn && m_sortedAscending == m_layout.sortAscending) {
-        m_model->setHighlightedId(m_highlightedId);
-        return;
-    }
-    m_sortedFrom = list;
-    m_sortedBy = m_layout.sortColumn;
-    m_sortedAscending = m_layout.sortAscending;
-    const quint64 generation = ++m_sortGeneration;
+    if (const ContactListing *listing = m_scope.read(contactsProvider).state().value())
+        m_model->setListing(*listing);
     m_model->setHighlightedId(m_highlightedId);
-    if (!m_layout.sortColumn) {
-        QList<int> order(list.size());
-        std::iota(order.begin(), order.end(), 0);
-        m_model->setRows(list, std::move(order));
-        return;
-    }
-    const QString key = *m_layout.sortColumn;
-    const bool ascending = m_layout.sortAscending;
-    if (list.size() <= sortInPlaceLimit) {
-        m_model->setRows(list, ContactGridColumns::sortedOrder(list, key, ascending));
-        return;
-    }
-    // A long list is sorted on a worker; the rows stay as they were until it is done.
-    auto sortLater = [](QPointer<ContactsView> self, QList<ContactModel> list, QString key, bool ascending,
-                        quint64 generation) -> QCoro::Task<> {
-        auto work = [list, key, ascending] { return ContactGridColumns::sortedOrder(list, key, ascending); };
-        QList<int> order = co_await awaitOffThread(std::move(work));
-        if (self && self->m_sortGeneration == generation)
-            self->m_model->setRows(list, std::move(order));
-    };
-    runUserAction(sortLater(this, list, key, ascending, generation));
 }
 
 void ContactsView::onFolderChanged()
@@ -892,7 +843,7 @@ void ContactsView::toggleSort(const QString &key)
 {
     m_layout.toggleSort(key);
     m_grid->gridHeader()->setSort(m_layout.sortColumn, m_layout.sortAscending);
-    renderRows();
+    m_scope.read(contactsProvider).setSort(m_layout.sortColumn, m_layout.sortAscending);
     m_layout.saveSort(m_tools.preferences);
 }
 
@@ -1058,7 +1009,7 @@ QCoro::Task<> ContactsView::editCurrentFolder()
 
 QCoro::Task<> ContactsView::verifyContacts()
 {
-    const QList<ContactModel> contacts = loadedList();
+    const QList<ContactModel> contacts = m_scope.read(contactsProvider).listedContacts();
     if (contacts.isEmpty())
         co_return;
     AppServices &services = m_scope.services();

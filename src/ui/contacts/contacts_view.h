@@ -139,7 +139,6 @@ private:
     void renderRows();
     void onFolderChanged();
     void applySystemFolderRule();
-    QList<ContactModel> loadedList() const;
     std::optional<ContactModel> loadedContact(std::optional<qint64> id) const;
     std::optional<qint64> currentFolderId() const;
     QList<FolderModel> folderList() const;
@@ -153,12 +152,6 @@ private:
     ContactGridLayout m_layout;
     std::optional<qint64> m_highlightedId;
     std::optional<qint64> m_shownFolderId;
-    // The list the rows were sorted from, and the sort they were sorted by, so nothing is
-    // sorted again while neither changed.
-    QList<ContactModel> m_sortedFrom;
-    std::optional<QString> m_sortedBy;
-    bool m_sortedAscending = true;
-    quint64 m_sortGeneration = 0;
     bool m_restyling = false;
 
     ContactGridModel *m_model = nullptr;

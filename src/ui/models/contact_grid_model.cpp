@@ -8,28 +8,58 @@
 namespace Columns = ContactGridColumns;
 using Kind = ContactGridColumns::Kind;
 
-ContactGridModel::ContactGridModel(Writers writers, QObject *parent)
+ContactGridModel::ContactGridModel(Store store, QObject *parent)
     : QAbstractTableModel(parent)
-    , m_writers(std::move(writers))
+    , m_store(std::move(store))
 {
 }
 
-void ContactGridModel::setRows(QList<ContactModel> contacts, QList<int> order)
+void ContactGridModel::setListing(const ContactListing &listing)
 {
-    bool samePlaces = order.size() == m_order.size();
-    for (qsizetype row = 0; samePlaces && row < order.size(); ++row)
-        samePlaces = contacts.at(order.at(row)).id == m_contacts.at(m_order.at(row)).id;
+    if (m_hasListing && listing.revision == m_revision)
+        return;
+    const bool samePlaces = m_hasListing && listing.ids == m_ids;
+    m_hasListing = true;
+    m_revision = listing.revision;
     if (!samePlaces) {
         beginResetModel();
-        m_contacts = std::move(contacts);
-        m_order = std::move(order);
+        m_ids = listing.ids;
+        m_pages.clear();
+        m_pageUse.clear();
         endResetModel();
         return;
     }
-    m_contacts = std::move(contacts);
-    m_order = std::move(order);
-    if (!m_order.isEmpty() && !m_columns.isEmpty())
+    m_pages.clear();
+    m_pageUse.clear();
+    if (!m_ids.isEmpty() && !m_columns.isEmpty())
         Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+const ContactModel &ContactGridModel::held(int row) const
+{
+    const int page = row / pageSize;
+    auto found = m_pages.find(page);
+    if (found == m_pages.end()) {
+        const QList<qint64> ids = m_ids.mid(qsizetype(page) * pageSize, pageSize);
+        const QList<ContactModel> read = m_store.read ? m_store.read(ids) : QList<ContactModel>();
+        ++m_pageReads;
+        // Row for row with the ids: a contact deleted since the list was read stays an empty row.
+        QList<ContactModel> rows(ids.size());
+        qsizetype next = 0;
+        for (qsizetype i = 0; i < ids.size(); ++i) {
+            if (next < read.size() && read.at(next).id == ids.at(i))
+                rows[i] = read.at(next++);
+            else
+                rows[i].id = ids.at(i);
+        }
+        if (m_pages.size() >= pagesKept)
+            m_pages.remove(m_pageUse.takeFirst());
+        found = m_pages.insert(page, std::move(rows));
+    } else {
+        m_pageUse.removeOne(page);
+    }
+    m_pageUse.append(page);
+    return found->at(row % pageSize);
 }
 
 void ContactGridModel::setColumns(const QStringList &keys)
@@ -57,18 +87,9 @@ void ContactGridModel::setHighlightedId(std::optional<qint64> id)
     }
 }
 
-int ContactGridModel::rowOf(qint64 id) const
-{
-    for (qsizetype row = 0; row < m_order.size(); ++row) {
-        if (m_contacts.at(m_order.at(row)).id == id)
-            return int(row);
-    }
-    return -1;
-}
-
 int ContactGridModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_order.size());
+    return parent.isValid() ? 0 : int(m_ids.size());
 }
 
 int ContactGridModel::columnCount(const QModelIndex &parent) const
@@ -80,7 +101,7 @@ QVariant ContactGridModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || !checkIndex(index))
         return {};
-    const ContactModel &contact = contactAt(index.row());
+    const ContactModel &contact = held(index.row());
     const QString &key = m_columns.at(index.column());
     const Kind kind = Columns::kind(key);
     switch (role) {
@@ -123,15 +144,15 @@ bool ContactGridModel::setData(const QModelIndex &index, const QVariant &value, 
     const QString key = m_columns.at(index.column());
     const Kind kind = Columns::kind(key);
     if (kind == Kind::selection && role == Qt::CheckStateRole) {
-        if (!contact.id || !m_writers.select)
+        if (!contact.id || !m_store.select)
             return false;
-        m_writers.select(*contact.id, value.toInt() == Qt::Checked);
+        m_store.select(*contact.id, value.toInt() == Qt::Checked);
         return true;
     }
-    if (!m_writers.update)
+    if (!m_store.update)
         return false;
     if (kind == Kind::flag && role == Qt::EditRole)
-        return m_writers.update(Columns::withFlag(contact, key, value.toBool()));
+        return m_store.update(Columns::withFlag(contact, key, value.toBool()));
     if ((kind == Kind::text || kind == Kind::date || kind == Kind::gender) && role == Qt::EditRole) {
         const QString text = value.toString().trimmed();
         // A contact cannot lose its address: an emptied e-mail is not written.
@@ -139,7 +160,7 @@ bool ContactGridModel::setData(const QModelIndex &index, const QVariant &value, 
             return false;
         if (text == Columns::value(contact, key).trimmed())
             return true;
-        return m_writers.update(Columns::withText(contact, key, text));
+        return m_store.update(Columns::withText(contact, key, text));
     }
     return false;
 }

@@ -141,8 +141,7 @@ std::optional<qint64> ExportContactsDialog::effectiveFolder() const
 
 bool ExportContactsDialog::canExportSelectedOnly() const
 {
-    const QList<ContactModel> shown = m_containers.contacts.state().valueOr({});
-    return std::any_of(shown.cbegin(), shown.cend(), [](const ContactModel &c) { return c.selezionato; });
+    return m_containers.contacts.selectedCount() > 0;
 }
 
 ExportContactsDialog::Request ExportContactsDialog::request() const
@@ -153,7 +152,7 @@ ExportContactsDialog::Request ExportContactsDialog::request() const
              .folderName = folder ? ContactExport::folderLabel(*folder, folders()) : QString(),
              .navigationName = navigationLabel(),
              .selectedOnly = m_onlySelected && canExportSelectedOnly(),
-             .screenList = m_containers.contacts.state().valueOr({})},
+             .screenList = m_containers.contacts.listedContacts()},
             m_format};
 }
 

@@ -25,25 +25,14 @@ protected:
     static void store(const char *key, const QString &text) { prefs().setString(QLatin1String(key), text); }
 };
 
-ContactModel contact(qint64 id, const QString &surname = {}, const QString &birth = {}, bool optIn = true)
+ContactModel contact(qint64 id, const QString &surname = {})
 {
     ContactModel c;
     c.id = id;
     c.email = QStringLiteral("c%1@example.it").arg(id);
     if (!surname.isNull())
         c.cognome = surname;
-    if (!birth.isNull())
-        c.dataNascita = birth;
-    c.optIn = optIn;
     return c;
-}
-
-QList<qint64> idsIn(const QList<ContactModel> &contacts, const QList<int> &order)
-{
-    QList<qint64> ids;
-    for (int at : order)
-        ids.append(*contacts.at(at).id);
-    return ids;
 }
 
 }
@@ -93,40 +82,6 @@ TEST(ContactGridColumnsTest, cellValuesAndEditsThatClearAField)
     EXPECT_EQ(Columns::withText(c, QStringLiteral("optIn"), QStringLiteral("x")), c);
     EXPECT_EQ(Columns::withText(c, QStringLiteral("select"), QStringLiteral("x")), c);
     EXPECT_FALSE(Columns::withFlag(c, QStringLiteral("optIn"), false).optIn);
-}
-
-TEST(ContactGridColumnsTest, sortRules)
-{
-    const QList<ContactModel> people{
-        contact(1, QStringLiteral("bianchi"), QStringLiteral("31/02/2023"), true),
-        contact(2, QStringLiteral("Àlvaro"), QStringLiteral(""), false),
-        contact(3, QStringLiteral("Zeta"), QStringLiteral("02/03/2023"), true),
-        contact(4, QString(), QStringLiteral("non una data"), false),
-        contact(5, QStringLiteral("Adami"), QStringLiteral("1/1/1990"), true),
-    };
-    struct Case
-    {
-        const char *key;
-        bool ascending;
-        QList<qint64> ids;
-    };
-    const Case cases[] = {
-        // Lower-cased, code unit by code unit: empty first, an accented letter after every plain one.
-        {"cognome", true, {4, 5, 1, 3, 2}},
-        {"cognome", false, {2, 3, 1, 5, 4}},
-        // 31/02/2023 rolls over to 3 March, after 2 March; empty and unreadable dates go last.
-        {"dataNascita", true, {5, 3, 1, 2, 4}},
-        {"dataNascita", false, {2, 4, 1, 3, 5}},
-        {"optIn", true, {2, 4, 1, 3, 5}},
-        {"optIn", false, {1, 3, 5, 2, 4}},
-        // Columns without values, or keys naming no column, keep the list's order.
-        {"tag", true, {1, 2, 3, 4, 5}},
-        {"nonEsiste", false, {1, 2, 3, 4, 5}},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.key) + (c.ascending ? " up" : " down"));
-        EXPECT_EQ(idsIn(people, Columns::sortedOrder(people, QString::fromLatin1(c.key), c.ascending)), c.ids);
-    }
 }
 
 TEST_F(ContactGridLayoutTest, nothingStoredGivesEveryColumnInDefaultOrderUnsorted)

@@ -51,9 +51,8 @@ protected:
     QList<qint64> listed()
     {
         QList<qint64> ids;
-        if (const auto *list = scope.read(contactsProvider).state().value())
-            for (const ContactModel &c : *list)
-                ids << *c.id;
+        if (const ContactListing *listing = scope.read(contactsProvider).state().value())
+            ids = listing->ids;
         std::sort(ids.begin(), ids.end());
         return ids;
     }
@@ -149,10 +148,12 @@ TEST_F(ContactsTest, selectAllWritesWhatTheListShows)
 
     contacts.toggleSelectionAll(true);
     EXPECT_EQ(selectedInDatabase(), (QList<qint64>{mario, anna, luca}));
-    for (const ContactModel &c : *contacts.state().value())
+    EXPECT_EQ(contacts.selectedCount(), 3);
+    for (const ContactModel &c : contacts.listedContacts())
         EXPECT_TRUE(c.selezionato);
     contacts.toggleSelectionAll(false);
     EXPECT_TRUE(selectedInDatabase().isEmpty());
+    EXPECT_EQ(contacts.selectedCount(), 0);
 
     navigation.selectFolder(folderA);
     contacts.setSearchAllFolders(true);
@@ -164,20 +165,26 @@ TEST_F(ContactsTest, selectAllWritesWhatTheListShows)
     contacts.setSearchQuery(QStringLiteral("mario"));
     contacts.toggleSelectionAll(true);
     EXPECT_EQ(selectedInDatabase(), QList<qint64>{mario});
+    EXPECT_EQ(contacts.selectedCount(), 1);
 }
 
-TEST_F(ContactsTest, toggleSelectionEditsTheShownListWithoutReloading)
+TEST_F(ContactsTest, toggleSelectionKeepsTheListAndCountsEachContactOnce)
 {
     auto &contacts = scope.read(contactsProvider);
-    const QList<ContactModel> before = *contacts.state().value();
+    const ContactListing before = *contacts.state().value();
     contacts.toggleSelection(anna, true);
-    const QList<ContactModel> after = *contacts.state().value();
-    ASSERT_EQ(after.size(), before.size());
-    for (int i = 0; i < after.size(); ++i) {
-        EXPECT_EQ(after[i].id, before[i].id);
-        EXPECT_EQ(after[i].selezionato, after[i].id == anna);
-    }
-    EXPECT_EQ(selectedInDatabase(), QList<qint64>{anna});
+    // Ticking a ticked box again, or ticking a contact the list does not hold, counts nothing.
+    contacts.toggleSelection(anna, true);
+    contacts.toggleSelection(trashed, true);
+    const ContactListing after = *contacts.state().value();
+    EXPECT_EQ(after.ids, before.ids);
+    EXPECT_NE(after.revision, before.revision);
+    EXPECT_EQ(after.selectedCount, 1);
+    for (const ContactModel &c : contacts.listedContacts())
+        EXPECT_EQ(c.selezionato, c.id == anna);
+    EXPECT_EQ(selectedInDatabase(), (QList<qint64>{anna, trashed}));
+    contacts.toggleSelection(anna, false);
+    EXPECT_EQ(contacts.selectedCount(), 0);
 }
 
 TEST_F(ContactsTest, deleteSelectedDeletesForGoodInTheTrashAndTrashesElsewhere)
@@ -217,8 +224,9 @@ TEST_F(ContactsTest, engagementSelectionCountsOnlyTheNewlySelected)
 
     EXPECT_EQ(contacts.selectClickedContacts(), 1);
     EXPECT_EQ(selectedInDatabase(), (QList<qint64>{mario, anna}));
-    for (const ContactModel &c : *contacts.state().value())
+    for (const ContactModel &c : contacts.listedContacts())
         EXPECT_EQ(c.selezionato, c.id != luca);
+    EXPECT_EQ(contacts.selectedCount(), 2);
     EXPECT_EQ(contacts.selectClickedContacts(), 0);
 
     // Nothing listed: nothing selected.

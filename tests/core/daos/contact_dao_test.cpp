@@ -90,6 +90,87 @@ TEST_F(ContactDaoTest, aSearchNarrowsEitherListByNameAddressOrCompanyInAnyCase)
     }
 }
 
+TEST_F(ContactDaoTest, aListingSortsByAGridColumnWithTheScreensRules)
+{
+    struct Person
+    {
+        const char *surname;
+        const char *birth;
+        bool optIn;
+    };
+    const Person people[] = {
+        {"bianchi", "31/02/2023", true},
+        {"Àlvaro", "", false},
+        {"Zeta", "02/03/2023", true},
+        {nullptr, "non una data", false},
+        {"Adami", "1/1/1990", true},
+        // Above U+FFFF (a surrogate pair) against U+FF21: code units put the first before.
+        {"\U0001F600", nullptr, true},
+        {"\uFF21", nullptr, true},
+    };
+    QHash<qint64, int> numberOf;
+    for (int n = 0; n < 7; ++n) {
+        const Person &p = people[n];
+        const qint64 contact = addContact({.email = QStringLiteral("c%1@x.it").arg(n + 1), .folder = QVariant(),
+                                           .surname = p.surname ? QString::fromUtf8(p.surname) : QString(), .optIn = p.optIn});
+        if (p.birth)
+            conn().execute(QStringLiteral("UPDATE CO01_CONTATTI SET CO01_DATA_NASCITA = ? WHERE CO01_ID = ?"),
+                           {QString::fromUtf8(p.birth), id(contact)});
+        numberOf.insert(contact, n + 1);
+    }
+    struct Case
+    {
+        const char *key;
+        bool ascending;
+        QList<int> order;
+    };
+    const Case cases[] = {
+        // Lower-cased, code unit by code unit: empty first, an accented letter after every plain one.
+        {"cognome", true, {4, 5, 1, 3, 2, 6, 7}},
+        {"cognome", false, {7, 6, 2, 3, 1, 5, 4}},
+        // 31/02/2023 rolls over to 3 March, after 2 March; empty and unreadable dates go last,
+        // in the list's order either way.
+        {"dataNascita", true, {5, 3, 1, 2, 4, 6, 7}},
+        {"dataNascita", false, {2, 4, 6, 7, 1, 3, 5}},
+        {"optIn", true, {2, 4, 1, 3, 5, 6, 7}},
+        {"optIn", false, {1, 3, 5, 6, 7, 2, 4}},
+        // Every gender is "ND": the list's order stays.
+        {"genere", false, {1, 2, 3, 4, 5, 6, 7}},
+        // Columns without values, or keys naming no column, keep the list's order.
+        {"tag", true, {1, 2, 3, 4, 5, 6, 7}},
+        {"nonEsiste", false, {1, 2, 3, 4, 5, 6, 7}},
+        {"CO01_EMAIL DESC", true, {1, 2, 3, 4, 5, 6, 7}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.key) + (c.ascending ? " up" : " down"));
+        const ContactIdList listed =
+            ContactDao::listedIds(conn(), {.sortKey = QString::fromLatin1(c.key), .ascending = c.ascending});
+        QList<int> order;
+        for (const qint64 contact : listed.ids)
+            order << numberOf.value(contact);
+        EXPECT_EQ(order, c.order);
+    }
+}
+
+TEST_F(ContactDaoTest, aListingCountsItsSelectedAndReadsItsRowsInTheOrderAsked)
+{
+    const qint64 folder = addFolder(QStringLiteral("Clienti"));
+    const qint64 bianchi = addContact({.email = QStringLiteral("b@x.it"), .folder = id(folder), .selected = true, .surname = QStringLiteral("Bianchi")});
+    const qint64 rossi = addContact({.email = QStringLiteral("r@x.it"), .folder = id(folder), .surname = QStringLiteral("Rossi")});
+    const qint64 abate = addContact({.email = QStringLiteral("a@x.it"), .folder = id(folder), .selected = true, .surname = QStringLiteral("Abate")});
+    addContact({.email = QStringLiteral("elsewhere@x.it"), .folder = QVariant(), .selected = true});
+
+    const ContactIdList listed = ContactDao::listedIds(conn(), {.folderId = folder});
+    EXPECT_EQ(listed.ids, (QList<qint64>{abate, bianchi, rossi}));
+    EXPECT_EQ(listed.selectedCount, 2);
+    EXPECT_EQ(emailsOf(ContactDao::listedContacts(conn(), {.folderId = folder}, true)),
+              (QList<QString>{"a@x.it", "b@x.it"}));
+    // A page is read in the order asked; an id with no row (deleted meanwhile) is left out.
+    EXPECT_EQ(emailsOf(ContactDao::contactsByIds(conn(), {rossi, 999999, abate})), (QList<QString>{"r@x.it", "a@x.it"}));
+    EXPECT_EQ(ContactDao::listedUnselectedWithAddressIn(conn(), {.folderId = folder}, {"r@x.it", "a@x.it", "elsewhere@x.it"}),
+              QList<qint64>{rossi});
+}
+
 TEST_F(ContactDaoTest, countsOnAnEmptyTableHoldOnlyTheTwoNoFolderKeys)
 {
     const FolderContactCounts counts = dao().getContactsCountByFolder();

@@ -65,7 +65,7 @@ TEST_F(DbSchemaTest, newFileGetsTheWholeSchemaAndTheSamplesOnce)
     EXPECT_EQ(names(db, QStringLiteral("table")), tables);
     const QStringList indexes = {
         "IDX_AF01_CODICE", "IDX_AF01_FORNITORE", "IDX_BL01_DOMINIO", "IDX_BO02_UID_ACCOUNT",
-        "IDX_CO01_CARTELLA_SELEZIONE", "IDX_CO01_EMAIL", "IDX_CO01_ID_CARTELLA", "IDX_IN02_EMAIL", "IDX_IN02_ID_INVIO", "IDX_IN02_INVIO_FIGURE",
+        "IDX_CO01_CARTELLA_ELENCO", "IDX_CO01_CARTELLA_SELEZIONE", "IDX_CO01_EMAIL", "IDX_CO01_ID_CARTELLA", "IDX_IN02_EMAIL", "IDX_IN02_ID_INVIO", "IDX_IN02_INVIO_FIGURE",
         "IDX_IT01_TIPO", "IDX_ST01_ID_CONTATTO_INVIO", "IDX_ST02_ID_CONTATTO_INVIO"};
     // Automatic indexes of UNIQUE and composite keys are named sqlite_autoindex_* and left out.
     EXPECT_EQ(names(db, QStringLiteral("index")), indexes);

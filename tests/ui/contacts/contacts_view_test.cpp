@@ -326,7 +326,7 @@ TEST_F(ContactsViewTest, headerSortsAndTheLayoutIsKeptForTheNextStart)
     clickHeader(QStringLiteral("email"));
     EXPECT_EQ(shownEmails(), (QStringList{"a@example.it", "b@example.it", "c@example.it"}));
     // A row's write reloads the list: the sort holds.
-    scope.read(contactsProvider).toggleSelection(scope.read(contactsProvider).state().value()->first().id.value(), true);
+    scope.read(contactsProvider).toggleSelection(scope.read(contactsProvider).state().value()->ids.first(), true);
     EXPECT_EQ(shownEmails(), (QStringList{"a@example.it", "b@example.it", "c@example.it"}));
 
     // Column changes from the dialog, the header and the sort, read back by a new screen.
@@ -592,6 +592,34 @@ TEST_F(ContactsViewTest, inlineEditingStoresClearsAndRefuses)
     QTRY_VERIFY(!birth || !birth->isVisible());
     doubleClick(anna, QStringLiteral("consensoGdpr"));
     EXPECT_EQ(column(anna, "CO01_CONSENSO_GDPR").toInt(), 1);
+}
+
+TEST_F(ContactsViewTest, anEditThatMovesItsRowUnderTheSortKeepsTheHighlightAndTheEditOnItsContact)
+{
+    const qint64 anna = addContact(first, QStringLiteral("anna@example.it"), QStringLiteral("Bianchi"));
+    const qint64 bruno = addContact(first, QStringLiteral("bruno@example.it"), QStringLiteral("Conti"));
+    addContact(first, QStringLiteral("carla@example.it"), QStringLiteral("Esposito"));
+    ContactsView &screen = open(first);
+    clickHeader(QStringLiteral("cognome"));
+    ASSERT_EQ(shownEmails(), (QStringList{"anna@example.it", "bruno@example.it", "carla@example.it"}));
+    click(anna, QStringLiteral("email"));
+    ASSERT_EQ(screen.highlightedId(), anna);
+
+    doubleClick(anna, QStringLiteral("cognome"));
+    QPointer<QLineEdit> surname = editor(QStringLiteral("cognome"));
+    ASSERT_TRUE(surname);
+    surname->setText(QStringLiteral("Zanetti"));
+    QTest::keyClick(surname, Qt::Key_Tab);
+
+    // The stored surname sorts Anna last: her row moved, and the highlight and the next
+    // editor went with her, not with the row she left.
+    EXPECT_EQ(shownEmails(), (QStringList{"bruno@example.it", "carla@example.it", "anna@example.it"}));
+    EXPECT_TRUE(cell(anna, QStringLiteral("email")).data(ContactGridModel::highlightedRole).toBool());
+    EXPECT_FALSE(cell(bruno, QStringLiteral("email")).data(ContactGridModel::highlightedRole).toBool());
+    QPointer<QLineEdit> name = editor(QStringLiteral("nome"));
+    ASSERT_TRUE(name);
+    EXPECT_EQ(screen.grid()->currentIndex().row(), 2);
+    EXPECT_EQ(screen.grid()->currentIndex().data(ContactGridModel::idRole).toLongLong(), anna);
 }
 
 TEST_F(ContactsViewTest, aFailedWriteKeepsTheStoredValueAndSaysSo)

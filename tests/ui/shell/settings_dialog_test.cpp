@@ -261,10 +261,9 @@ TEST_F(SettingsDialogTest, backupAndRestoreReportWhatHappened)
     ASSERT_TRUE(QTest::qWaitFor([&] { return prompts.informed.size() == 2; }));
     EXPECT_EQ(prompts.informed[1].title, QStringLiteral("Ripristino Completato"));
     EXPECT_EQ(emails(), before);
-    const QList<ContactModel> *listed = contacts.state().value();
-    ASSERT_NE(listed, nullptr);
-    ASSERT_FALSE(listed->isEmpty());
-    for (const ContactModel &contact : *listed)
+    const QList<ContactModel> listed = contacts.listedContacts();
+    ASSERT_FALSE(listed.isEmpty());
+    for (const ContactModel &contact : listed)
         EXPECT_FALSE(contact.email.startsWith(QStringLiteral("cambiato."))) << contact.email.toStdString();
     EXPECT_TRUE(fixture.switched.isEmpty()) << "no shell held the services; the restore started nothing";
 

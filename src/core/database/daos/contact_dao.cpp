@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/database/daos/contact_dao.h"
 
+#include "core/contacts/contact_grid_columns.h"
 #include "core/database/daos/contact_sql.h"
 #include "core/l10n/i18n.h"
+
+#include <QHash>
 
 namespace {
 
@@ -27,6 +30,53 @@ Sql searchMatch(const QString &search)
     return {QStringLiteral(" AND (instr(fold_case(CO01_NOME), ?) > 0 OR instr(fold_case(CO01_COGNOME), ?) > 0 "
                            "OR instr(fold_case(CO01_EMAIL), ?) > 0 OR instr(fold_case(CO01_RAGIONE_SOCIALE), ?) > 0)"),
             {needle, needle, needle, needle}};
+}
+
+// The listing's rows: its folder (or all) and its search.
+Sql listedRows(const ContactListQuery &query)
+{
+    return Sql{QStringLiteral(" FROM CO01_CONTATTI WHERE ")}
+           + (query.folderId ? screenFolder(*query.folderId) : outsideTrashAndBlockList) + searchMatch(query.search);
+}
+
+// The order of a grid column as SQL, with the screen's rules: flags false first (a null flag
+// reads as a new contact's), dates by their day with empty and unreadable ones after every date
+// (day_number is null for those), other columns lower-cased and compared by UTF-16 code unit.
+// Descending turns each rule round. Built only from the store's column names.
+QString sortTerm(const QString &key, bool ascending)
+{
+    namespace Columns = ContactGridColumns;
+    const Columns::Kind kind = Columns::kind(key);
+    const auto *field = Columns::isKnown(key) ? ContactModel::fields().byName(key) : nullptr;
+    if (!field)
+        return {};
+    const QString &column = field->column;
+    QString term;
+    switch (kind) {
+    case Columns::Kind::flag:
+        term = QStringLiteral("COALESCE(%1 = 1, %2)").arg(column).arg(Columns::flag(ContactModel{}, key) ? 1 : 0);
+        break;
+    case Columns::Kind::date:
+        term = QStringLiteral("COALESCE(day_number(%1), 9223372036854775807)").arg(column);
+        break;
+    case Columns::Kind::gender:
+        term = QStringLiteral("fold_case(COALESCE(%1, 'ND')) COLLATE code_unit").arg(column);
+        break;
+    case Columns::Kind::text:
+        term = QStringLiteral("COALESCE(fold_case(%1), '') COLLATE code_unit").arg(column);
+        break;
+    case Columns::Kind::selection:
+    case Columns::Kind::tag:
+        return {};
+    }
+    return ascending ? term + QStringLiteral(", ") : term + QStringLiteral(" DESC, ");
+}
+
+QString listedOrder(const ContactListQuery &query)
+{
+    const QString sort = query.sortKey ? sortTerm(*query.sortKey, query.ascending) : QString();
+    return QStringLiteral(" ORDER BY ") + sort
+           + (query.folderId ? QStringLiteral("CO01_COGNOME, CO01_NOME, CO01_ID") : QStringLiteral("CO01_ID"));
 }
 
 QSet<QString> emailSet(const DbRows &rows)
@@ -59,25 +109,72 @@ QString ContactDao::emailKey(const QString &email)
 
 QList<ContactModel> ContactDao::getContactsByFolder(qint64 folderId, const QString &search)
 {
-    return contactsByFolder(db(), folderId, search);
+    return listedContacts(db(), {.folderId = folderId, .search = search});
 }
 
 QList<ContactModel> ContactDao::getAllContacts(const QString &search)
 {
-    return allContacts(db(), search);
+    return listedContacts(db(), {.search = search});
 }
 
-QList<ContactModel> ContactDao::contactsByFolder(DbConnection &db, qint64 folderId, const QString &search)
+ContactIdList ContactDao::listedIds(DbConnection &db, const ContactListQuery &query)
 {
-    return readModels<ContactModel>(db, Sql{QStringLiteral("SELECT * FROM CO01_CONTATTI WHERE ")}
-                                            + screenFolder(folderId) + searchMatch(search)
-                                            + QStringLiteral(" ORDER BY CO01_COGNOME, CO01_NOME"));
+    const Sql statement = Sql{QStringLiteral("SELECT CO01_ID, CO01_SELEZIONATO")} + listedRows(query) + listedOrder(query);
+    DbCursor cursor = db.cursor(statement.sql, statement.args);
+    ContactIdList list;
+    while (cursor.next()) {
+        list.ids.append(cursor.value(0).toLongLong());
+        list.selectedCount += cursor.value(1).toLongLong() == 1 ? 1 : 0;
+    }
+    return list;
 }
 
-QList<ContactModel> ContactDao::allContacts(DbConnection &db, const QString &search)
+QList<ContactModel> ContactDao::listedContacts(DbConnection &db, const ContactListQuery &query, bool selectedOnly)
 {
-    return readModels<ContactModel>(db, Sql{QStringLiteral("SELECT * FROM CO01_CONTATTI WHERE ")}
-                                            + outsideTrashAndBlockList + searchMatch(search));
+    return readModels<ContactModel>(db, Sql{QStringLiteral("SELECT *")} + listedRows(query)
+                                            + (selectedOnly ? QStringLiteral(" AND CO01_SELEZIONATO = 1") : QString())
+                                            + listedOrder(query));
+}
+
+QList<qint64> ContactDao::listedUnselectedWithAddressIn(DbConnection &db, const ContactListQuery &query,
+                                                        const QSet<QString> &keys)
+{
+    QList<qint64> ids;
+    if (keys.isEmpty())
+        return ids;
+    const Sql statement = Sql{QStringLiteral("SELECT CO01_ID, CO01_EMAIL")} + listedRows(query)
+                          + QStringLiteral(" AND CO01_SELEZIONATO != 1 ORDER BY CO01_ID");
+    DbCursor cursor = db.cursor(statement.sql, statement.args);
+    while (cursor.next()) {
+        if (keys.contains(emailKey(cursor.value(1).toString())))
+            ids.append(cursor.value(0).toLongLong());
+    }
+    return ids;
+}
+
+QList<ContactModel> ContactDao::contactsByIds(DbConnection &db, const QList<qint64> &ids)
+{
+    QHash<qint64, ContactModel> byId;
+    byId.reserve(ids.size());
+    for (qsizetype from = 0; from < ids.size(); from += idChunkSize) {
+        const QList<qint64> chunk = ids.mid(from, idChunkSize);
+        QVariantList args;
+        args.reserve(chunk.size());
+        for (const qint64 id : chunk)
+            args << idValue(id);
+        const QString sql = QStringLiteral("SELECT * FROM CO01_CONTATTI WHERE CO01_ID IN (%1)")
+                                .arg(DbConnection::placeholders(int(chunk.size())));
+        for (ContactModel &contact : readModels<ContactModel>(db, sql, args))
+            byId.insert(contact.id.value_or(0), std::move(contact));
+    }
+    QList<ContactModel> contacts;
+    contacts.reserve(byId.size());
+    for (const qint64 id : ids) {
+        const auto found = byId.constFind(id);
+        if (found != byId.cend())
+            contacts.append(*found);
+    }
+    return contacts;
 }
 
 FolderContactCounts ContactDao::getContactsCountByFolder()
@@ -124,8 +221,9 @@ int ContactDao::updateContact(const ContactModel &contact)
 
 int ContactDao::updateContactSelection(qint64 contactId, bool selected)
 {
-    return db().execute(QStringLiteral("UPDATE CO01_CONTATTI SET CO01_SELEZIONATO = ? WHERE CO01_ID = ?"),
-                        {selected ? 1 : 0, idValue(contactId)});
+    return db().execute(QStringLiteral("UPDATE CO01_CONTATTI SET CO01_SELEZIONATO = ? WHERE CO01_ID = ? "
+                                       "AND CO01_SELEZIONATO IS NOT ?"),
+                        {selected ? 1 : 0, idValue(contactId), selected ? 1 : 0});
 }
 
 int ContactDao::trashOrDeleteContact(qint64 contactId)

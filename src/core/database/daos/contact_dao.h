@@ -14,6 +14,29 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+// What the contacts screen lists: a folder's contacts (none: every contact outside the trash and
+// the block list; 0: those without a folder), narrowed to the contacts whose first name, surname,
+// address or company holds `search` in any case (compared lower-cased by Unicode's rules; empty
+// keeps them all), in the order of a grid column. The sort key is looked up among the grid's
+// columns and only the store's own column names reach the SQL; a key naming no sortable column
+// (the tag, an unknown stored key) keeps the list's order: by surname then first name in a
+// folder, by id in all contacts.
+struct ContactListQuery
+{
+    std::optional<qint64> folderId;
+    QString search;
+    std::optional<QString> sortKey;
+    bool ascending = true;
+    bool operator==(const ContactListQuery &) const = default;
+};
+
+// The ids a listing holds in its order, and how many of them are selected.
+struct ContactIdList
+{
+    QList<qint64> ids;
+    int selectedCount = 0;
+};
+
 // The one place where contacts (CO01_CONTATTI) are read and changed. Every bulk change is one
 // set-based statement, or a few of them, with every value bound. The connection is fetched
 // from the DbHelper anew for each operation.
@@ -40,17 +63,23 @@ public:
     QList<ContactModel> getContactsByFolder(qint64 folderId, const QString &search = {});
     // Every contact outside the trash and the block list, in id order.
     QList<ContactModel> getAllContacts(const QString &search = {});
-    // The same two lists read through a given connection (a worker thread's own), narrowed to
-    // the contacts whose first name, surname, address or company holds `search` in any case
-    // (compared lower-cased by Unicode's rules); an empty search keeps them all.
-    static QList<ContactModel> contactsByFolder(DbConnection &db, qint64 folderId, const QString &search = {});
-    static QList<ContactModel> allContacts(DbConnection &db, const QString &search = {});
+    // The screen's listing read through a given connection (a worker thread's own): its ids
+    // only, in one pass; its contacts in order (all of them, or the selected ones only).
+    // Ties under the sort keep the list's order, in both directions.
+    static ContactIdList listedIds(DbConnection &db, const ContactListQuery &query);
+    static QList<ContactModel> listedContacts(DbConnection &db, const ContactListQuery &query, bool selectedOnly = false);
+    // The listed contacts not selected yet whose address, in emailKey form, is in `keys`.
+    static QList<qint64> listedUnselectedWithAddressIn(DbConnection &db, const ContactListQuery &query,
+                                                       const QSet<QString> &keys);
+    // The contacts with these ids in the order given; ids with no row are left out.
+    static QList<ContactModel> contactsByIds(DbConnection &db, const QList<qint64> &ids);
     FolderContactCounts getContactsCountByFolder();
 
     // --- Single contacts
     qint64 insertContact(const ContactModel &contact);
     // Writes every column but the GUID, which never changes after the insert.
     int updateContact(const ContactModel &contact);
+    // 1 when the mark changed, 0 when it already was so or there is no such contact.
     int updateContactSelection(qint64 contactId, bool selected);
     // Deletes a contact already in the trash, trashes any other; 0 for an unknown id.
     int trashOrDeleteContact(qint64 contactId);
@@ -112,8 +141,10 @@ public:
     // Drops that "20", repairBatchSize contacts per transaction, yielding between batches.
     QCoro::Task<int> fixContactsStartingWith20Letter(FolderId folderId);
 
-private:
+    // The connection the operations above use (the interface thread's).
     DbConnection &db() { return m_helper.database(); }
+
+private:
     int restoreWhere(DbConnection &db, const DbStatementText &condition);
     static qint64 ensureRestoredFolder(DbConnection &db);
 
