@@ -148,15 +148,24 @@ int main(int argc, char **argv)
         QTest::qWaitForWindowExposed(built.get());
     });
     ContactsView &view = *built;
+    // A long list is read on a worker: until it is published the screen answers and shows its spinner.
+    const auto settle = [&] {
+        QTest::qWaitFor([&] { return !scope.read(contactsProvider).isReading(); }, 30000);
+    };
+    const Timing firstRows = timed([&] {
+        settle();
+        view.grid()->viewport()->repaint();
+    });
     std::printf("screen built with no folder chosen (200,000 contacts) until shown: %.1f ms, cpu %.1f ms (limit 1000 for the "
-                "whole start)\n",
-                startUp.wall, startUp.cpu);
+                "whole start); its rows painted %.1f ms later, cpu %.1f ms\n",
+                startUp.wall, startUp.cpu, firstRows.wall, firstRows.cpu);
 
     // Opening a folder until the first rows are painted; alternating folders so each is a change.
     Medians opens;
     for (int round = 0; round < 6; ++round) {
         opens.add(timed([&] {
             scope.read(navigationProvider).selectFolder(folders.at(round % 2));
+            settle();
             view.grid()->viewport()->repaint();
         }));
     }
@@ -170,9 +179,11 @@ int main(int argc, char **argv)
     for (int round = 0; round < 3; ++round) {
         alls.add(timed([&] {
             scope.read(navigationProvider).selectFolder(std::nullopt);
+            settle();
             view.grid()->viewport()->repaint();
         }));
         scope.read(navigationProvider).selectFolder(folders.first());
+        settle();
     }
     std::printf("all contacts (200,000) until painted: median %.1f ms, cpu %.1f ms (limit 600)\n", alls.wallMedian(),
                 alls.cpuMedian());
@@ -183,8 +194,7 @@ int main(int argc, char **argv)
         QSignalSpy reset(view.gridModel(), &QAbstractItemModel::modelReset);
         sorts.add(timed([&] {
             view.toggleSort(QStringLiteral("cognome"));
-            if (reset.isEmpty())
-                reset.wait(10000);
+            settle();
             view.grid()->viewport()->repaint();
         }));
     }
@@ -198,10 +208,12 @@ int main(int argc, char **argv)
     for (int round = 0; round < 4; ++round) {
         searches.add(timed([&] {
             scope.read(contactsProvider).setSearchQuery(round % 2 ? QStringLiteral("nome12") : QStringLiteral("cognome4"));
+            settle();
             view.grid()->viewport()->repaint();
         }));
     }
     scope.read(contactsProvider).setSearchQuery(QString());
+    settle();
     std::printf("search after the pause until painted: median %.1f ms, cpu %.1f ms (limit 200)\n", searches.wallMedian(),
                 searches.cpuMedian());
 

@@ -22,10 +22,10 @@ ContactsNotifier::ContactsNotifier(ProviderScope &scope)
             if (folder == m_followedFolderId)
                 return;
             m_followedFolderId = folder;
-            refreshContacts();
+            reload();
         },
         false);
-    refreshContacts();
+    reload();
 }
 
 FolderId ContactsNotifier::selectedFolderId() const
@@ -83,6 +83,23 @@ void ContactsNotifier::refreshContacts()
     }
 }
 
+void ContactsNotifier::reload()
+{
+    bool isLong = false;
+    try {
+        isLong = ContactDao::scopeSize(m_dao.db(), listQuery()) > readAtOnceUpTo;
+    } catch (...) {
+        // The read itself meets the failure and shows it.
+    }
+    if (!isLong) {
+        refreshContacts();
+        return;
+    }
+    // Nobody awaits it: the read keeps every failure in the list's state.
+    QCoro::Task<> reading = refreshContactsInBackground();
+    Q_UNUSED(reading);
+}
+
 QCoro::Task<> ContactsNotifier::refreshContactsInBackground()
 {
     const std::optional<QString> path = DbHelper::instance().getDatabasePath();
@@ -91,6 +108,7 @@ QCoro::Task<> ContactsNotifier::refreshContactsInBackground()
         co_return;
     }
     const quint64 generation = ++m_generation;
+    m_readingGeneration = generation;
     if (!state().hasValue())
         setState(AsyncValue<ContactListing>::loading());
     QPointer<ContactsNotifier> self(this);
@@ -110,6 +128,7 @@ QCoro::Task<> ContactsNotifier::refreshContactsInBackground()
     }
     if (!current())
         co_return;
+    m_readingGeneration = 0;
     if (list)
         publish(std::move(*list));
     else
@@ -122,7 +141,7 @@ void ContactsNotifier::setSort(const std::optional<QString> &key, bool ascending
         return;
     m_sortKey = key;
     m_sortAscending = ascending;
-    refreshContacts();
+    reload();
 }
 
 template<typename T>
@@ -153,7 +172,7 @@ std::optional<ContactModel> ContactsNotifier::contactById(qint64 id)
 void ContactsNotifier::setSearchQuery(const QString &text)
 {
     m_searchQuery = text.trimmed();
-    refreshContacts();
+    reload();
 }
 
 void ContactsNotifier::setSearchAllFolders(bool all)
@@ -161,7 +180,7 @@ void ContactsNotifier::setSearchAllFolders(bool all)
     if (all == m_searchAllFolders)
         return;
     m_searchAllFolders = all;
-    refreshContacts();
+    reload();
 }
 
 bool ContactsNotifier::writeThenRefresh(const char *operation, const std::function<void()> &write)

@@ -48,6 +48,11 @@ public:
     // (a large folder, all contacts, after an import) never holds the window. Without a
     // database file it reads on the spot.
     QCoro::Task<> refreshContactsInBackground();
+    // Whether the latest reload is still being read on a worker.
+    bool isReading() const { return m_readingGeneration == m_generation; }
+    // A change of folder, search or sort reads lists longer than this on a worker: shorter ones
+    // are read at once, so the screen never shows the previous list for a moment.
+    static constexpr int readAtOnceUpTo = 5000;
     // Kept trimmed; blanks only mean no search.
     void setSearchQuery(const QString &text);
     void setSearchAllFolders(bool all);
@@ -94,6 +99,8 @@ public:
 
 private:
     FolderId selectedFolderId() const;
+    // After a change of what is listed: at once or on a worker, by the length of the list.
+    void reload();
     void publish(ContactIdList list);
     // The shown list with some of its rows changed in the store (not its ids).
     void publishChangedRows(const std::function<void(ContactListing &)> &edit);
@@ -114,6 +121,8 @@ private:
     bool m_sortAscending = true;
     FolderId m_followedFolderId;
     quint64 m_generation = 0;
+    // The generation whose list a worker reads; none (0) when no read is on.
+    quint64 m_readingGeneration = 0;
     quint64 m_revision = 0;
 };
 

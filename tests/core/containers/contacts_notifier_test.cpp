@@ -6,6 +6,8 @@
 #include "core/providers/folders_notifier.h"
 #include "core/providers/navigation_notifier.h"
 
+#include <QTest>
+
 namespace {
 
 // Two folders and five contacts: one in each folder, one without a folder, one in the trash
@@ -266,6 +268,40 @@ TEST_F(ContactsTest, aBackgroundRefreshReadsTheListOnAWorkerAndYieldsToALaterRef
     QCoro::waitFor(contacts.refreshContactsInBackground());
     db().execute(QStringLiteral("ALTER TABLE CO01_AWAY RENAME TO CO01_CONTATTI"));
     EXPECT_TRUE(contacts.state().hasError());
+}
+
+TEST_F(ContactsTest, aLongListIsReadOnAWorkerAndASearchTypedMeanwhileIsWhatItShows)
+{
+    auto &contacts = scope.read(contactsProvider);
+    auto &navigation = scope.read(navigationProvider);
+    const qint64 big = addFolder(QStringLiteral("Grande"));
+    db().transaction([&](DbConnection &conn) {
+        for (int i = 0; i <= ContactsNotifier::readAtOnceUpTo; ++i)
+            conn.rawInsert(QStringLiteral("INSERT INTO CO01_CONTATTI (CO01_ID_CARTELLA_CA01, CO01_EMAIL, CO01_COGNOME) VALUES (?, ?, ?)"),
+                           {qlonglong(big), QStringLiteral("c%1@x.it").arg(i), QStringLiteral("Cognome%1").arg(i)});
+    });
+    QList<qsizetype> published;
+    QObject::connect(&contacts, &Notifier::changed, [&] {
+        if (const ContactListing *listing = contacts.state().value())
+            published.append(listing->ids.size());
+    });
+
+    // The folder is read on a worker: meanwhile the previous list stays.
+    navigation.selectFolder(big);
+    EXPECT_TRUE(contacts.isReading());
+    EXPECT_EQ(listed(), (QList<qint64>{mario, anna, luca}));
+    // A search typed before that read ends: the folder's whole list is never shown.
+    contacts.setSearchQuery(QStringLiteral("cognome4999"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !contacts.isReading(); }, 10000));
+    EXPECT_EQ(published, QList<qsizetype>{1});
+    ASSERT_EQ(contacts.listedContacts().size(), 1);
+    EXPECT_EQ(contacts.listedContacts().first().email, QStringLiteral("c4999@x.it"));
+
+    // A short list is read at once.
+    contacts.setSearchQuery(QString());
+    navigation.selectFolder(folderA);
+    EXPECT_FALSE(contacts.isReading());
+    EXPECT_EQ(listed(), QList<qint64>{mario});
 }
 
 TEST_F(ContactsTest, aFailedWriteIsReportedAndLeavesTheListAsItWas)

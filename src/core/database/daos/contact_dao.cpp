@@ -152,6 +152,11 @@ QList<qint64> ContactDao::listedUnselectedWithAddressIn(DbConnection &db, const 
     return ids;
 }
 
+int ContactDao::scopeSize(DbConnection &db, const ContactListQuery &query)
+{
+    return toInt(db.scalar(Sql{QStringLiteral("SELECT COUNT(*)")} + listedRows({.folderId = query.folderId})));
+}
+
 QList<ContactModel> ContactDao::contactsByIds(DbConnection &db, const QList<qint64> &ids)
 {
     QHash<qint64, ContactModel> byId;

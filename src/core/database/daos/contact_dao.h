@@ -71,6 +71,8 @@ public:
     // The listed contacts not selected yet whose address, in emailKey form, is in `keys`.
     static QList<qint64> listedUnselectedWithAddressIn(DbConnection &db, const ContactListQuery &query,
                                                        const QSet<QString> &keys);
+    // How many contacts the listing's folder (or all) holds before the search narrows it.
+    static int scopeSize(DbConnection &db, const ContactListQuery &query);
     // The contacts with these ids in the order given; ids with no row are left out.
     static QList<ContactModel> contactsByIds(DbConnection &db, const QList<qint64> &ids);
     FolderContactCounts getContactsCountByFolder();
