@@ -35,10 +35,10 @@ public:
     struct Store
     {
         // The rows of these ids, in their order (ids with no row left out).
-        std::function<QList<ContactModel>(const QList<qint64> &)> read;
+        std::function<QList<ContactModel>(const QList<qint64> &)> read = {};
         // Stores a changed contact; false when the store refused it.
-        std::function<bool(const ContactModel &)> update;
-        std::function<void(qint64, bool)> select;
+        std::function<bool(const ContactModel &)> update = {};
+        std::function<void(qint64, bool)> select = {};
     };
 
     explicit ContactGridModel(Store store, QObject *parent = nullptr);

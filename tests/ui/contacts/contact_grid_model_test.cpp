@@ -55,33 +55,35 @@ TEST_F(ContactGridModelTest, rowsAreReadAPageAtATimeAndAFewPagesAreKept)
 {
     const int rows = page * (ContactGridModel::pagesKept + 2) + 7;
     const ContactListing list = listing(rows, 1);
-    gone.insert(list.ids.at(page + 5));
+    const int boundary = 2 * page;
+    gone.insert(list.ids.at(boundary + 5));
     model.setListing(list);
     ASSERT_EQ(model.rowCount(), rows);
+    // The model tester has looked at the first rows: their page is held.
     reads.clear();
 
-    // Either side of the first page boundary: two reads, each of its own page's ids.
-    EXPECT_EQ(emailAt(page - 1), QStringLiteral("c%1@x.it").arg(list.ids.at(page - 1)));
-    EXPECT_EQ(emailAt(page), QStringLiteral("c%1@x.it").arg(list.ids.at(page)));
+    // Either side of a page boundary: two reads, each of its own page's ids.
+    EXPECT_EQ(emailAt(boundary - 1), QStringLiteral("c%1@x.it").arg(list.ids.at(boundary - 1)));
+    EXPECT_EQ(emailAt(boundary), QStringLiteral("c%1@x.it").arg(list.ids.at(boundary)));
     ASSERT_EQ(reads.size(), 2);
-    EXPECT_EQ(reads.at(0), list.ids.mid(0, page));
-    EXPECT_EQ(reads.at(1), list.ids.mid(page, page));
+    EXPECT_EQ(reads.at(0), list.ids.mid(boundary - page, page));
+    EXPECT_EQ(reads.at(1), list.ids.mid(boundary, page));
     // A contact deleted meanwhile is an empty row that keeps its id, and the rows after it
     // keep their own contacts.
-    EXPECT_EQ(emailAt(page + 5), QString());
-    EXPECT_EQ(model.index(page + 5, 1).data(ContactGridModel::idRole).toLongLong(), list.ids.at(page + 5));
-    EXPECT_EQ(emailAt(page + 6), QStringLiteral("c%1@x.it").arg(list.ids.at(page + 6)));
+    EXPECT_EQ(emailAt(boundary + 5), QString());
+    EXPECT_EQ(model.index(boundary + 5, 1).data(ContactGridModel::idRole).toLongLong(), list.ids.at(boundary + 5));
+    EXPECT_EQ(emailAt(boundary + 6), QStringLiteral("c%1@x.it").arg(list.ids.at(boundary + 6)));
     // The last page is short.
     EXPECT_EQ(emailAt(rows - 1), QStringLiteral("c%1@x.it").arg(list.ids.last()));
-    EXPECT_EQ(reads.last().size(), 7);
     EXPECT_EQ(reads.size(), 3);
+    EXPECT_EQ(reads.last().size(), 7);
 
-    // Held pages are not read again; once enough others were read, the pages used least
-    // recently (the second and the last, not the first, used since) go and are read again when
-    // they are shown.
+    // Held pages are not read again. Once enough others were read, the pages used least
+    // recently go (the two around the boundary, not the first, used since) and are read again
+    // when they are shown.
     EXPECT_EQ(emailAt(0), QStringLiteral("c%1@x.it").arg(list.ids.at(0)));
     EXPECT_EQ(reads.size(), 3);
-    for (int p = 2; p <= ContactGridModel::pagesKept; ++p)
+    for (int p = 3; p <= ContactGridModel::pagesKept; ++p)
         (void)emailAt(p * page);
     const qsizetype before = reads.size();
     (void)emailAt(0);
