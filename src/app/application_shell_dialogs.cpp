@@ -1,13 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/application_shell_dialogs.h"
 
-#include "app/image_editor_action.h"
-#include "app/message_tools.h"
-
 #include "core/accounts/account_checks.h"
 #include "core/constants/app_constants.h"
 #include "core/l10n/i18n.h"
-#include "core/message_tools/message_tool_services.h"
 #include "core/providers/contacts_notifier.h"
 #include "core/providers/folders_notifier.h"
 #include "core/providers/integrations_notifier.h"
@@ -78,18 +74,6 @@ QCoro::Task<> ApplicationShellDialogs::open(ShellEntry entry, QWidget *parent)
         co_return;
     case ShellEntry::about:
         co_await AboutAppDialog::show(window);
-        co_return;
-    case ShellEntry::imageEditor:
-        co_await editPictureFile(window);
-        co_return;
-    case ShellEntry::aiImproveText:
-        co_await assistText(AiActions::improve, m_scope, window);
-        co_return;
-    case ShellEntry::aiShortenText:
-        co_await assistText(AiActions::shorten, m_scope, window);
-        co_return;
-    case ShellEntry::aiTextVariants:
-        co_await assistText(AiActions::variants, m_scope, window);
         co_return;
     }
 }

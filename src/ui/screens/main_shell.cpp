@@ -8,7 +8,6 @@
 #include "ui/contacts/contacts_view.h"
 #include "ui/designer/block_builder_view.h"
 #include "ui/sidebar/sidebar_widget.h"
-#include "ui/screens/screen_placeholders.h"
 #include "ui/screens/shell_context.h"
 #include "ui/screens/shell_dialogs.h"
 #include "ui/widgets/resizer_handle.h"
@@ -46,8 +45,7 @@ MainShell::MainShell(ProviderScope &scope, ShellContext &context, QWidget *paren
     m_screens->insertWidget(screenIndex(AppView::contacts),
                             new ContactsView(scope, ContactsView::standardTools(scope), m_screens));
     m_screens->insertWidget(screenIndex(AppView::campaigns), CampaignsView::create(scope, context.scheduler, context.prompts, m_screens));
-    m_screens->insertWidget(screenIndex(AppView::messageBuilder),
-                            new DesignerScreenFrame(BlockBuilderView::create(scope), context.dialogs, m_screens));
+    m_screens->insertWidget(screenIndex(AppView::messageBuilder), BlockBuilderView::create(scope, m_screens));
 
     auto *column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);

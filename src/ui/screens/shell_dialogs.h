@@ -20,12 +20,6 @@ enum class ShellEntry {
     exportContacts,
     videoGuides,
     about,
-    // The message tools that the designer's block editors will open, reachable from the
-    // designer's screen until those editors exist.
-    imageEditor,
-    aiImproveText,
-    aiShortenText,
-    aiTextVariants,
 };
 
 // The windows the shell opens. The application's opens the real ones over the main window;

@@ -11,7 +11,6 @@
 #include "ui/designer/block_builder_view.h"
 #include "ui/designer/designer_toolbar.h"
 #include "ui/screens/main_shell.h"
-#include "ui/screens/screen_placeholders.h"
 #include "ui/widgets/toolbar_user_avatar.h"
 #include "ui/widgets/toolbar_widget.h"
 
@@ -79,7 +78,6 @@ TEST_F(ApplicationShellDialogsTest, everyEntryOfTheToolbarAndTheScreensOpensItsW
         {entry("toolbarEntry", ShellEntry::subscriptions), "subscriptionSettingsDialog"},
         {entry("toolbarEntry", ShellEntry::importContacts), "importSourceSelectorDialog"},
         {entry("toolbarEntry", ShellEntry::exportContacts), "exportContactsDialog"},
-        {entry("screenTool", ShellEntry::imageEditor), "QFileDialog"},
         // The screens the shell hosts open their own windows over the main window.
         {QStringLiteral("newContactButton"), "contactEditDialog"},
         {designerCommand(DesignerToolbar::Command::chooseTemplate), "templatePickerDialog"},
@@ -100,9 +98,8 @@ TEST_F(ApplicationShellDialogsTest, theScreenAreaHostsTheContactsCampaignsAndDes
     auto *contacts = qobject_cast<ContactsView *>(screens->widget(MainShell::screenIndex(AppView::contacts)));
     ASSERT_NE(contacts, nullptr);
     EXPECT_NE(qobject_cast<CampaignsView *>(screens->widget(MainShell::screenIndex(AppView::campaigns))), nullptr);
-    auto *frame = qobject_cast<DesignerScreenFrame *>(screens->widget(MainShell::screenIndex(AppView::messageBuilder)));
-    ASSERT_NE(frame, nullptr);
-    EXPECT_NE(qobject_cast<BlockBuilderView *>(frame->designer()), nullptr);
+    auto *designer = qobject_cast<BlockBuilderView *>(screens->widget(MainShell::screenIndex(AppView::messageBuilder)));
+    ASSERT_NE(designer, nullptr);
 
     // The contacts screen follows the sidebar's folder: its title names the folder selected.
     NavigationNotifier &navigation = scope.read(navigationProvider);
@@ -116,20 +113,8 @@ TEST_F(ApplicationShellDialogsTest, theScreenAreaHostsTheContactsCampaignsAndDes
 
     // Navigating to the designer shows it.
     navigation.navigateTo(AppView::messageBuilder);
-    EXPECT_EQ(screens->currentWidget(), frame);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return frame->designer()->isVisible(); }));
-}
-
-TEST_F(ApplicationShellDialogsTest, theTextAssistantsMenuOffersItsThreeActionsOnASavedMessage)
-{
-    for (const ShellEntry entry : {ShellEntry::aiImproveText, ShellEntry::aiShortenText, ShellEntry::aiTextVariants}) {
-        const QString name = QStringLiteral("screenTool%1").arg(int(entry));
-        auto *action = shell->findChild<QAction *>(name);
-        ASSERT_NE(action, nullptr) << name.toStdString();
-        EXPECT_NE(qobject_cast<QMenu *>(action->parent()), nullptr) << "an entry of the tool's menu";
-        EXPECT_TRUE(action->isEnabled());
-        EXPECT_EQ(openedBy([action] { action->trigger(); }), QStringLiteral("openMessageDialog")) << name.toStdString();
-    }
+    EXPECT_EQ(screens->currentWidget(), designer);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return designer->isVisible(); }));
 }
 
 TEST_F(ApplicationShellDialogsTest, theUserMenuOpensTheProfileTheSettingsAndTheAboutBox)
