@@ -58,6 +58,17 @@ HttpPeer::HttpPeer()
                                      });
             return;
         }
+        if (reply.chunked) {
+            res.set_chunked_content_provider(reply.contentType, [body = reply.body](size_t offset, httplib::DataSink &sink) {
+                const size_t chunk = std::min<size_t>(16 * 1024, body.size() - offset);
+                if (chunk > 0)
+                    sink.write(body.data() + offset, chunk);
+                if (offset + chunk >= body.size())
+                    sink.done();
+                return true;
+            });
+            return;
+        }
         res.set_content(reply.body, reply.contentType.c_str());
     };
     const std::string any = R"(.*)";

@@ -48,6 +48,8 @@ public:
         std::vector<std::pair<std::string, std::string>> headers = {}; // further answer headers
         // Announce the whole body but send only its first half, then drop the connection.
         bool cutShort = false;
+        // Send the body in chunks without announcing its length.
+        bool chunked = false;
     };
 
     using Handler = std::function<Reply(const Recorded &)>;

@@ -179,3 +179,43 @@ TEST(HttpClient, multipartFieldsAndFilesReachTheServer)
     EXPECT_EQ(recorded.parts[1].contentType, "image/png");
     EXPECT_EQ(recorded.parts[1].content, "PNGDATA");
 }
+
+TEST(HttpClient, anAnswerOverItsSizeCapIsAbandonedWhetherItsLengthIsAnnouncedOrNot)
+{
+    constexpr qint64 cap = 64 * 1024;
+    struct Case
+    {
+        const char *name;
+        qint64 size;
+        bool chunked;
+        HttpResponse::Failure failure;
+    };
+    const Case cases[] = {
+        {"announced, exactly the cap", cap, false, HttpResponse::Failure::None},
+        {"announced, one byte over", cap + 1, false, HttpResponse::Failure::TooLarge},
+        {"not announced, exactly the cap", cap, true, HttpResponse::Failure::None},
+        {"not announced, far over", 20 * cap, true, HttpResponse::Failure::TooLarge},
+    };
+    HttpPeer peer;
+    HttpClient client;
+    for (const Case &row : cases) {
+        peer.setHandler([&row](const HttpPeer::Recorded &) {
+            HttpPeer::Reply reply{200, std::string(size_t(row.size), 'x'), "image/png"};
+            reply.chunked = row.chunked;
+            return reply;
+        });
+        HttpRequest request = HttpRequest::get(peer.url("/picture.png?sig=SECRET"));
+        request.maxBodyBytes = cap;
+
+        const HttpResponse response = run(client, request);
+
+        EXPECT_EQ(response.failure, row.failure) << row.name;
+        if (row.failure == HttpResponse::Failure::None) {
+            EXPECT_EQ(response.body.size(), row.size) << row.name;
+        } else {
+            EXPECT_TRUE(response.body.isEmpty()) << row.name << ": nothing of a refused answer is kept";
+            EXPECT_TRUE(response.errorText.contains(QStringLiteral("/picture.png"))) << row.name;
+            EXPECT_FALSE(response.errorText.contains(QStringLiteral("SECRET"))) << row.name;
+        }
+    }
+}
