@@ -4,7 +4,7 @@
 // floating editor), and of dragging a block across the list, each the event's handling plus a
 // full repaint of the canvas on screen; and the HTML and advice that the screen works out once
 // typing pauses; typing in place in a text block, making its selection longer, and writing it
-// back into the block.
+// back into the block; the card changing width.
 #include "bench_util.h"
 #include "core/designer/message_advice.h"
 #include "core/providers/builder_notifier.h"
@@ -150,6 +150,19 @@ int main(int argc, char **argv)
         typing.push_back(frame(canvas, [&] { builder.updateBlock(text, {{"content", content}}); }));
     }
     report("type one character into a property", typing);
+
+    // The card changing width, as each frame of its motion to a new width chip (or a window
+    // being resized in the full width) lays every block out at the new width.
+    view.viewState().chooseWidthMode(2);
+    QTest::qWait(2 * DesignerCanvas::cardMotionMs);
+    std::vector<double> widths;
+    const int areaWidth = area->viewport()->width();
+    for (int step = 1; step <= 60; ++step)
+        widths.push_back(frame(canvas, [&] { canvas.setAreaWidth(areaWidth - 4 * step); }));
+    canvas.setAreaWidth(areaWidth);
+    view.viewState().chooseWidthMode(0);
+    QTest::qWait(2 * DesignerCanvas::cardMotionMs);
+    report("card width changing (per frame)", widths);
 
     // A block dragged by its handle from the top of the list to its end.
     std::vector<double> drag;

@@ -106,6 +106,8 @@ BlockBuilderView::BlockBuilderView(ProviderScope &scope, DesignerDialogs &dialog
     m_scroll->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_scroll, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &value) { m_area->verticalScrollBar()->setValue(value.toInt()); });
+    m_reorderScroll.setInterval(16);
+    connect(&m_reorderScroll, &QTimer::timeout, this, &BlockBuilderView::scrollReorderDrag);
 
     connect(&m_builder, &Notifier::changed, this, &BlockBuilderView::onDocumentChanged);
     connect(m_view, &DesignerViewState::changed, this, &BlockBuilderView::onViewChanged);
@@ -137,6 +139,7 @@ BlockBuilderView::BlockBuilderView(ProviderScope &scope, DesignerDialogs &dialog
     connect(m_canvas, &DesignerCanvas::actionTriggered, this,
             [this](const QString &id, DesignerCanvas::Action action) { onCanvasAction(id, int(action)); });
     connect(m_canvas, &DesignerCanvas::reorderRequested, &m_builder, &BuilderNotifier::reorderBlocks);
+    connect(m_canvas, &DesignerCanvas::reorderDragged, this, &BlockBuilderView::followReorderDrag);
     connect(m_canvas, &DesignerCanvas::selectedFrameChanged, this, &BlockBuilderView::updateToolbarPosition);
     connect(m_area->verticalScrollBar(), &QScrollBar::valueChanged, this, &BlockBuilderView::updateToolbarPosition);
 
@@ -428,6 +431,36 @@ void BlockBuilderView::followGrowingBlock(const QRectF &previous, const QRectF &
     m_scroll->setStartValue(bar->value());
     m_scroll->setEndValue(target);
     m_scroll->start();
+}
+
+void BlockBuilderView::followReorderDrag(const QPointF &point)
+{
+    // A block dragged near the top or the bottom of the canvas area scrolls it, the faster the
+    // nearer the edge, so it can go anywhere in a message taller than the window.
+    constexpr int edge = 48;
+    m_reorderPoint = point;
+    const int y = m_canvas->mapTo(m_area->viewport(), point.toPoint()).y();
+    const int height = m_area->viewport()->height();
+    const int depth = y < edge ? y - edge : y > height - edge ? y - (height - edge) : 0;
+    m_reorderScrollStep = depth == 0 ? 0 : (depth < 0 ? -1 : 1) * std::max(1, std::min(std::abs(depth), edge) / 3);
+    if (m_reorderScrollStep == 0)
+        m_reorderScroll.stop();
+    else if (!m_reorderScroll.isActive())
+        m_reorderScroll.start();
+}
+
+void BlockBuilderView::scrollReorderDrag()
+{
+    if (!m_canvas->isReordering()) {
+        m_reorderScroll.stop();
+        return;
+    }
+    QScrollBar *bar = m_area->verticalScrollBar();
+    const int before = bar->value();
+    bar->setValue(before + m_reorderScrollStep);
+    // The pointer stays where it is on screen: over the canvas it moved by the scroll.
+    m_reorderPoint.ry() += bar->value() - before;
+    m_canvas->moveReorder(m_reorderPoint);
 }
 
 void BlockBuilderView::syncFloatingEditors()

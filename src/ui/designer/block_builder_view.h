@@ -97,6 +97,8 @@ private:
     void syncFloatingEditors();
     void placeFloatingEditors();
     void followGrowingBlock(const QRectF &previous, const QRectF &anchor);
+    void followReorderDrag(const QPointF &point);
+    void scrollReorderDrag();
     std::optional<QPointF> canvasPoint(const QPoint &globalPos) const;
 
     ProviderScope &m_scope;
@@ -115,6 +117,9 @@ private:
     QString m_dragKind;
     QTimer m_adviceTimer;
     QVariantAnimation *m_scroll;
+    QTimer m_reorderScroll;
+    int m_reorderScrollStep = 0;
+    QPointF m_reorderPoint;
     std::optional<QRectF> m_panelAnchor;
     BlockEditors *m_editors = nullptr;
     QPointer<FloatingEditorPanel> m_toolbarPanel;

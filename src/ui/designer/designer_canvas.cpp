@@ -15,6 +15,7 @@
 #include <QPainterPath>
 #include <QSet>
 #include <QToolTip>
+#include <QVariantAnimation>
 
 namespace {
 
@@ -51,10 +52,46 @@ DesignerCanvas::DesignerCanvas(BuilderNotifier &builder, DesignerViewState &view
     , m_builder(builder)
     , m_view(view)
     , m_renderer(renderer)
+    , m_cardMotion(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("designerCanvas"));
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    m_cardMotion->setDuration(cardMotionMs);
+    m_cardMotion->setStartValue(0.0);
+    m_cardMotion->setEndValue(1.0);
+    connect(m_cardMotion, &QVariantAnimation::valueChanged, this, [this](const QVariant &share) {
+        const double width = m_shown.width;
+        m_shown = CardLook::between(m_from, m_to, share.toDouble());
+        if (m_shown.width != width)
+            layoutCard();
+        else
+            update();
+    });
+}
+
+DesignerCanvas::CardLook DesignerCanvas::CardLook::between(const CardLook &from, const CardLook &to, double t)
+{
+    const auto mix = [t](double a, double b) { return a + (b - a) * t; };
+    const auto mixColour = [&mix](QRgb a, QRgb b) {
+        return qRgba(qRound(mix(qRed(a), qRed(b))), qRound(mix(qGreen(a), qGreen(b))), qRound(mix(qBlue(a), qBlue(b))),
+                     qRound(mix(qAlpha(a), qAlpha(b))));
+    };
+    if (t >= 1)
+        return to;
+    return CardLook{mix(from.width, to.width),
+                    mixColour(from.background, to.background),
+                    mixColour(from.border, to.border),
+                    mixColour(from.shadow, to.shadow),
+                    mix(from.radius, to.radius),
+                    mix(from.shadowDepth, to.shadowDepth)};
+}
+
+DesignerCanvas::CardLook DesignerCanvas::chosenLook() const
+{
+    const DesignerPageProps &page = m_view.page;
+    return CardLook{m_view.canvasWidth(m_areaWidth), page.containerBgColor, page.containerBorderColor,
+                    page.containerShadowColor, std::max(0.0, page.containerBorderRadius), page.containerShadowDepth};
 }
 
 void DesignerCanvas::setAreaWidth(int width)
@@ -62,20 +99,41 @@ void DesignerCanvas::setAreaWidth(int width)
     if (width == m_areaWidth)
         return;
     m_areaWidth = width;
-    relayout();
+    // A resized window (the full width follows it) takes the new card at once.
+    relayoutCard(false);
 }
 
 void DesignerCanvas::relayout()
 {
+    // A width or look the user chose moves there; a canvas not on screen takes it at once.
+    relayoutCard(isVisible());
+}
+
+void DesignerCanvas::relayoutCard(bool move)
+{
+    const CardLook chosen = chosenLook();
+    if (chosen != m_to) {
+        m_cardMotion->stop();
+        m_from = m_shown;
+        m_to = chosen;
+        if (move)
+            m_cardMotion->start();
+        else
+            m_shown = chosen;
+    }
+    layoutCard();
+}
+
+void DesignerCanvas::layoutCard()
+{
     const QList<MailBlock> &blocks = m_builder.state().blocks;
-    m_cardWidth = m_view.canvasWidth(m_areaWidth);
     std::optional<int> gap;
     if (m_dropTarget.kind == CanvasDropTarget::Kind::before)
         gap = m_dropTarget.index;
-    m_layout = CanvasLayout::build(blocks, m_cardWidth, m_view.isMobilePreview, m_renderer, gap);
+    m_layout = CanvasLayout::build(blocks, m_shown.width, m_view.isMobilePreview, m_renderer, gap);
 
     const double padding = std::max(0.0, m_view.page.pagePadding);
-    setMinimumSize(int(std::ceil(m_cardWidth + 2 * padding)),
+    setMinimumSize(int(std::ceil(m_shown.width + 2 * padding)),
                    int(std::ceil(2 * padding + m_layout.height + freeSpaceBelow)));
     const QRectF selected = m_view.selectedBlockId ? blockRect(*m_view.selectedBlockId) : QRectF();
     if (selected != m_selectedFrame) {
@@ -88,8 +146,8 @@ void DesignerCanvas::relayout()
 QRectF DesignerCanvas::cardRect() const
 {
     const double padding = std::max(0.0, m_view.page.pagePadding);
-    const double x = std::max(padding, (width() - m_cardWidth) / 2);
-    return QRectF(x, padding, m_cardWidth, m_layout.height);
+    const double x = std::max(padding, (width() - m_shown.width) / 2);
+    return QRectF(x, padding, m_shown.width, m_layout.height);
 }
 
 QRectF DesignerCanvas::blockRect(const QString &id) const
@@ -122,6 +180,15 @@ QList<std::pair<DesignerCanvas::Action, QRectF>> DesignerCanvas::actionButtons(c
         x += stripButton;
     }
     return out;
+}
+
+QRectF DesignerCanvas::actionStripRect(const QString &id) const
+{
+    const auto buttons = actionButtons(id);
+    if (buttons.isEmpty())
+        return {};
+    return buttons.front().second.united(buttons.back().second).adjusted(-stripPadding, -stripPadding, stripPadding,
+                                                                          stripPadding);
 }
 
 bool DesignerCanvas::showsStrip(const CanvasItem &item) const
@@ -177,9 +244,9 @@ void DesignerCanvas::paintEvent(QPaintEvent *event)
     paintCard(painter, card);
 
     painter.save();
-    if (m_view.page.containerBorderRadius > 0) {
+    if (m_shown.radius > 0) {
         QPainterPath clip;
-        clip.addRoundedRect(card, m_view.page.containerBorderRadius, m_view.page.containerBorderRadius);
+        clip.addRoundedRect(card, m_shown.radius, m_shown.radius);
         painter.setClipPath(clip);
     }
     if (m_layout.items.isEmpty())
@@ -224,31 +291,31 @@ void DesignerCanvas::paintEvent(QPaintEvent *event)
 
 void DesignerCanvas::paintCard(QPainter &painter, const QRectF &card)
 {
-    const DesignerPageProps &page = m_view.page;
-    const double radius = std::max(0.0, page.containerBorderRadius);
+    const CardLook &look = m_shown;
+    const double radius = look.radius;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    if (page.containerShadowDepth > 0 && !DesignerPageProps::isTransparent(page.containerShadowColor)) {
+    if (look.shadowDepth > 0 && !DesignerPageProps::isTransparent(look.shadow)) {
         // A blur approximated by rings of falling strength, the whole at 18 % of the colour.
-        const double depth = page.containerShadowDepth;
+        const double depth = look.shadowDepth;
         const QRectF shadow = card.translated(0, 0.4 * depth);
         const int rings = 8;
         painter.setPen(Qt::NoPen);
         for (int ring = rings; ring >= 1; --ring) {
             const double spread = depth * ring / rings / 2;
-            painter.setBrush(withAlpha(page.containerShadowColor, 0.18 / rings * 1.6));
+            painter.setBrush(withAlpha(look.shadow, 0.18 / rings * 1.6));
             painter.drawRoundedRect(shadow.adjusted(-spread, -spread, spread, spread), radius + spread, radius + spread);
         }
     }
-    if (!DesignerPageProps::isTransparent(page.containerBgColor)) {
+    if (!DesignerPageProps::isTransparent(look.background)) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor::fromRgba(page.containerBgColor));
+        painter.setBrush(QColor::fromRgba(look.background));
         painter.drawRoundedRect(card, radius, radius);
     }
     const bool dropOnCard = m_dropTarget.kind == CanvasDropTarget::Kind::end;
-    if (dropOnCard || !DesignerPageProps::isTransparent(page.containerBorderColor)) {
+    if (dropOnCard || !DesignerPageProps::isTransparent(look.border)) {
         const double width = dropOnCard ? 2 : 1;
-        painter.setPen(QPen(dropOnCard ? AppTheme::accentColor() : QColor::fromRgba(page.containerBorderColor), width));
+        painter.setPen(QPen(dropOnCard ? AppTheme::accentColor() : QColor::fromRgba(look.border), width));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(card.adjusted(width / 2, width / 2, -width / 2, -width / 2), radius, radius);
     }
@@ -308,8 +375,7 @@ void DesignerCanvas::paintActionStrip(QPainter &painter, const CanvasItem &item)
     if (buttons.isEmpty())
         return;
     const bool selected = m_view.selectedBlockId == item.block.id();
-    const QRectF strip = buttons.front().second.united(buttons.back().second).adjusted(-stripPadding, -stripPadding,
-                                                                                        stripPadding, stripPadding);
+    const QRectF strip = actionStripRect(item.block.id());
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
@@ -393,12 +459,20 @@ void DesignerCanvas::mouseMoveEvent(QMouseEvent *event)
 {
     const QPointF point = event->position();
     if (m_reorder) {
-        m_reorder->pointer = point;
-        m_reorder->insertion = m_layout.insertionIndexAt(toCard(point).y());
-        update();
+        moveReorder(point);
+        Q_EMIT reorderDragged(point);
         return;
     }
     updateHover(point);
+}
+
+void DesignerCanvas::moveReorder(const QPointF &point)
+{
+    if (!m_reorder)
+        return;
+    m_reorder->pointer = point;
+    m_reorder->insertion = m_layout.insertionIndexAt(toCard(point).y());
+    update();
 }
 
 void DesignerCanvas::mouseReleaseEvent(QMouseEvent *event)

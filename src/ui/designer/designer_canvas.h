@@ -3,6 +3,7 @@
 
 #include "ui/designer/canvas_layout.h"
 
+#include <QRgb>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -10,6 +11,7 @@
 class BlockRenderer;
 class BuilderNotifier;
 class DesignerViewState;
+class QVariantAnimation;
 
 // The message drawn as the e-mail will look, inside its card: blocks, column slots, the
 // selection, hover outlines and action strips, drop highlights and the reorder drag. Painted
@@ -23,6 +25,22 @@ public:
     enum class Action { edit, remove, split, drag };
 
     static constexpr double freeSpaceBelow = 120;
+    static constexpr int cardMotionMs = 200;
+
+    // The card's width and look as drawn.
+    struct CardLook
+    {
+        double width = 600;
+        QRgb background = 0;
+        QRgb border = 0;
+        QRgb shadow = 0;
+        double radius = 0;
+        double shadowDepth = 0;
+
+        bool operator==(const CardLook &) const = default;
+        // The look a share `t` (0..1) of the way from `from` to `to`.
+        static CardLook between(const CardLook &from, const CardLook &to, double t);
+    };
 
     DesignerCanvas(BuilderNotifier &builder, DesignerViewState &view, BlockRenderer &renderer,
                    QWidget *parent = nullptr);
@@ -30,7 +48,9 @@ public:
     // The area's width that the card is measured against (the scroll area's viewport).
     void setAreaWidth(int width);
     // Lays the document out again (after any change of the document, the view or a picture).
+    // A new card width or look chosen by the user is reached over `cardMotionMs`.
     void relayout();
+    const CardLook &cardLook() const { return m_shown; }
 
     const CanvasLayout &layout() const { return m_layout; }
     QRectF cardRect() const;
@@ -38,6 +58,8 @@ public:
     QRectF blockRect(const QString &id) const;
     // The strip's buttons over a block's frame, in the canvas' coordinates.
     QList<std::pair<Action, QRectF>> actionButtons(const QString &id) const;
+    // The strip around them; empty when the block is not shown.
+    QRectF actionStripRect(const QString &id) const;
 
     // A new block dragged from the elements panel, at a point of the canvas (nothing: it left).
     void newBlockDragMoved(std::optional<QPointF> point);
@@ -45,6 +67,8 @@ public:
     CanvasDropTarget newBlockDropped(std::optional<QPointF> point);
     const CanvasDropTarget &dropTarget() const { return m_dropTarget; }
     bool isReordering() const { return m_reorder.has_value(); }
+    // The reorder drag's pointer is now at `point` (the canvas scrolled under a still pointer).
+    void moveReorder(const QPointF &point);
 
     QSize sizeHint() const override;
 
@@ -54,6 +78,8 @@ Q_SIGNALS:
     void backgroundTapped();
     void actionTriggered(const QString &id, DesignerCanvas::Action action);
     void reorderRequested(int oldIndex, int newIndex);
+    // The pointer moved during a reorder drag (canvas coordinates).
+    void reorderDragged(const QPointF &point);
     // The frame of the selected block moved or changed size (canvas coordinates).
     void selectedFrameChanged();
 
@@ -77,6 +103,9 @@ private:
     };
 
     QPointF toCard(const QPointF &point) const { return point - cardRect().topLeft(); }
+    CardLook chosenLook() const;
+    void relayoutCard(bool move);
+    void layoutCard();
     std::optional<std::pair<QString, Action>> actionAt(const QPointF &point) const;
     void updateHover(const QPointF &point);
     void paintCard(QPainter &painter, const QRectF &card);
@@ -92,7 +121,10 @@ private:
     BlockRenderer &m_renderer;
     CanvasLayout m_layout;
     int m_areaWidth = 600;
-    double m_cardWidth = 600;
+    CardLook m_shown;           // as drawn now
+    CardLook m_from;            // where the running motion started
+    CardLook m_to;              // what the view state asks for
+    QVariantAnimation *m_cardMotion;
     QRectF m_selectedFrame;
     CanvasDropTarget m_dropTarget;
     bool m_newBlockOver = false;

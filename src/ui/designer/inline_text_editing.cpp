@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QRegion>
 #include <QScrollBar>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
@@ -47,7 +48,10 @@ InlineTextEdit::InlineTextEdit(QWidget *parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QTextEdit#inlineTextEditor { background: transparent; border: none; color: #000000; }"));
+    // The application's look gives text fields a border and an inner padding, focused or not:
+    // here the text must sit exactly where the canvas draws it.
+    setStyleSheet(QStringLiteral("QTextEdit#inlineTextEditor, QTextEdit#inlineTextEditor:focus"
+                                 " { background: transparent; border: none; padding: 0; margin: 0; color: #000000; }"));
     viewport()->setCursor(Qt::IBeamCursor);
     setInputMethodHints(Qt::ImhNone);
 }
@@ -159,6 +163,12 @@ void InlineTextEditing::fill(QTextDocument &document, const MailBlock &block)
             document.clear(); // not a document: it is rebuilt from the HTML below
         }
     };
+    // Lines typed into an empty editor take the look the canvas draws them with (line height,
+    // no margins) like loaded ones: the block keeps its height when the text is written back.
+    const auto plainOps = [](const QString &text) {
+        return OrderedJson::array({OrderedJson{{"insert", Json::str(text + QLatin1Char('\n'))}}});
+    };
+    loadOps(plainOps(QString()));
     if (TextBlockPlaceholder::isTextBlockPlaceholder(block))
         return;
     std::optional<QString> deltaText;
@@ -185,7 +195,7 @@ void InlineTextEditing::fill(QTextDocument &document, const MailBlock &block)
     if (blank() && !html.trimmed().isEmpty()) {
         const QString text = QTextDocumentFragment::fromHtml(html).toPlainText().trimmed();
         if (!text.isEmpty())
-            document.setPlainText(text);
+            loadOps(plainOps(text));
     }
 }
 
@@ -305,4 +315,11 @@ void InlineTextEditing::placeEditor()
         return;
     const QRectF content = frame.marginsRemoved(BlockRenderer::contentInsets(*block));
     m_editor->setGeometry(content.toRect().adjusted(0, 0, 0, 2));
+    // The block's action strip lies over its top-right corner, above the text: the editor leaves
+    // that corner to the canvas, to the eye and to the pointer.
+    QRegion shown(m_editor->rect());
+    const QRectF strip = m_view.canvas()->actionStripRect(m_blockId);
+    if (!strip.isEmpty())
+        shown -= strip.translated(-QPointF(m_editor->pos())).toAlignedRect();
+    m_editor->setMask(shown);
 }

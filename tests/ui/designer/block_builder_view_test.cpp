@@ -188,11 +188,15 @@ TEST_F(BlockBuilderViewTest, widthChipsAndThePhonePreviewSetTheCardWidth)
     CanvasHeader *header = view->header();
     DesignerViewState &state = view->viewState();
     const double area = view->canvasArea()->viewport()->width();
+    const auto cardWidthBecomes = [this](double width) {
+        return QTest::qWaitFor([&] { return canvas().cardRect().width() == width; });
+    };
     QTest::mouseClick(header->widthChip(2), Qt::LeftButton);
     EXPECT_EQ(state.page.canvasWidthMode, 2);
-    EXPECT_DOUBLE_EQ(canvas().cardRect().width(), area - 40);
+    EXPECT_DOUBLE_EQ(canvas().cardRect().width(), 600) << "the card moves to its new width, it does not jump";
+    EXPECT_TRUE(cardWidthBecomes(area - 40)) << canvas().cardRect().width();
     QTest::mouseClick(header->phoneChip(), Qt::LeftButton);
-    EXPECT_DOUBLE_EQ(canvas().cardRect().width(), 375);
+    EXPECT_TRUE(cardWidthBecomes(375)) << canvas().cardRect().width();
     // The current width stays shown as chosen, and choosing it again changes nothing.
     EXPECT_TRUE(header->widthChip(2)->isChecked());
     QTest::mouseClick(header->widthChip(2), Qt::LeftButton);
@@ -202,8 +206,44 @@ TEST_F(BlockBuilderViewTest, widthChipsAndThePhonePreviewSetTheCardWidth)
     EXPECT_EQ(state.page.canvasWidthMode, 1);
     EXPECT_FALSE(state.isMobilePreview);
     EXPECT_TRUE(header->desktopChip()->isChecked());
-    EXPECT_DOUBLE_EQ(canvas().cardRect().width(), 650);
+    EXPECT_TRUE(cardWidthBecomes(650)) << canvas().cardRect().width();
     EXPECT_DOUBLE_EQ(DesignerViewState(builder()).canvasWidth(1000), 600);
+}
+
+// A message taller than the window: a block held near the area's bottom edge scrolls the canvas
+// under it until the end of the message shows and goes there when let go; near the top edge
+// the canvas scrolls back.
+TEST_F(BlockBuilderViewTest, aBlockDraggedToTheAreasEdgeScrollsTheCanvas)
+{
+    for (int i = 0; i < 24; ++i)
+        builder().insertBlock(BlockType::button);
+    QScrollBar *bar = view->canvasArea()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the message must not fit";
+    QWidget *viewport = view->canvasArea()->viewport();
+    const auto handleOf = [this](const QString &id) {
+        for (const auto &[action, rect] : canvas().actionButtons(id))
+            if (action == DesignerCanvas::Action::drag)
+                return rect.center().toPoint();
+        return QPoint();
+    };
+    // Held still at a height of the area: the canvas point under it changes as the canvas scrolls.
+    const auto dragTo = [&](const QString &id, int areaY, const std::function<bool()> &until) {
+        click(id);
+        const QPoint handle = handleOf(id);
+        QTest::mousePress(&canvas(), Qt::LeftButton, {}, handle);
+        QTest::mouseMove(&canvas(), canvas().mapFrom(viewport, QPoint(handle.x(), areaY)));
+        const bool reached = QTest::qWaitFor(until);
+        QTest::mouseRelease(&canvas(), Qt::LeftButton, {}, canvas().mapFrom(viewport, QPoint(handle.x(), areaY)));
+        return reached;
+    };
+
+    const QString first = topIds().first();
+    EXPECT_TRUE(dragTo(first, viewport->height() - 10, [&] { return bar->value() == bar->maximum(); })) << bar->value();
+    EXPECT_GE(topIds().indexOf(first), 22) << "dropped among the last blocks";
+
+    const QString back = topIds().at(20);
+    EXPECT_TRUE(dragTo(back, 5, [&] { return bar->value() == 0; })) << bar->value();
+    EXPECT_LE(topIds().indexOf(back), 1) << "dropped among the first blocks";
 }
 
 TEST_F(BlockBuilderViewTest, undoAndRedoAreEnabledByTheHistory)

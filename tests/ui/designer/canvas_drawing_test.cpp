@@ -158,7 +158,7 @@ TEST_F(CanvasDrawingTest, columnsStandSideBySideOrStackedOnThePhone)
     EXPECT_EQ(slots()[1].rect.left(), 318);
     EXPECT_EQ(frameOf(columns.id()).height(), 80 + 16); // the empty slot's box is the taller
     view->viewState().choosePhonePreview(true);
-    EXPECT_EQ(slots()[0].rect.width(), 375 - 16);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return slots()[0].rect.width() == 375 - 16; })) << slots()[0].rect.width();
     EXPECT_EQ(slots()[1].rect.top(), slots()[0].rect.bottom() + 8 + 20 + 8);
 }
 

@@ -258,12 +258,16 @@ TEST_F(DesignerActionsTest, pagePropertiesChangesShowAndAreStoredAtOnce)
                                               {"containerBorderColor", 0}, {"containerBorderRadius", 4.0},
                                               {"containerShadowColor", 0}, {"containerShadowDepth", 0.0},
                                               {"canvasWidthMode", 2}});
+    EXPECT_EQ(canvas().cardLook().radius, 12) << "the card's look moves to the new one, it does not jump";
     const DesignerViewState &state = view->viewState();
     EXPECT_EQ(state.page.pagePadding, 32);
     EXPECT_EQ(state.page.canvasWidthMode, 2);
     EXPECT_FALSE(state.isMobilePreview);
     EXPECT_EQ(Json::dump(builder().pageProps()), Json::dump(state.pagePropsMap()));
-    EXPECT_DOUBLE_EQ(canvas().cardRect().width(), view->canvasArea()->viewport()->width() - 64);
+    const double full = view->canvasArea()->viewport()->width() - 64;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return canvas().cardRect().width() == full; })) << canvas().cardRect().width();
+    EXPECT_EQ(canvas().cardLook().radius, 4);
+    EXPECT_EQ(canvas().cardLook().border, 0u) << "no border";
 }
 
 }

@@ -325,7 +325,7 @@ TEST_F(FloatingEditorsTest, theDesignPanelShowsStoredValuesAndWritesSubmittedNum
     EXPECT_TRUE(panel.centre()->removeButton()->isHidden());
 }
 
-TEST_F(FloatingEditorsTest, pagePropertiesReachTheCanvasAndTheEmailAtOnce)
+TEST_F(FloatingEditorsTest, pagePropertiesReachTheCanvasAndTheEmail)
 {
     add(BlockType::text);
     DesignerViewState &state = view->viewState();
@@ -336,10 +336,13 @@ TEST_F(FloatingEditorsTest, pagePropertiesReachTheCanvasAndTheEmailAtOnce)
     EXPECT_TRUE(builder().generateHtml(state.pagePropsMap()).contains(QStringLiteral("44px")));
     QTest::mouseClick(dialog.withoutCard(), Qt::LeftButton);
     EXPECT_EQ(state.page.canvasWidthMode, 2);
-    EXPECT_EQ(canvas().cardRect().width(), view->canvasArea()->viewport()->width() - 2 * 44);
+    const auto cardWidthBecomes = [this](double width) {
+        return QTest::qWaitFor([&] { return canvas().cardRect().width() == width; });
+    };
+    EXPECT_TRUE(cardWidthBecomes(view->canvasArea()->viewport()->width() - 2 * 44)) << canvas().cardRect().width();
     EXPECT_EQ(builder().pageProps()["containerBgColor"], 0);
     QTest::mouseClick(dialog.withCard(), Qt::LeftButton);
-    EXPECT_EQ(canvas().cardRect().width(), 600);
+    EXPECT_TRUE(cardWidthBecomes(600)) << canvas().cardRect().width();
     EXPECT_EQ(builder().pageProps()["containerBgColor"], std::int64_t(0xFFFEFEFE));
 }
 

@@ -7,10 +7,16 @@
 #include "ui/designer/block_editors.h"
 #include "ui/designer/designer_view_state.h"
 #include "ui/designer/inline_text_editing.h"
+#include "ui/designer/block_renderer.h"
+#include "ui/theme/app_theme.h"
 
+#include <QApplication>
+#include <QScopeGuard>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTextList>
 
 namespace {
@@ -157,8 +163,18 @@ TEST(InlineTextWriteBackTest, whatABlockOpensWith)
     EXPECT_EQ(shownText(textBlock({{"delta", Json::parse(R"([{"insert":"Array\n"}])")}, {"content", "<p>Array</p>"}})),
               QStringLiteral("Array\n"));
     // A placeholder opens empty.
-    EXPECT_EQ(shownText(textBlock({{"content", "<i>Digita qui il tuo testo...</i>"}, {"delta", R"([{"insert":"Digita\n"}])"}})),
-              QStringLiteral("\n"));
+    const MailBlock placeholder = textBlock({{"content", "<i>Digita qui il tuo testo...</i>"}, {"delta", R"([{"insert":"Digita\n"}])"}});
+    EXPECT_EQ(shownText(placeholder), QStringLiteral("\n"));
+
+    // Whatever it opens with, its lines have the canvas' line height, so the block does not
+    // change height when the text is written back.
+    for (const MailBlock &block : {placeholder, fromHtml}) {
+        auto opened = InlineTextEditing::makeDocument();
+        InlineTextEditing::fill(*opened, block);
+        const QTextBlockFormat line = opened->firstBlock().blockFormat();
+        EXPECT_EQ(line.lineHeightType(), QTextBlockFormat::ProportionalHeight) << shownText(block).toStdString();
+        EXPECT_EQ(line.lineHeight(), 140) << shownText(block).toStdString();
+    }
 }
 
 TEST(InlineTextWriteBackTest, emptyTextMakesThePlaceholderOnlyWhenItIsNotOneAlready)
@@ -252,6 +268,42 @@ TEST_F(InlineTextEditingTest, typedTextReachesTheBlockWhenAnotherBlockIsChosenAn
 
     // The e-mail carries the block's HTML as the converter wrote it.
     EXPECT_TRUE(builder().generateHtml(view->viewState().pagePropsMap()).contains(QStringLiteral("<p>Ciao a tutti</p>")));
+}
+
+// Under the application's look (text fields have a border and an inner padding), the editor's
+// text sits exactly where the canvas draws the block's text, the block grows with it instead of
+// the editor scrolling its first line away, and the action strip over the block's top-right
+// corner stays the canvas' to draw and to click.
+TEST_F(InlineTextEditingTest, theEditorSitsOnTheBlocksTextAndLeavesTheActionStripToTheCanvas)
+{
+    const QString previousSheet = qApp->styleSheet();
+    qApp->setStyleSheet(AppTheme::lightTheme().styleSheet());
+    const auto restore = qScopeGuard([&] { qApp->setStyleSheet(previousSheet); });
+    builder().insertBlock(BlockType::text);
+    const QString id = topIds().at(0);
+    edit(id);
+    InlineTextEdit *editor = text().editor();
+    QTest::keyClicks(editor, QStringLiteral("Una riga che va a capo e poi ancora a capo, ").repeated(8));
+
+    const auto block = DesignerViewState::findBlockById(builder().state().blocks, id);
+    const QRectF content = canvas().blockRect(id).marginsRemoved(BlockRenderer::contentInsets(*block));
+    EXPECT_EQ(editor->viewport()->mapTo(&canvas(), QPoint(0, 0)), content.topLeft().toPoint());
+    EXPECT_EQ(editor->viewport()->width(), editor->width());
+    const double textHeight = text().document()->size().height(); // lays every line out
+    EXPECT_GE(text().document()->firstBlock().layout()->lineCount(), 3) << "the text wraps";
+    EXPECT_GE(content.height(), textHeight);
+    EXPECT_EQ(editor->verticalScrollBar()->value(), 0) << "the first line scrolled out of the block";
+
+    for (const auto &[action, rect] : canvas().actionButtons(id))
+        EXPECT_EQ(canvas().childAt(rect.center().toPoint()), nullptr) << "strip button " << int(action);
+    EXPECT_EQ(canvas().childAt(content.center().toPoint()), editor->viewport());
+    QRectF close;
+    for (const auto &[action, rect] : canvas().actionButtons(id))
+        if (action == DesignerCanvas::Action::edit)
+            close = rect;
+    QTest::mouseClick(&canvas(), Qt::LeftButton, {}, close.center().toPoint());
+    EXPECT_FALSE(view->viewState().editingBlockId) << "the strip's edit toggle closed the editors";
+    EXPECT_TRUE(prop(id, "content").startsWith(QStringLiteral("<p>Una riga")));
 }
 
 TEST_F(InlineTextEditingTest, actionsThatReadTheMessageWriteTheTextBackFirst)
