@@ -436,17 +436,22 @@ void BlockBuilderView::followGrowingBlock(const QRectF &previous, const QRectF &
 void BlockBuilderView::followReorderDrag(const QPointF &point)
 {
     // A block dragged near the top or the bottom of the canvas area scrolls it, the faster the
-    // nearer the edge, so it can go anywhere in a message taller than the window.
+    // nearer the edge, so it can go anywhere in a message taller than the window. The speed is
+    // per second, not per tick: a busy machine scrolls as far, in fewer steps.
     constexpr int edge = 48;
+    constexpr double pixelsPerSecondAtTheEdge = 1200;
     m_reorderPoint = point;
     const int y = m_canvas->mapTo(m_area->viewport(), point.toPoint()).y();
     const int height = m_area->viewport()->height();
     const int depth = y < edge ? y - edge : y > height - edge ? y - (height - edge) : 0;
-    m_reorderScrollStep = depth == 0 ? 0 : (depth < 0 ? -1 : 1) * std::max(1, std::min(std::abs(depth), edge) / 3);
-    if (m_reorderScrollStep == 0)
+    m_reorderSpeed = std::clamp(depth, -edge, edge) * pixelsPerSecondAtTheEdge / edge;
+    if (depth == 0) {
         m_reorderScroll.stop();
-    else if (!m_reorderScroll.isActive())
+    } else if (!m_reorderScroll.isActive()) {
+        m_reorderClock.start();
+        m_reorderDistance = 0;
         m_reorderScroll.start();
+    }
 }
 
 void BlockBuilderView::scrollReorderDrag()
@@ -455,9 +460,13 @@ void BlockBuilderView::scrollReorderDrag()
         m_reorderScroll.stop();
         return;
     }
+    // A long stall (the window moved, a debugger) does not throw the canvas to its end.
+    m_reorderDistance += m_reorderSpeed * std::min(m_reorderClock.restart(), qint64(250)) / 1000.0;
+    const int step = int(m_reorderDistance);
+    m_reorderDistance -= step;
     QScrollBar *bar = m_area->verticalScrollBar();
     const int before = bar->value();
-    bar->setValue(before + m_reorderScrollStep);
+    bar->setValue(before + step);
     // The pointer stays where it is on screen: over the canvas it moved by the scroll.
     m_reorderPoint.ry() += bar->value() - before;
     m_canvas->moveReorder(m_reorderPoint);

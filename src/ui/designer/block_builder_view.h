@@ -8,6 +8,7 @@
 #include <QCoroTask>
 #include <QPointer>
 #include <QRectF>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 #include <memory>
@@ -118,7 +119,9 @@ private:
     QTimer m_adviceTimer;
     QVariantAnimation *m_scroll;
     QTimer m_reorderScroll;
-    int m_reorderScrollStep = 0;
+    QElapsedTimer m_reorderClock;
+    double m_reorderSpeed = 0;     // pixels per second, negative upwards
+    double m_reorderDistance = 0;  // scrolled but not yet a whole pixel
     QPointF m_reorderPoint;
     std::optional<QRectF> m_panelAnchor;
     BlockEditors *m_editors = nullptr;

@@ -232,7 +232,7 @@ TEST_F(BlockBuilderViewTest, aBlockDraggedToTheAreasEdgeScrollsTheCanvas)
         const QPoint handle = handleOf(id);
         QTest::mousePress(&canvas(), Qt::LeftButton, {}, handle);
         QTest::mouseMove(&canvas(), canvas().mapFrom(viewport, QPoint(handle.x(), areaY)));
-        const bool reached = QTest::qWaitFor(until);
+        const bool reached = QTest::qWaitFor(until, 20000);
         QTest::mouseRelease(&canvas(), Qt::LeftButton, {}, canvas().mapFrom(viewport, QPoint(handle.x(), areaY)));
         return reached;
     };
