@@ -15,7 +15,7 @@
 namespace {
 
 constexpr int kMark = 30;
-constexpr int kStepWidth = 110;
+constexpr int kMinStepWidth = 110;
 
 }
 
@@ -35,16 +35,36 @@ void CampaignStepHeader::setCurrent(int step)
     update();
 }
 
+int CampaignStepHeader::stepWidth() const
+{
+    // The current step's label is bold: every label is measured bold so none is cut when it is.
+    QFont bold = font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    int widest = kMinStepWidth;
+    for (const QString &label : m_labels)
+        widest = std::max(widest, metrics.horizontalAdvance(label) + 12);
+    return widest;
+}
+
 QSize CampaignStepHeader::sizeHint() const
 {
-    return {kStepWidth * int(m_labels.size()) + 160, kMark + fontMetrics().height() + 22};
+    return {stepWidth() * int(m_labels.size()) + 160, kMark + fontMetrics().height() + 22};
+}
+
+QSize CampaignStepHeader::minimumSizeHint() const
+{
+    return {stepWidth() * int(m_labels.size()), kMark + fontMetrics().height() + 22};
 }
 
 QRect CampaignStepHeader::stepArea(int step) const
 {
     const int count = int(m_labels.size());
-    const int gap = count > 1 ? (width() - kStepWidth * count) / (count - 1) : 0;
-    return {step * (kStepWidth + gap), 0, kStepWidth, height()};
+    const int each = stepWidth();
+    const int gap = count > 1 ? std::max(0, width() - each * count) / (count - 1) : 0;
+    // Right to left, the first step stands at the right.
+    const int slot = layoutDirection() == Qt::RightToLeft ? count - 1 - step : step;
+    return {slot * (each + gap), 0, each, height()};
 }
 
 void CampaignStepHeader::paintEvent(QPaintEvent *)
@@ -60,9 +80,11 @@ void CampaignStepHeader::paintEvent(QPaintEvent *)
         const QRect area = stepArea(step);
         const QRect mark(area.center().x() - kMark / 2, top, kMark, kMark);
         if (step + 1 < m_labels.size()) {
-            const QRect next = stepArea(step + 1);
+            const int nextCentre = stepArea(step + 1).center().x();
+            const int from = std::min(mark.center().x(), nextCentre) + kMark / 2 + 8;
+            const int to = std::max(mark.center().x(), nextCentre) - kMark / 2 - 8;
             painter.setPen(QPen(step < m_current ? done : AppTheme::borderColor(this), 2));
-            painter.drawLine(mark.right() + 8, mark.center().y(), next.center().x() - kMark / 2 - 8, mark.center().y());
+            painter.drawLine(from, mark.center().y(), to, mark.center().y());
         }
         const QColor fill = step < m_current ? done : step == m_current ? current : later;
         painter.setPen(Qt::NoPen);

@@ -25,6 +25,7 @@ public:
     // The mark and label area of a step, in the header's coordinates.
     QRect stepArea(int step) const;
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 Q_SIGNALS:
     void stepTapped(int step);
@@ -34,6 +35,9 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
+    // Wide enough for the longest label.
+    int stepWidth() const;
+
     QStringList m_labels;
     int m_current = 0;
 };

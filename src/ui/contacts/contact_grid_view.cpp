@@ -204,7 +204,10 @@ void ContactCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         break;
     }
     default: {
-        const QString text = index.data().toString();
+        QString text = index.data().toString();
+        // A right-to-left screen would otherwise turn neutral runs such as "+39 055 123" around.
+        if (option.direction == Qt::RightToLeft && !text.isRightToLeft())
+            text.prepend(QChar(0x200E));
         QFont font = option.font;
         QColor color = textColor;
         QRect area = content;
@@ -221,7 +224,9 @@ void ContactCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         }
         painter->setFont(font);
         painter->setPen(color);
-        const Qt::TextElideMode elide = key == Columns::emailKey ? Qt::ElideRight : Qt::ElideNone;
+        // The address and the translated texts end with an ellipsis; stored texts are clipped.
+        const bool elided = key == Columns::emailKey || key == Columns::genderKey || key == Columns::countryKey;
+        const Qt::TextElideMode elide = elided ? Qt::ElideRight : Qt::ElideNone;
         painter->setClipRect(option.rect);
         painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
                           elide == Qt::ElideNone ? text : QFontMetrics(font).elidedText(text, elide, area.width()));

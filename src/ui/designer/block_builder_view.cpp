@@ -21,6 +21,8 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/user_action.h"
 
+#include <algorithm>
+
 #include <QEasingCurve>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -528,10 +530,13 @@ void BlockBuilderView::placeFloatingEditors()
     }
     if (m_designPanel) {
         const QSize hint = m_designPanel->sizeHint();
-        // Against the block's left edge, kept inside the designer below the toolbar row.
+        // Against the block's leading edge (the right one right to left, where the canvas stands
+        // at the designer's left), kept inside the designer below the toolbar row.
         const double canvasTop = m_area->mapTo(this, QPoint(0, 0)).y();
         const double top = std::max(canvasTop, std::min(anchor.top(), double(height() - hint.height())));
-        m_designPanel->setGeometry(QRectF(anchor.left() - hint.width(), top, hint.width(), hint.height()).toRect());
+        const double leading = layoutDirection() == Qt::RightToLeft ? anchor.right() : anchor.left() - hint.width();
+        const double left = std::clamp(leading, 0.0, std::max(0.0, double(width() - hint.width())));
+        m_designPanel->setGeometry(QRectF(left, top, hint.width(), hint.height()).toRect());
         m_designPanel->raise();
     }
 }

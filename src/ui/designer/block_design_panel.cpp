@@ -120,7 +120,11 @@ BlockDesignPanel::BlockDesignPanel(BuilderNotifier &builder, DesignerDialogs &di
     layout->setContentsMargins(10, 24, 10, 10);
     layout->setSpacing(6);
     layout->addWidget(topBottomSection(QStringLiteral("Top")), 0, Qt::AlignHCenter);
-    auto *middle = new QHBoxLayout;
+    // The sides stand where they are on the block, whichever way the screen reads.
+    auto *sides = new QWidget;
+    sides->setLayoutDirection(Qt::LeftToRight);
+    auto *middle = new QHBoxLayout(sides);
+    middle->setContentsMargins(0, 0, 0, 0);
     middle->setSpacing(6);
     middle->addWidget(leftRightSection(QStringLiteral("Left"), false));
     m_centre = new DesignCentreSquare;
@@ -131,7 +135,7 @@ BlockDesignPanel::BlockDesignPanel(BuilderNotifier &builder, DesignerDialogs &di
     connect(m_centre->removeButton(), &QToolButton::clicked, this, [this] { m_writer.write("backgroundColor", nullptr); });
     middle->addWidget(m_centre, 0, Qt::AlignVCenter);
     middle->addWidget(leftRightSection(QStringLiteral("Right"), true));
-    layout->addLayout(middle);
+    layout->addWidget(sides);
     layout->addWidget(topBottomSection(QStringLiteral("Bottom")), 0, Qt::AlignHCenter);
 
     auto *radiusRow = new QHBoxLayout;

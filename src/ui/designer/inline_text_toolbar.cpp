@@ -148,9 +148,12 @@ void InlineTextToolbar::rebuild()
     auto *size = new QComboBox;
     size->setObjectName(QStringLiteral("size"));
     size->setFocusPolicy(Qt::NoFocus);
-    size->setPlaceholderText(I18n::tr(QStringLiteral("Size")));
-    size->setToolTip(I18n::tr(QStringLiteral("Size")));
-    size->setFixedWidth(86);
+    const QString sizeLabel = I18n::tr(QStringLiteral("Size"));
+    size->setPlaceholderText(sizeLabel);
+    size->setToolTip(sizeLabel);
+    // Room for the placeholder in every language: the styled field leaves its text some 76
+    // pixels less than its width (padding, border and the arrow's box).
+    size->setFixedWidth(std::max(86, size->fontMetrics().horizontalAdvance(sizeLabel) + 80));
     for (int each : textSizes)
         size->addItem(QString::number(each), each);
     connect(size, &QComboBox::activated, this, [this, size](int index) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/widgets/app_buttons.h"
 
+#include <QFontMetrics>
 #include <QPushButton>
 
 namespace AppButtons {
@@ -72,6 +73,10 @@ QPushButton *dangerOutlined(const QString &label, const QIcon &icon)
 QPushButton *chip(const QString &label)
 {
     QPushButton *button = make(label, {}, "chip");
+    // A chosen chip is drawn semi-bold: it keeps room for that, with the style's padding and border.
+    QFont chosen = button->font();
+    chosen.setWeight(QFont::DemiBold);
+    button->setMinimumWidth(QFontMetrics(chosen).horizontalAdvance(label) + 2 * 14 + 2 + 4);
     button->setCheckable(true);
     button->setAutoDefault(false);
     return button;
