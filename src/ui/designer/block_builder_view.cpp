@@ -207,6 +207,11 @@ QWidget *BlockBuilderView::floatingToolbar() const
     return m_toolbarPanel;
 }
 
+QWidget *BlockBuilderView::floatingDesignPanel() const
+{
+    return m_designPanel;
+}
+
 void BlockBuilderView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);

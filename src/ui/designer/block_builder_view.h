@@ -72,6 +72,7 @@ public:
     // The rectangle of the selected block in the designer's coordinates, when one is shown.
     std::optional<QRectF> panelAnchor() const { return m_panelAnchor; }
     QWidget *floatingToolbar() const;
+    QWidget *floatingDesignPanel() const;
 
     // Works the HTML and the body advice out now instead of after the pause.
     void flushAdvice();

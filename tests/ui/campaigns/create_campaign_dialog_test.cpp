@@ -12,9 +12,11 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -267,4 +269,28 @@ TEST_F(CreateCampaignDialogTest, inlinePicturesWithABrevoAccountAreRefusedBefore
     QCoro::waitFor(std::move(launching));
     EXPECT_EQ(campaigns(), 0);
     EXPECT_TRUE(dialog->isVisible());
+}
+
+
+// A label longer than the steps' least width (German's) gets a step as wide as it is in bold, and
+// right to left the first step stands at the right, where a tap on it lands.
+TEST(CampaignStepHeaderTest, stepsFitTheirLabelsAndRunRightToLeft)
+{
+    const QString longest = QStringLiteral("Zusammenfassung der Kampagne");
+    CampaignStepHeader header({QStringLiteral("A"), QStringLiteral("B"), longest});
+    QFont bold = header.font();
+    bold.setBold(true);
+    const int needed = QFontMetrics(bold).horizontalAdvance(longest);
+    EXPECT_GE(header.minimumSizeHint().width(), 3 * needed);
+    header.resize(header.sizeHint());
+    EXPECT_GE(header.stepArea(2).width(), needed);
+    EXPECT_LT(header.stepArea(0).left(), header.stepArea(2).left());
+
+    header.setLayoutDirection(Qt::RightToLeft);
+    EXPECT_GT(header.stepArea(0).left(), header.stepArea(2).left());
+    EXPECT_EQ(header.stepArea(2).left(), 0);
+    QSignalSpy tapped(&header, &CampaignStepHeader::stepTapped);
+    QTest::mouseClick(&header, Qt::LeftButton, {}, QPoint(header.width() - 5, header.height() / 2));
+    ASSERT_EQ(tapped.size(), 1);
+    EXPECT_EQ(tapped.at(0).at(0).toInt(), 0);
 }

@@ -10,6 +10,7 @@
 #include "ui/designer/elements_panel.h"
 #include "ui/designer/floating_editor_panel.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -325,6 +326,44 @@ TEST_F(BlockBuilderViewTest, floatingEditorsFollowTheBlockBeingEdited)
     QTest::mouseClick(static_cast<FloatingEditorPanel *>(panel)->closeMark(), Qt::LeftButton);
     EXPECT_FALSE(view->viewState().editingBlockId.has_value());
     EXPECT_EQ(view->floatingToolbar(), nullptr);
+}
+
+// Right to left the canvas stands at the designer's left: the panel goes to the block's right
+// edge instead of off the window.
+TEST_F(BlockBuilderViewTest, theDesignPanelStandsBesideTheBlocksLeadingEdgeInsideTheDesigner)
+{
+    struct Editors : BlockEditors
+    {
+        QWidget *toolbarFor(const MailBlock &, QWidget *) override { return nullptr; }
+        QWidget *designPanelFor(const MailBlock &, QWidget *) override
+        {
+            auto *w = new QWidget;
+            w->setFixedSize(300, 200);
+            return w;
+        }
+    } editors;
+    view->setBlockEditors(&editors);
+    builder().insertBlock(BlockType::spacer);
+    const QString spacer = topIds().at(0);
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::LeftToRight ? "left to right" : "right to left");
+        view->setLayoutDirection(direction);
+        QCoreApplication::processEvents();
+        QTest::mouseDClick(&canvas(), Qt::LeftButton, {}, centreOf(spacer));
+        QWidget *panel = view->floatingDesignPanel();
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(view->panelAnchor().has_value());
+        const QRectF anchor = *view->panelAnchor();
+        const QRect placed = panel->geometry();
+        EXPECT_GE(placed.left(), 0);
+        EXPECT_LE(placed.right(), view->width() - 1);
+        if (direction == Qt::LeftToRight)
+            EXPECT_EQ(placed.right() + 1, qRound(anchor.left()));
+        else
+            EXPECT_EQ(placed.left(), std::min(qRound(anchor.right()), view->width() - placed.width()));
+        view->viewState().closeEditingPanels();
+        QCoreApplication::processEvents();
+    }
 }
 
 TEST(FloatingPanelPlacementTest, panelsStandAboveOrBelowInsideTheDesigner)
