@@ -5,6 +5,7 @@
 #include "core/constants/send_states.h"
 #include "core/l10n/i18n.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/message_tool_parts.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -42,7 +43,9 @@ CampaignTitle::CampaignTitle(QString key, bool large, bool isGroup, QWidget *par
     : QWidget(parent)
     , m_key(std::move(key))
     , m_large(large)
-    , m_label(new QLabel)
+    // A card's title keeps to one line and ends in an ellipsis when the card is narrower than
+    // it; a panel's larger title wraps.
+    , m_label(large ? new QLabel : new MessageToolParts::ElidedText(1))
     , m_pencil(glyphButton(Glyph::pencil, AppColors::quietGlyph,
                            isGroup ? I18n::tr(QStringLiteral("Modifica nome gruppo"))
                                    : I18n::tr(QStringLiteral("Modifica nome campagna"))))
@@ -77,9 +80,13 @@ CampaignTitle::CampaignTitle(QString key, bool large, bool isGroup, QWidget *par
 
 void CampaignTitle::setName(const QString &shown)
 {
-    if (m_label->text() == shown)
+    if (m_name == shown)
         return;
-    m_label->setText(shown);
+    m_name = shown;
+    if (auto *elided = dynamic_cast<MessageToolParts::ElidedText *>(m_label))
+        elided->setFullText(shown);
+    else
+        m_label->setText(shown);
     m_label->setToolTip(shown);
 }
 

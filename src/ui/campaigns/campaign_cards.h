@@ -44,6 +44,7 @@ protected:
 private:
     QString m_key;
     bool m_large;
+    QString m_name;
     QLabel *m_label;
     QToolButton *m_pencil;
     QWidget *m_editor;

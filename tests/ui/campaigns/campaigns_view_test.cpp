@@ -303,3 +303,25 @@ TEST_F(CampaignsViewTest, multiSelectionGroupsAndSyncRunsOncePerTrackingId)
                                           QStringLiteral("%1:t1").arg(b), QStringLiteral("%1:t2").arg(b)}));
     EXPECT_FALSE(view->isSyncingAll());
 }
+
+// A card's title narrower than its name keeps to one line ending in an ellipsis, with the whole
+// name in its tooltip; wide enough, it shows the name whole. A panel's title wraps instead.
+TEST(CampaignTitleTest, aLongCardTitleEndsInAnEllipsis)
+{
+    const QString name = QStringLiteral("Campagne promozionali della stagione primavera estate duemilaventicinque");
+    CampaignTitle card(QStringLiteral("group:1"), false, true);
+    card.setName(name);
+    card.resize(160, 30);
+    card.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+    EXPECT_TRUE(card.label()->text().endsWith(QChar(0x2026))) << card.label()->text().toStdString();
+    EXPECT_FALSE(card.label()->text().contains(u'\n'));
+    EXPECT_LT(card.label()->text().size(), name.size());
+    EXPECT_EQ(card.label()->toolTip(), name);
+    card.resize(1200, 30);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return card.label()->text() == name; }));
+
+    CampaignTitle panel(QStringLiteral("campaign:1"), true, false);
+    panel.setName(name);
+    EXPECT_EQ(panel.label()->text(), name);
+}
