@@ -100,6 +100,9 @@ QPushButton *panelAction(const QString &name, QPushButton *button)
 {
     button->setObjectName(name);
     button->setMinimumHeight(36);
+    // The buttons fill the panel and centre their text: the theme's wide side padding only cut
+    // the longest label ("Sciogli Gruppo (Torna a Campagne Singole)") on a 350-wide panel.
+    button->setStyleSheet(QStringLiteral("padding-left: 6px; padding-right: 6px;"));
     return button;
 }
 

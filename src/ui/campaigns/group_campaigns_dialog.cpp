@@ -7,6 +7,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_buttons.h"
 #include "ui/widgets/app_notify.h"
+#include "ui/widgets/eliding_combo_box.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -44,7 +45,8 @@ GroupCampaignsDialog::GroupCampaignsDialog(int count, QList<CampaignGroupRow> gr
         auto *caption = new QLabel(I18n::tr(QStringLiteral("Scegli se aggiungerle a un gruppo esistente:")));
         caption->setTextFormat(Qt::PlainText);
         column->addWidget(caption);
-        m_choice = new QComboBox;
+        // A long group name would widen the drop-down past the dialog and cut both fields.
+        m_choice = new ElidingComboBox;
         m_choice->setObjectName(QStringLiteral("existingGroup"));
         m_choice->setPlaceholderText(I18n::tr(QStringLiteral("Seleziona gruppo esistente...")));
         m_choice->addItem(I18n::tr(QStringLiteral("-- Crea un nuovo gruppo --")));

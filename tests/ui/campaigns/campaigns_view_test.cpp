@@ -8,9 +8,11 @@
 #include "support/fake_clock.h"
 #include "ui/campaigns/campaign_cards.h"
 #include "ui/campaigns/campaigns_view.h"
+#include "ui/campaigns/group_campaigns_dialog.h"
 #include "ui/widgets/app_notify.h"
 #include "ui/widgets/dialog_prompts.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -324,4 +326,23 @@ TEST(CampaignTitleTest, aLongCardTitleEndsInAnEllipsis)
     CampaignTitle panel(QStringLiteral("campaign:1"), true, false);
     panel.setName(name);
     EXPECT_EQ(panel.label()->text(), name);
+}
+
+// A long group name among the choices must not widen the drop-down, and with it the new group's
+// field, past the dialog's own edge, where both would be cut.
+TEST(GroupCampaignsDialogTest, aLongGroupNameKeepsBothFieldsInsideTheDialog)
+{
+    const QList<CampaignGroupRow> groups{
+        {1, QStringLiteral("Campagne promozionali della stagione primavera estate duemilaventicinque"),
+         QStringLiteral("2025-03-01T09:00:00.000")}};
+    GroupCampaignsDialog dialog(2, groups, [](std::optional<qint64>, QString) { return std::optional<qint64>(); });
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const auto *go = dialog.findChild<QPushButton *>(QStringLiteral("groupButton"));
+    ASSERT_TRUE(go);
+    const int edge = go->mapTo(&dialog, QPoint(go->width(), 0)).x();
+    for (QWidget *field : {static_cast<QWidget *>(dialog.groupChoice()), static_cast<QWidget *>(dialog.nameField())}) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        EXPECT_LE(field->mapTo(&dialog, QPoint(field->width(), 0)).x(), edge);
+    }
 }
