@@ -56,6 +56,8 @@ inline constexpr char totalDisposableDomainsCount[] = "total_disposable_domains_
 // service's own). Each replaces the published service when set.
 inline constexpr char dnsOverHttpsPrimary[] = "dns_over_https_primary";
 inline constexpr char dnsOverHttpsSecondary[] = "dns_over_https_secondary";
+// The web-font server the PDF reports' fonts are fetched from (each font's path is added to it).
+inline constexpr char pdfFontsBaseUrl[] = "pdf_fonts_base_url";
 
 }
 

@@ -14,6 +14,7 @@
 #include "core/net/http_client.h"
 #include "core/net/smtp_client.h"
 #include "core/platform/machine_identity.h"
+#include "core/reports/pdf_font_service.h"
 #include "core/services/auth_service.h"
 #include "core/services/machine_id_service.h"
 #include "core/services/scheduled_campaigns_service.h"
@@ -52,6 +53,7 @@ AppServices::AppServices()
         AiServiceClient(&AiServiceClient::baseUrlFromPreferences, *m_http, *m_auth), *m_preferences, Clock::system());
     m_spamCheck = std::make_unique<SpamCheckService>(&SpamCheckOptions::fromPreferences, *m_database, *m_http, *m_auth,
                                                      Clock::system());
+    m_pdfFonts = std::make_unique<PdfFontService>(*m_http, *m_i18n, PdfFontService::Options::production());
     g_current = this;
 }
 
@@ -60,6 +62,7 @@ AppServices::~AppServices()
     // Users go before what they use, and the set stays reachable while they go.
     m_scheduledCampaigns.reset();
     m_sending.reset();
+    m_pdfFonts.reset();
     m_disposableDomains.reset();
     m_spamCheck.reset();
     m_aiNewsletter.reset();

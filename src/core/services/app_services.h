@@ -11,6 +11,7 @@ class DisposableDomainsService;
 class HttpClient;
 class I18n;
 class MachineIdService;
+class PdfFontService;
 class PreferencesService;
 class ScheduledCampaignsService;
 class SendingService;
@@ -47,6 +48,7 @@ public:
     TemplateService &templates() const { return *m_templates; }
     StatSyncService &statSync() const { return *m_statSync; }
     DisposableDomainsService &disposableDomains() const { return *m_disposableDomains; }
+    PdfFontService &pdfFonts() const { return *m_pdfFonts; }
     // Made on first use, still by the set and gone with it: the transports take the sending
     // settings, which the start-up sequence loads after the set is made.
     SendingService &sending();
@@ -68,6 +70,7 @@ private:
     std::unique_ptr<TemplateService> m_templates;
     std::unique_ptr<StatSyncService> m_statSync;
     std::unique_ptr<DisposableDomainsService> m_disposableDomains;
+    std::unique_ptr<PdfFontService> m_pdfFonts;
     std::unique_ptr<SendingService> m_sending;
     std::unique_ptr<ScheduledCampaignsService> m_scheduledCampaigns;
     std::unique_ptr<AiTextAssistantService> m_aiTextAssistant;

@@ -244,6 +244,18 @@ inline constexpr QRgb canvasRule = 0xFFCBD5E1;        // an hr inside a text blo
 inline constexpr QRgb picturePlaceholder = 0xFFE5E7EB;
 inline constexpr QRgb picturePlaceholderGlyph = 0xFF9E9E9E;
 inline constexpr QRgb closeMarkFill = 0x26000000;      // black at 15 %
+// Recipient log: the steps of an e-mail's journey (sent, failed, delivered, read, clicked),
+// the statuses of the grid and the idle step.
+inline constexpr QRgb journeySent = 0xFF10B981;
+inline constexpr QRgb journeyFailed = 0xFFEF4444;
+inline constexpr QRgb journeyDelivered = 0xFF8B5CF6;
+inline constexpr QRgb journeyRead = 0xFF0284C7;
+inline constexpr QRgb journeyClicked = 0xFFF59E0B;
+inline constexpr QRgb recipientSent = 0xFF16A34A;
+inline constexpr QRgb recipientFailed = 0xFFDC2626;
+inline constexpr QRgb recipientQueued = 0xFFEA580C;
+inline constexpr QRgb recipientOther = 0xFF9E9E9E;
+inline constexpr ThemedColor journeyIdle{0xFFCBD5E1, 0xFF3F3F46, 0xFF334155};
 }
 
 // The three themes and the colours every screen asks for that the themes do not carry. A

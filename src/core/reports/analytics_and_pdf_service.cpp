@@ -1,0 +1,607 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/reports/analytics_and_pdf_service.h"
+
+#include "core/constants/send_states.h"
+#include "core/foundation/app_exception.h"
+#include "core/l10n/i18n.h"
+#include "core/reports/pdf_font_service.h"
+
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QTextOption>
+#include <algorithm>
+#include <array>
+
+namespace {
+
+// The report's own palette: part of the document, the same in every theme of the window.
+namespace Ink {
+const QColor navy(0xFF0F172AU);
+const QColor navyBadge(0xFF1E293BU);
+const QColor navyBorder(0xFF334155U);
+const QColor sky(0xFF38BDF8U);
+const QColor subtitle(0xFF94A3B8U);
+const QColor slate(0xFF334155U);
+const QColor slateMuted(0xFF64748BU);
+const QColor card(0xFFF1F5F9U);
+const QColor cardBorder(0xFFCBD5E1U);
+const QColor panel(0xFFF8FAFCU);
+const QColor panelBorder(0xFFE2E8F0U);
+const QColor white(0xFFFFFFFFU);
+const QColor blue(0xFF3B82F6U);
+const QColor blueSoft(0xFFEFF6FFU);
+const QColor green(0xFF10B981U);
+const QColor greenSoft(0xFFECFDF5U);
+const QColor amber(0xFFF59E0BU);
+const QColor amberSoft(0xFFFFFBEBU);
+const QColor red(0xFFEF4444U);
+const QColor redSoft(0xFFFEF2F2U);
+}
+
+struct BadgeColors
+{
+    QColor text, fill, border;
+};
+
+const BadgeColors greenBadge{QColor(0xFF166534U), QColor(0xFFDCFCE7U), QColor(0xFF86EFACU)};
+const BadgeColors redBadge{QColor(0xFF991B1BU), QColor(0xFFFEE2E2U), QColor(0xFFFCA5A5U)};
+const BadgeColors amberBadge{QColor(0xFF92400EU), QColor(0xFFFEF3C7U), QColor(0xFFFCD34DU)};
+
+const QSizeF a4(595.28, 841.89);
+
+enum class Side { start, end, center };
+
+QString tr(const char *text, const TrArgs &args = {})
+{
+    return I18n::tr(QString::fromUtf8(text), args);
+}
+
+// Draws in points on a page whose direction may be right to left: every rectangle is given
+// as if the page read from the left, and mirrored when it does not.
+class ReportPainter
+{
+public:
+    ReportPainter(QPainter &painter, const PdfTheme &theme, const PdfFontService &fonts)
+        : m_painter(painter)
+        , m_theme(theme)
+        , m_fonts(fonts)
+        , m_rtl(fonts.isRtl())
+    {
+    }
+
+    QFont font(qreal size, bool bold = false, qreal letterSpacing = 0) const
+    {
+        return m_theme.font(size, bold, m_fonts.letterSpacing(letterSpacing));
+    }
+
+    QRectF place(const QRectF &logical) const
+    {
+        if (!m_rtl)
+            return logical;
+        return QRectF(a4.width() - logical.right(), logical.top(), logical.width(), logical.height());
+    }
+
+    void box(const QRectF &logical, const QColor &fill, const QColor &border = {}, qreal borderWidth = 0,
+             qreal radius = 0)
+    {
+        const QRectF r = place(logical);
+        m_painter.setPen(border.isValid() && borderWidth > 0 ? QPen(border, borderWidth) : QPen(Qt::NoPen));
+        m_painter.setBrush(fill);
+        if (radius > 0)
+            m_painter.drawRoundedRect(r, radius, radius);
+        else
+            m_painter.drawRect(r);
+    }
+
+    void rule(qreal left, qreal right, qreal y, const QColor &color, qreal width)
+    {
+        m_painter.setPen(QPen(color, width));
+        m_painter.drawLine(QPointF(left, y), QPointF(right, y));
+    }
+
+    // One line of text cut with an ellipsis at the rectangle's edge. Qt lays out mixed
+    // right-to-left and Latin text itself (Unicode bidirectional algorithm), so Latin words
+    // inside Arabic read left to right without any reordering of ours.
+    void text(const QRectF &logical, const QString &text, const QFont &font, const QColor &color, Side side = Side::start)
+    {
+        const QRectF r = place(logical);
+        const QFontMetricsF metrics(font, m_painter.device());
+        const QString shown = metrics.horizontalAdvance(text) <= r.width() ? text
+                                                                          : metrics.elidedText(text, Qt::ElideRight, r.width());
+        const bool startIsLeft = !m_rtl;
+        Qt::Alignment horizontal = side == Side::center ? Qt::AlignHCenter
+            : (side == Side::start) == startIsLeft     ? Qt::AlignLeft
+                                                       : Qt::AlignRight;
+        QTextOption option(horizontal | Qt::AlignAbsolute | Qt::AlignVCenter);
+        option.setWrapMode(QTextOption::NoWrap);
+        option.setTextDirection(m_rtl && PdfFontService::containsRtl(text) ? Qt::RightToLeft : Qt::LeftToRight);
+        m_painter.setFont(font);
+        m_painter.setPen(color);
+        m_painter.drawText(r, shown, option);
+    }
+
+    void badge(const QRectF &logical, const QString &label, const QFont &font, const BadgeColors &colors, qreal radius)
+    {
+        box(logical, colors.fill, colors.border, colors.border.isValid() ? 0.8 : 0, radius);
+        text(logical.adjusted(3, 0, -3, 0), label, font, colors.text, Side::center);
+    }
+
+    qreal textWidth(const QString &text, const QFont &font) const
+    {
+        return QFontMetricsF(font, m_painter.device()).horizontalAdvance(text);
+    }
+
+private:
+    QPainter &m_painter;
+    const PdfTheme &m_theme;
+    const PdfFontService &m_fonts;
+    bool m_rtl;
+};
+
+struct ProgressLine
+{
+    const char *label;
+    const char *valueText;
+    TrArgs values; // the rate and the count the value text names
+    QString rate;
+    QColor color;
+};
+
+using ProgressLines = std::array<ProgressLine, 4>;
+
+struct ProgressTexts
+{
+    const char *label;
+    const char *valueText;
+};
+
+TrArgs rateAndCount(const char *rateKey, const QString &rate, const char *countKey, int count)
+{
+    return {{QString::fromUtf8(rateKey), rate}, {QString::fromUtf8(countKey), QString::number(count)}};
+}
+
+// The four bars of a report, in this order: delivered, opened, clicked, failed.
+ProgressLines progressLines(const CampaignReportInput &input, const ReportRates &rates, const std::array<ProgressTexts, 4> &texts)
+{
+    return {{
+        {texts[0].label, texts[0].valueText, rateAndCount("successRate", rates.success, "successDelivered", rates.delivered),
+         rates.success, Ink::blue},
+        {texts[1].label, texts[1].valueText, rateAndCount("openRate", rates.open, "totalOpened", input.totalOpened), rates.open,
+         Ink::green},
+        {texts[2].label, texts[2].valueText, rateAndCount("clickRate", rates.click, "totalClicked", input.totalClicked),
+         rates.click, Ink::amber},
+        {texts[3].label, texts[3].valueText, rateAndCount("failRate", rates.fail, "totalFailed", input.totalFailed), rates.fail,
+         Ink::red},
+    }};
+}
+
+// The parts both reports share, on a page of `margin` points.
+class ReportLayout
+{
+public:
+    ReportLayout(ReportPainter &painter, const CampaignReportInput &input, qreal margin)
+        : p(painter)
+        , m_input(input)
+        , m_rates(ReportRates::of(input))
+        , m_left(margin)
+        , m_width(a4.width() - 2 * margin)
+    {
+    }
+
+    qreal header(qreal y, const QString &subtitle, const QString &title)
+    {
+        const qreal height = 64;
+        const QRectF band(m_left, y, m_width, height);
+        p.box(band, Ink::navy, {}, 0, 10);
+        p.text(QRectF(m_left + 20, y + 14, m_width / 2, 20), QStringLiteral("Corvane"), p.font(16, true, 1.2), Ink::sky);
+        p.text(QRectF(m_left + 20, y + 36, m_width / 2, 14), subtitle, p.font(7.5, false, 0.8), Ink::subtitle);
+        const QFont titleFont = p.font(9.5, true);
+        const qreal badgeWidth = std::min(p.textWidth(title, titleFont) + 28, m_width / 2 - 20);
+        const QRectF badge(m_left + m_width - 20 - badgeWidth, y + (height - 28) / 2, badgeWidth, 28);
+        p.box(badge, Ink::navyBadge, Ink::navyBorder, 1, 6);
+        p.text(badge.adjusted(12, 0, -12, 0), title, titleFont, Ink::white, Side::center);
+        return y + height + 16;
+    }
+
+    qreal metaCard(qreal y)
+    {
+        const qreal height = 62;
+        p.box(QRectF(m_left, y, m_width, height), Ink::card, Ink::cardBorder, 1, 8);
+        const qreal half = m_width / 2;
+        p.text(QRectF(m_left + 16, y + 12, half - 16, 12), tr("CAMPAGNA ANALIZZATA"), p.font(7, true, 0.5), Ink::slateMuted);
+        p.text(QRectF(m_left + 16, y + 28, half - 24, 22), m_input.campaignName, p.font(14, true), Ink::navy);
+
+        const QFont badgeFont = p.font(7, true);
+        const qreal badgeWidth = std::min(p.textWidth(m_input.stateText, badgeFont) + 20, half / 2);
+        const qreal right = m_left + m_width - 16;
+        const QRectF badge(right - badgeWidth, y + (height - 20) / 2, badgeWidth, 20);
+        const BadgeColors &colors = m_input.stateTone == ReportStateTone::completed ? greenBadge
+            : m_input.stateTone == ReportStateTone::cancelled                       ? redBadge
+                                                                                    : amberBadge;
+        p.badge(badge, m_input.stateText, badgeFont, colors, 5);
+        const qreal dateRight = badge.left() - 14;
+        const QRectF dateBox(m_left + half, y, dateRight - m_left - half, height);
+        p.text(QRectF(dateBox.left(), y + 12, dateBox.width(), 12), tr("DATA INIZIO INVIO"), p.font(7, true, 0.5),
+               Ink::slateMuted, Side::end);
+        p.text(QRectF(dateBox.left(), y + 28, dateBox.width(), 22), m_input.dateText, p.font(10, true), Ink::navy, Side::end);
+        return y + height + 16;
+    }
+
+    qreal kpiRow(qreal y)
+    {
+        struct Card
+        {
+            QString title, value, subtitle;
+            QColor accent, background;
+        };
+        const Card cards[] = {
+            {tr("TOTALE INVIATE"), QString::number(m_input.totalSent), tr("100% volume selezionato"), Ink::blue, Ink::blueSoft},
+            {tr("LETTURE (OPEN RATE)"), QString::number(m_input.totalOpened),
+             tr("{openRate}% tasso di apertura", {{QStringLiteral("openRate"), m_rates.open}}), Ink::green, Ink::greenSoft},
+            {tr("INTERAZIONI (CTR)"), QString::number(m_input.totalClicked),
+             tr("{clickRate}% conversioni click", {{QStringLiteral("clickRate"), m_rates.click}}), Ink::amber, Ink::amberSoft},
+            {tr("RIMBALZI / BOUNCE"), QString::number(m_input.totalFailed),
+             tr("{failRate}% mancata consegna", {{QStringLiteral("failRate"), m_rates.fail}}), Ink::red, Ink::redSoft},
+        };
+        const qreal gap = 12;
+        const qreal width = (m_width - 3 * gap) / 4;
+        const qreal height = 74;
+        for (int i = 0; i < 4; ++i) {
+            const Card &card = cards[i];
+            const qreal x = m_left + i * (width + gap);
+            p.box(QRectF(x, y, width, height), card.background, card.accent, 1.5, 8);
+            const QRectF inner(x + 10, y, width - 20, height);
+            p.text(QRectF(inner.left(), y + 10, inner.width(), 12), card.title, p.font(7.5, true, 0.6), card.accent);
+            p.text(QRectF(inner.left(), y + 24, inner.width(), 28), card.value, p.font(20, true), Ink::navy);
+            p.text(QRectF(inner.left(), y + 54, inner.width(), 12), card.subtitle, p.font(7.5), Ink::slateMuted);
+        }
+        return y + height + 16;
+    }
+
+    qreal progressBox(qreal y, const QString &title, const std::array<ProgressLine, 4> &lines)
+    {
+        const qreal lineHeight = 30;
+        const qreal height = 16 + 16 + 4 * lineHeight + 8;
+        p.box(QRectF(m_left, y, m_width, height), Ink::panel, Ink::panelBorder, 1, 10);
+        const qreal left = m_left + 16;
+        const qreal width = m_width - 32;
+        p.text(QRectF(left, y + 12, width, 14), title, p.font(9, true), Ink::navy);
+        qreal row = y + 36;
+        for (const ProgressLine &line : lines) {
+            const QString value = tr(line.valueText, line.values);
+            p.text(QRectF(left, row, width * 0.6, 12), tr(line.label), p.font(8.5), Ink::slate);
+            p.text(QRectF(left + width * 0.4, row, width * 0.6, 12), value, p.font(8.5, true), Ink::navy, Side::end);
+            progressBar(QRectF(left, row + 15, width, 6), line.color, ReportRates::value(line.rate));
+            row += lineHeight;
+        }
+        return y + height + 16;
+    }
+
+    // A track with the filled share from its start; the shares are whole thousandths.
+    void progressBar(const QRectF &track, const QColor &color, double percent)
+    {
+        const double fraction = std::clamp(percent / 100.0, 0.0, 1.0);
+        const int filled = int(fraction * 1000);
+        const int empty = int((1 - fraction) * 1000);
+        p.box(track, QColor(0xFFE2E8F0U), {}, 0, 3);
+        if (fraction > 0 && filled + empty > 0)
+            p.box(QRectF(track.left(), track.top(), track.width() * filled / (filled + empty), track.height()), color, {}, 0, 3);
+    }
+
+    void footer(qreal bottom, int pageIndex, int totalPages)
+    {
+        const qreal y = bottom - 20;
+        p.box(QRectF(m_left, y, m_width, 0.6), Ink::panelBorder);
+        p.text(QRectF(m_left, y + 6, m_width * 0.7, 12), tr("Documento generato da Corvane Desktop App Analytics Intelligence."),
+               p.font(7), Ink::slateMuted);
+        const QString page = totalPages >= 1
+            ? tr("Pagina {pageIndex} di {totalPages}", {{QStringLiteral("pageIndex"), QString::number(pageIndex)},
+                                                       {QStringLiteral("totalPages"), QString::number(totalPages)}})
+            : tr("Pagina {pageIndex}", {{QStringLiteral("pageIndex"), QString::number(pageIndex)}});
+        p.text(QRectF(m_left + m_width * 0.7, y + 6, m_width * 0.3, 12), page, p.font(7.5, true), Ink::slate, Side::end);
+    }
+
+    qreal left() const { return m_left; }
+    qreal width() const { return m_width; }
+    const ReportRates &rates() const { return m_rates; }
+    const CampaignReportInput &input() const { return m_input; }
+    ReportPainter &p;
+
+private:
+    const CampaignReportInput &m_input;
+    ReportRates m_rates;
+    qreal m_left;
+    qreal m_width;
+};
+
+void summaryTable(ReportLayout &layout, qreal y)
+{
+    ReportPainter &p = layout.p;
+    const CampaignReportInput &input = layout.input();
+    const ReportRates &rates = layout.rates();
+    p.text(QRectF(layout.left(), y, layout.width(), 14), tr("RIASSUNTO NUMERICO DETTAGLIATO"), p.font(9, true), Ink::navy);
+    y += 20;
+    const double fail = ReportRates::value(rates.fail);
+    const QStringList header{tr("Parametro di Misurazione"), tr("Conteggio Assoluto"), tr("Percentuale sul Totale"),
+                             tr("Stato Efficienza")};
+    const QList<QStringList> rows{
+        {tr("Totale Contatti Destinatari"), QString::number(input.totalSent), QStringLiteral("100%"), tr("Completo")},
+        {tr("Messaggi Consegnati con Successo"), QString::number(rates.delivered), rates.success + QLatin1Char('%'),
+         fail == 0 ? tr("Ottimale (100%)") : tr("Stabile")},
+        {tr("Email Lette dai Destinatari"), QString::number(input.totalOpened), rates.open + QLatin1Char('%'),
+         ReportRates::value(rates.open) > 20 ? tr("Alto Coinvolgimento") : tr("In Linea con Media")},
+        {tr("Interazioni Click sui Link"), QString::number(input.totalClicked), rates.click + QLatin1Char('%'),
+         ReportRates::value(rates.click) > 5 ? tr("Elevata Efficacia") : tr("Normale")},
+        {tr("Mancate Consegne / Errori"), QString::number(input.totalFailed), rates.fail + QLatin1Char('%'),
+         fail == 0 ? tr("Zero Errori") : tr("Controllare Indirizzi")},
+    };
+    const qreal widths[] = {0.34, 0.2, 0.22, 0.24};
+    const qreal rowHeight = 24;
+    auto cells = [&](const QStringList &values, qreal top, const QFont &font, const QColor &color, Side side) {
+        qreal x = layout.left();
+        for (int i = 0; i < 4; ++i) {
+            const qreal width = layout.width() * widths[i];
+            p.text(QRectF(x + 5, top, width - 10, rowHeight), values[i], font, color, side);
+            x += width;
+        }
+    };
+    p.box(QRectF(layout.left(), y, layout.width(), rowHeight), Ink::navy);
+    cells(header, y, p.font(9), Ink::white, Side::center);
+    y += rowHeight;
+    for (int i = 0; i < rows.size(); ++i) {
+        cells(rows[i], y, p.font(8.5), Ink::slate, Side::start);
+        y += rowHeight;
+        const bool last = i == rows.size() - 1;
+        p.box(QRectF(layout.left(), y - (last ? 0.5 : 0.4), layout.width(), last ? 1 : 0.8),
+              last ? Ink::cardBorder : Ink::panelBorder);
+    }
+}
+
+// The register's columns: fixed widths in points, the others share the rest by weight.
+struct RegisterColumn
+{
+    const char *header;
+    qreal fixed;
+    qreal weight;
+};
+
+const RegisterColumn registerColumns[] = {
+    {"STATO", 48, 0},  {"EMAIL DESTINATARIO", 0, 2.5}, {"NOMINATIVO / AZIENDA", 0, 2}, {"DATA INVIO", 80, 0},
+    {"LETTO", 45, 0},  {"CLICK", 45, 0},               {"DETTAGLIO / ERRORE", 0, 2},
+};
+
+class RegisterPage
+{
+public:
+    static constexpr qreal marginX = 28;
+    static constexpr qreal marginY = 26;
+    static constexpr qreal headerHeight = 20;
+    static constexpr qreal rowHeight = 26;
+
+    RegisterPage(ReportLayout &layout, const QString &campaignName)
+        : m_layout(layout)
+        , m_campaignName(campaignName)
+        , m_headerFont(layout.p.font(7.5, true))
+        , m_cellFont(layout.p.font(7.5))
+        , m_boldFont(layout.p.font(7.5, true))
+        , m_badgeFont(layout.p.font(6, true))
+    {
+        qreal weights = 0;
+        qreal fixed = 0;
+        for (const RegisterColumn &column : registerColumns) {
+            weights += column.weight;
+            fixed += column.fixed;
+        }
+        const qreal share = (layout.width() - fixed) / weights;
+        qreal x = layout.left();
+        for (const RegisterColumn &column : registerColumns) {
+            const qreal width = column.fixed > 0 ? column.fixed : column.weight * share;
+            m_columns.append(QRectF(x, 0, width, 0));
+            x += width;
+        }
+        for (const RegisterColumn &column : registerColumns)
+            m_headers << tr(column.header);
+        m_sent = tr("INVIATO");
+        m_failed = tr("FALLITO");
+        m_yes = tr("SI");
+    }
+
+    void draw(const QList<RecipientRecord> &rows, int first, int count, int pageIndex)
+    {
+        ReportPainter &p = m_layout.p;
+        const qreal left = m_layout.left();
+        const qreal width = m_layout.width();
+        qreal y = marginY;
+        p.text(QRectF(left, y, width * 0.6, 16),
+               tr("REGISTRO DESTINATARI - {campaign}", {{QStringLiteral("campaign"), m_campaignName}}), p.font(10, true),
+               Ink::navy);
+        p.text(QRectF(left + width * 0.6, y, width * 0.4, 16),
+               tr("Record da {from} a {to} di {total}", {{QStringLiteral("from"), QString::number(first + 1)},
+                                                         {QStringLiteral("to"), QString::number(first + count)},
+                                                         {QStringLiteral("total"), QString::number(rows.size())}}),
+               p.font(8), Ink::slateMuted, Side::end);
+        y += 20;
+        p.box(QRectF(left, y, width, 0.8), Ink::cardBorder);
+        y += 6;
+        p.box(QRectF(left, y, width, headerHeight), Ink::navy);
+        for (int c = 0; c < m_columns.size(); ++c)
+            p.text(cell(c, y, headerHeight), m_headers[c], m_headerFont, Ink::white, c == 0 || c == 4 || c == 5 ? Side::center : Side::start);
+        y += headerHeight;
+        for (int i = 0; i < count; ++i) {
+            drawRow(rows[first + i], y, i % 2 == 1);
+            y += rowHeight;
+        }
+        m_layout.footer(a4.height() - marginY + 20 - 8, pageIndex, 0);
+    }
+
+private:
+    QRectF cell(int column, qreal y, qreal height) const
+    {
+        const QRectF &c = m_columns[column];
+        return QRectF(c.left() + 4, y, c.width() - 8, height);
+    }
+
+    void drawRow(const RecipientRecord &row, qreal y, bool shaded)
+    {
+        ReportPainter &p = m_layout.p;
+        p.box(QRectF(m_layout.left(), y, m_layout.width(), rowHeight), shaded ? Ink::panel : Ink::white);
+        p.box(QRectF(m_layout.left(), y + rowHeight - 0.5, m_layout.width(), 0.5), Ink::panelBorder);
+
+        const QString status = row.upperStatus();
+        const bool sent = status == RecipientState::inviato;
+        const bool failed = status == RecipientState::fallito;
+        const QRectF statusCell = cell(0, y + (rowHeight - 14) / 2, 14);
+        p.badge(statusCell, sent ? m_sent : failed ? m_failed : status, m_badgeFont,
+                sent ? BadgeColors{greenBadge.text, greenBadge.fill, {}}
+                     : failed ? BadgeColors{redBadge.text, redBadge.fill, {}}
+                              : BadgeColors{amberBadge.text, amberBadge.fill, {}},
+                3);
+        p.text(cell(1, y, rowHeight), row.email ? *row.email : QStringLiteral("-"), m_boldFont, Ink::slate);
+        p.text(cell(2, y, rowHeight), RegisterCells::name(row), m_cellFont, Ink::slate);
+        p.text(cell(3, y, rowHeight), row.data ? RecipientLogDates::formatDateShort(*row.data) : QStringLiteral("-"),
+               m_cellFont, Ink::slate);
+        const bool read = RegisterCells::isRead(row);
+        p.text(cell(4, y, rowHeight), read ? m_yes : QStringLiteral("-"), read ? m_boldFont : m_cellFont,
+               read ? Ink::green : Ink::slate, Side::center);
+        const bool clicked = RegisterCells::isClicked(row);
+        p.text(cell(5, y, rowHeight), clicked ? m_yes : QStringLiteral("-"), clicked ? m_boldFont : m_cellFont,
+               clicked ? Ink::amber : Ink::slate, Side::center);
+        p.text(cell(6, y, rowHeight), RegisterCells::detail(row), m_cellFont, failed ? Ink::red : Ink::slateMuted);
+    }
+
+    ReportLayout &m_layout;
+    QString m_campaignName;
+    QFont m_headerFont, m_cellFont, m_boldFont, m_badgeFont;
+    QList<QRectF> m_columns;
+    QStringList m_headers;
+    QString m_sent, m_failed, m_yes;
+};
+
+// The PDF writer on a file that takes the name only when committed.
+class PdfDocument
+{
+public:
+    explicit PdfDocument(const QString &path)
+        : m_file(path)
+    {
+        if (!m_file.open(QIODevice::WriteOnly))
+            fail(m_file.errorString());
+        m_writer = std::make_unique<QPdfWriter>(&m_file);
+        m_writer->setResolution(72);
+        m_writer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+        m_writer->setCreator(QStringLiteral("Corvane"));
+        if (!m_painter.begin(m_writer.get()))
+            fail(QString());
+        m_painter.setRenderHint(QPainter::Antialiasing);
+    }
+
+    QPainter &painter() { return m_painter; }
+    void newPage() { m_writer->newPage(); }
+
+    void commit()
+    {
+        if (!m_painter.end())
+            fail(QString());
+        m_writer.reset();
+        if (!m_file.commit())
+            fail(m_file.errorString());
+    }
+
+private:
+    [[noreturn]] void fail(const QString &reason)
+    {
+        if (m_painter.isActive())
+            m_painter.end();
+        m_file.cancelWriting();
+        throw AppException(I18n::tr(QStringLiteral("Impossibile scrivere il file PDF: {error}"),
+                                    {{QStringLiteral("error"), reason.isEmpty() ? m_file.fileName() : reason}}));
+    }
+
+    QSaveFile m_file;
+    std::unique_ptr<QPdfWriter> m_writer;
+    QPainter m_painter;
+};
+
+qreal figuresPage(ReportLayout &layout, const QString &subtitle, const QString &title, const QString &boxTitle,
+                  const ProgressLines &lines)
+{
+    qreal y = 32;
+    y = layout.header(y, subtitle, title);
+    y = layout.metaCard(y);
+    y = layout.kpiRow(y);
+    return layout.progressBox(y, boxTitle, lines);
+}
+
+}
+
+AnalyticsAndPdfService::AnalyticsAndPdfService(PdfFontService &fonts)
+    : m_fonts(fonts)
+{
+}
+
+QString AnalyticsAndPdfService::normalizedPath(QString path)
+{
+    while (path.toLower().endsWith(QLatin1String(".pdf.pdf")))
+        path.chop(4);
+    if (!path.toLower().endsWith(QLatin1String(".pdf")))
+        path += QStringLiteral(".pdf");
+    return path;
+}
+
+QCoro::Task<> AnalyticsAndPdfService::generateCampaignPdfReport(CampaignReportInput input, QString outputPath)
+{
+    const PdfTheme theme = co_await m_fonts.loadTheme();
+    PdfDocument document(outputPath);
+    ReportPainter painter(document.painter(), theme, m_fonts);
+    ReportLayout layout(painter, input, 32);
+    const ProgressLines lines = progressLines(input, layout.rates(),
+                                              {{{"Tasso di Consegna Riuscita", "{successRate}% ({successDelivered} messaggi)"},
+                                                {"Tasso Aperture Uniche", "{openRate}% ({totalOpened} aperture)"},
+                                                {"Click Through Rate (CTR)", "{clickRate}% ({totalClicked} click)"},
+                                                {"Errori di Recapito (Bounce)", "{failRate}% ({totalFailed} falliti)"}}});
+    const qreal y = figuresPage(layout, tr("Corvane ANALYTICS INTELLIGENCE"), tr("REPORT STATISTICHE CAMPAGNA"),
+                                tr("PERFORMANCE VISIVA DI CONSEGNA ED ENGAGEMENT"), lines);
+    summaryTable(layout, y);
+    layout.footer(a4.height() - 32 + 12, 1, 1);
+    document.commit();
+}
+
+QCoro::Task<> AnalyticsAndPdfService::generateDetailedCampaignPdfReport(CampaignReportInput input, QString outputPath,
+                                                                       QList<RecipientRecord> rows)
+{
+    const PdfTheme theme = co_await m_fonts.loadTheme();
+    PdfDocument document(outputPath);
+    ReportPainter painter(document.painter(), theme, m_fonts);
+    ReportLayout layout(painter, input, 32);
+    const ProgressLines lines = progressLines(input, layout.rates(),
+                                              {{{"Consegna Effettiva", "{successRate}% ({successDelivered} invii)"},
+                                                {"Aperture Totali", "{openRate}% ({totalOpened} aperture)"},
+                                                {"Click Riscontrati", "{clickRate}% ({totalClicked} click)"},
+                                                {"Errori di Spedizione", "{failRate}% ({totalFailed} anomalie)"}}});
+    qreal y = figuresPage(layout, tr("Corvane - REGISTRO COMPLETO INVIO"), tr("REPORT DETTAGLIATO CAMPAGNA"),
+                          tr("INDICATORI CHIAVE DI RENDIMENTO"), lines);
+    const QRectF band(layout.left(), y, layout.width(), 30);
+    painter.box(band, Ink::navy, {}, 0, 6);
+    painter.text(band.adjusted(14, 0, -layout.width() * 0.35, 0),
+                 tr("REGISTRO DESTINATARI ALLEGATO NELLE PAGINE SEGUENTI ({count} RECORD)",
+                    {{QStringLiteral("count"), QString::number(rows.size())}}),
+                 painter.font(8, true), Ink::white);
+    painter.text(band.adjusted(layout.width() * 0.65, 0, -14, 0), tr("ORDINAMENTO: ID INVIO"), painter.font(7.5),
+                 Ink::subtitle, Side::end);
+    layout.footer(a4.height() - 32 + 12, 1, 0);
+
+    ReportLayout registerLayout(painter, input, RegisterPage::marginX);
+    RegisterPage page(registerLayout, input.campaignName);
+    const int pages = ReportPaging::registerPages(int(rows.size()));
+    for (int k = 0; k < pages; ++k) {
+        document.newPage();
+        const int first = k * ReportPaging::rowsPerPage;
+        page.draw(rows, first, std::min(ReportPaging::rowsPerPage, int(rows.size()) - first), k + 2);
+    }
+    document.commit();
+}

@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QStyledItemDelegate>
+
+class RecipientLogModel;
+struct RecipientRecord;
+
+// Paints the recipient log's cells: the status badge, the outcome, the journey track, and the
+// striped rows with their separating lines.
+class RecipientLogDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    RecipientLogDelegate(const RecipientLogModel &model, QObject *parent = nullptr);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    // Whether the row has a journey track: sent or failed recipients only.
+    static bool hasTrack(const RecipientRecord &record);
+
+private:
+    void paintStatus(QPainter *painter, const QRect &cell, const RecipientRecord &record, const QFont &font) const;
+    void paintOutcome(QPainter *painter, const QRect &cell, const RecipientRecord &record, const QFont &font,
+                      const QColor &text) const;
+    void paintTrack(QPainter *painter, const QRect &cell, const RecipientRecord &record) const;
+
+    const RecipientLogModel &m_model;
+};

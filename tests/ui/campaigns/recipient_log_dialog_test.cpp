@@ -1,0 +1,227 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The recipient log: chips, search and the empty states over a campaign with every recipient
+// state; the journey of one recipient; the export of both reports from the campaign list.
+#include "ui/campaigns/campaign_report_export.h"
+#include "ui/campaigns/email_journey_dialog.h"
+#include "ui/campaigns/recipient_filter_chip.h"
+#include "ui/campaigns/recipient_log_dialog.h"
+#include "ui/campaigns/recipient_log_model.h"
+#include "ui/campaigns/recipient_log_ui_fixture.h"
+#include "ui/reports/font_server.h"
+#include "ui/widgets/app_notify.h"
+
+#include <QAbstractItemModelTester>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <gtest/gtest.h>
+
+namespace {
+
+class RecipientLogDialogTest : public RecipientLogUiTest
+{
+protected:
+    void addEveryState()
+    {
+        addRecipient(QStringLiteral("anna@example.test"), {{QStringLiteral("IN02_STATO_INVIO"), QStringLiteral("INVIATO")},
+                                                           {QStringLiteral("IN02_COGNOME"), QStringLiteral("rossi")},
+                                                           {QStringLiteral("IN02_LETTO"), 1}});
+        addRecipient(QStringLiteral("bruno@example.test"), {{QStringLiteral("IN02_STATO_INVIO"), QStringLiteral("INVIATO")},
+                                                            {QStringLiteral("IN02_CLICCATO"), 1}});
+        addRecipient(QStringLiteral("carla@example.test"), {{QStringLiteral("IN02_STATO_INVIO"), QStringLiteral("FALLITO")},
+                                                            {QStringLiteral("IN02_DETTAGLIO_ERRORE"), QStringLiteral("550 Mailbox unavailable")}});
+        addRecipient(QStringLiteral("dario@example.test"));
+        addRecipient(QStringLiteral("elena@rossi.example"));
+    }
+
+    std::unique_ptr<RecipientLogDialog> openLog(CampaignRecipients &source)
+    {
+        auto dialog = std::make_unique<RecipientLogDialog>(
+            RecipientLogDialog::Inputs{campaignId, QStringLiteral("Saldi")},
+            RecipientLogDialog::Services{source, scope.read(foldersProvider), scope.read(contactsProvider), prompts});
+        dialog->load();
+        return dialog;
+    }
+
+    static QStringList listed(const RecipientLogDialog &dialog)
+    {
+        QStringList emails;
+        for (int row = 0; row < dialog.model()->rowCount(); ++row)
+            emails << dialog.model()->index(row, RecipientLogModel::emailColumn).data().toString();
+        return emails;
+    }
+};
+
+class FailingRecipients : public CampaignRecipients
+{
+public:
+    QList<CampaignSummary> campaigns() override { throw std::runtime_error("no such table: IN01_INVII"); }
+    std::optional<CampaignSummary> campaign(qint64) override { throw std::runtime_error("no such table: IN01_INVII"); }
+    QList<RecipientRecord> recipients(qint64) override { throw std::runtime_error("no such table: IN02_CONTATTI_INVIO"); }
+    CopyOutcome copyToFolder(const CopyTarget &, const QList<qint64> &, bool) override { throw std::runtime_error("disk I/O error"); }
+};
+
+TEST_F(RecipientLogDialogTest, chipsAndSearchNarrowTheListAndTheCopyCountFollows)
+{
+    addEveryState();
+    auto dialog = openLog(store);
+    QAbstractItemModelTester tester(dialog->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+
+    const int expected[6] = {5, 2, 2, 1, 1, 2};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(static_cast<RecipientFilterChip *>(dialog->chip(i))->count(), expected[i]) << i;
+    EXPECT_EQ(dialog->copyButton()->text(), QStringLiteral("Aggiungi contatti alla cartella (5)"));
+
+    dialog->chip(5)->click(); // "In Coda"
+    dialog->searchField()->setText(QStringLiteral("  ROSSI "));
+    EXPECT_EQ(listed(*dialog), QStringList{QStringLiteral("elena@rossi.example")});
+    EXPECT_EQ(dialog->copyButton()->text(), QStringLiteral("Aggiungi contatti alla cartella (1)"));
+    EXPECT_EQ(dialog->filterLabel(), QStringLiteral("In Coda"));
+    EXPECT_TRUE(dialog->chip(5)->isChecked());
+    EXPECT_FALSE(dialog->chip(0)->isChecked());
+
+    dialog->chip(0)->click();
+    EXPECT_EQ(listed(*dialog), (QStringList{QStringLiteral("anna@example.test"), QStringLiteral("elena@rossi.example")}));
+    dialog->searchField()->setText(QStringLiteral("mailbox"));
+    EXPECT_EQ(listed(*dialog), QStringList{QStringLiteral("carla@example.test")});
+    EXPECT_EQ(dialog->model()->index(0, RecipientLogModel::statusColumn).data().toString(), QStringLiteral("FALLITO"));
+    EXPECT_EQ(dialog->model()->index(0, RecipientLogModel::outcomeColumn).data().toString(), QStringLiteral("550 Mailbox unavailable"));
+
+    dialog->searchField()->setText(QStringLiteral("nessuno"));
+    EXPECT_EQ(dialog->model()->rowCount(), 0);
+    EXPECT_EQ(dialog->emptyText()->text(), QStringLiteral("Nessun risultato corrisponde ai criteri di ricerca."));
+}
+
+TEST_F(RecipientLogDialogTest, queuedRowsSayTheyWaitAndHaveNoJourney)
+{
+    addRecipient(QStringLiteral("dario@example.test"), {{QStringLiteral("IN02_NOME"), QStringLiteral("Dario")}});
+    auto dialog = openLog(store);
+    const QAbstractItemModel *model = dialog->model();
+    EXPECT_EQ(model->index(0, RecipientLogModel::statusColumn).data().toString(), QStringLiteral("IN CODA"));
+    EXPECT_EQ(model->index(0, RecipientLogModel::outcomeColumn).data().toString(), QStringLiteral("In attesa di invio..."));
+    EXPECT_EQ(model->index(0, RecipientLogModel::sentAtColumn).data().toString(), QStringLiteral("-"));
+    EXPECT_EQ(model->index(0, RecipientLogModel::nameColumn).data().toString(), QStringLiteral("Dario"));
+    dialog->grid()->clicked(model->index(0, RecipientLogModel::journeyColumn));
+    EXPECT_EQ(dialog->findChildren<EmailJourneyDialog *>().size(), 0);
+}
+
+TEST_F(RecipientLogDialogTest, aCampaignThatCannotBeReadShowsNoRecipientsAndTheCopyDoesNothing)
+{
+    FailingRecipients failing;
+    auto dialog = openLog(failing);
+    EXPECT_FALSE(dialog->isLoading());
+    EXPECT_EQ(dialog->emptyText()->text(), QStringLiteral("Nessun destinatario associato a questa campagna."));
+    EXPECT_EQ(static_cast<RecipientFilterChip *>(dialog->chip(0))->count(), 0);
+    dialog->copyButton()->click();
+    EXPECT_TRUE(dialog->findChildren<QDialog *>().isEmpty());
+}
+
+TEST_F(RecipientLogDialogTest, theJourneyShowsTheStepsEachRecipientReached)
+{
+    struct Case
+    {
+        const char *name;
+        RecipientRecord record;
+        const char *tag;
+        std::array<bool, 4> active;
+        const char *readDate;
+    };
+    RecipientRecord failed;
+    failed.stato = QStringLiteral("FALLITO");
+    failed.letto = 1;
+    failed.errore = QStringLiteral("550 no such user");
+    RecipientRecord delivered;
+    delivered.stato = QStringLiteral("INVIATO");
+    delivered.data = QStringLiteral("2024-03-05T09:07:03");
+    delivered.dataClick = QStringLiteral("2024-03-05T10:00:00"); // a click date alone is not a click here
+    RecipientRecord clicked;
+    clicked.stato = QStringLiteral("INVIATO");
+    clicked.cliccato = 1;
+    clicked.countAperture = 2;
+    clicked.countClick = 3;
+    clicked.primoUrlCliccato = QStringLiteral("https://shop.example/offerta");
+    RecipientRecord readOnly;
+    readOnly.stato = QStringLiteral("INVIATO");
+    readOnly.letto = 1;
+    const Case cases[] = {
+        {"failed though read", failed, "Invio Fallito", {true, false, false, false}, nullptr},
+        {"delivered only", delivered, "Consegnato SMTP", {true, true, false, false}, nullptr},
+        {"clicked without a read", clicked, "Link Cliccato", {true, true, true, true}, "Apertura rilevata"},
+        {"read without a date", readOnly, "Email Letta", {true, true, true, false}, "Apertura rilevata"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EmailJourneyDialog dialog(c.record, QStringLiteral("Saldi"));
+        EXPECT_EQ(dialog.outcomeTag()->text(), QString::fromUtf8(c.tag));
+        for (int step = 1; step <= 4; ++step)
+            EXPECT_EQ(dialog.isStepActive(step), c.active[step - 1]) << step;
+        if (c.readDate)
+            EXPECT_EQ(dialog.stepDate(3)->text(), QString::fromUtf8(c.readDate));
+        else
+            EXPECT_EQ(dialog.stepDate(3), nullptr);
+    }
+
+    EmailJourneyDialog failedJourney(failed, QStringLiteral("Saldi"));
+    EXPECT_EQ(failedJourney.stepStatus(1)->text(), QStringLiteral("FALLITO"));
+    EXPECT_EQ(failedJourney.stepDescription(1)->text(),
+              QStringLiteral("Tentativo di invio fallito durante la trasmissione: 550 no such user"));
+    EXPECT_EQ(failedJourney.stepStatus(3)->text(), QStringLiteral("NON DISPONIBILE"));
+    EXPECT_EQ(failedJourney.stepDate(2), nullptr);
+
+    EmailJourneyDialog clickedJourney(clicked, QStringLiteral("Saldi"));
+    EXPECT_EQ(clickedJourney.stepExtraBadge(3)->text(), QStringLiteral("2 aperture"));
+    EXPECT_EQ(clickedJourney.stepExtraBadge(4)->text(), QStringLiteral("3 click"));
+    EXPECT_EQ(clickedJourney.stepDate(4)->text(), QStringLiteral("Click registrato"));
+    EXPECT_EQ(clickedJourney.clickedUrl()->toolTip(), QStringLiteral("https://shop.example/offerta"));
+
+    EmailJourneyDialog deliveredJourney(delivered, QStringLiteral("Saldi"));
+    EXPECT_EQ(deliveredJourney.stepDate(1)->text(), QStringLiteral("05/03/2024 09:07:03"));
+    EXPECT_EQ(deliveredJourney.stepStatus(4)->text(), QStringLiteral("NESSUN CLICK"));
+    EXPECT_EQ(deliveredJourney.stepExtraBadge(3), nullptr);
+}
+
+class ReportExportTest : public FontServerTest
+{
+protected:
+    ReportExportTest()
+    {
+        window.show();
+        AppNotify::setHost(&window);
+        DbHelper::instance().database().execute(QStringLiteral("DELETE FROM IN01_INVII"));
+        const qint64 message = CampaignRows::addMessage(DbHelper::instance().database(), QStringLiteral("Oggetto"), QStringLiteral("x"));
+        CampaignRows::Campaign campaign;
+        campaign.messageId = message;
+        campaignId = CampaignRows::addCampaign(DbHelper::instance().database(), campaign);
+        CampaignRows::addNumberedRecipients(DbHelper::instance().database(), campaignId, 30);
+    }
+    ~ReportExportTest() override { AppNotify::setHost(nullptr); }
+
+    QWidget window;
+    CampaignRecipientStore store{DbHelper::instance()};
+    AnsweringPrompts prompts;
+    std::unique_ptr<PdfFontService> fonts = makeService();
+    qint64 campaignId = 0;
+};
+
+TEST_F(ReportExportTest, theChosenNameIsNormalisedAndTheUserIsToldTheReportIsWritten)
+{
+    prompts.saveAnswer = home.path() + QStringLiteral("/campagna.PDF.pdf");
+    const QString error = taskErrorMessage<AppException>(
+        exportCampaignPdfReport(CampaignReportKind::detailed, campaignId, store, *fonts, prompts, &window));
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(prompts.suggested, QStringList{QStringLiteral("report_dettagliato_%1.pdf").arg(campaignId)});
+    EXPECT_TRUE(QFileInfo::exists(home.path() + QStringLiteral("/campagna.PDF")));
+    ASSERT_FALSE(AppNotify::items().isEmpty());
+    EXPECT_EQ(AppNotify::items().last().message, QStringLiteral("Report dettagliato esportato con successo in PDF."));
+
+    prompts.saveAnswer.reset();
+    const int toasts = int(AppNotify::items().size());
+    EXPECT_TRUE(taskErrorMessage<AppException>(
+                    exportCampaignPdfReport(CampaignReportKind::simple, campaignId, store, *fonts, prompts, &window))
+                    .isEmpty());
+    EXPECT_EQ(AppNotify::items().size(), toasts);
+}
+
+}

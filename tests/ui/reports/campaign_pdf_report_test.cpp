@@ -1,0 +1,168 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Both campaign reports written for finished, paused and empty campaigns, then read back with
+// poppler's pdftotext for their figures, pages and register.
+#include "core/campaigns/campaign_recipient_store.h"
+#include "core/reports/analytics_and_pdf_service.h"
+#include "support/campaign_rows.h"
+#include "ui/reports/font_server.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace {
+
+class CampaignPdfReportTest : public FontServerTest
+{
+protected:
+    CampaignPdfReportTest()
+    {
+        const qint64 message = CampaignRows::addMessage(db(), QStringLiteral("Oggetto"), QStringLiteral("<p>x</p>"));
+        CampaignRows::Campaign campaign;
+        campaign.messageId = message;
+        campaign.name = QStringLiteral("Saldi di primavera");
+        campaign.state = QStringLiteral("COMPLETATO");
+        campaignId = CampaignRows::addCampaign(db(), campaign);
+        db().execute(QStringLiteral("UPDATE IN01_INVII SET IN01_DATA_INIZIO = '2024-03-05T09:00:00.000'"));
+    }
+
+    DbConnection &db() { return database.db(); }
+
+    // `sent` recipients sent (the first `opened` of them read, the first `clicked` clicked),
+    // then `failed` failed and `queued` still to send.
+    void addRecipients(int sent, int failed, int opened, int clicked, int queued = 0)
+    {
+        const QList<qint64> ids = CampaignRows::addNumberedRecipients(db(), campaignId, sent + failed + queued);
+        for (int i = 0; i < ids.size(); ++i) {
+            const bool isSent = i < sent;
+            const bool isFailed = !isSent && i < sent + failed;
+            db().update(QStringLiteral("IN02_CONTATTI_INVIO"),
+                        {{QStringLiteral("IN02_STATO_INVIO"), isSent ? QStringLiteral("INVIATO") : isFailed ? QStringLiteral("FALLITO") : QStringLiteral("DA_INVIARE")},
+                         {QStringLiteral("IN02_DETTAGLIO_ERRORE"), isFailed ? QVariant(QStringLiteral("550 Casella inesistente")) : QVariant()},
+                         {QStringLiteral("IN02_DATA_INVIO"), isSent || isFailed ? QVariant(QStringLiteral("2024-03-05T09:07:03")) : QVariant()},
+                         {QStringLiteral("IN02_LETTO"), i < opened ? 1 : 0},
+                         {QStringLiteral("IN02_CLICCATO"), i < clicked ? 1 : 0}},
+                        QStringLiteral("IN02_ID = ?"), {ids[i]});
+        }
+    }
+
+    CampaignReportInput input() { return CampaignReportInput::fromSummary(*store.campaign(campaignId)); }
+
+    // The text of the written PDF, one entry per page.
+    QStringList pages(const QString &path)
+    {
+        QProcess process;
+        process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+        EXPECT_TRUE(process.waitForFinished(30000));
+        QStringList pages = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\f'));
+        if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+            pages.removeLast();
+        return pages;
+    }
+
+    QString simpleReport()
+    {
+        const QString path = home.path() + QStringLiteral("/generico.pdf");
+        const QString error = taskErrorMessage<AppException>(reports.generateCampaignPdfReport(input(), path));
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        return path;
+    }
+
+    QString detailedReport()
+    {
+        const QString path = home.path() + QStringLiteral("/dettagliato.pdf");
+        const QString error = taskErrorMessage<AppException>(
+            reports.generateDetailedCampaignPdfReport(input(), path, store.recipients(campaignId)));
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        return path;
+    }
+
+    CampaignRows::TestDatabase database;
+    CampaignRecipientStore store{database.helper()};
+    std::unique_ptr<PdfFontService> fonts = makeService();
+    AnalyticsAndPdfService reports{*fonts};
+    qint64 campaignId = 0;
+};
+
+TEST_F(CampaignPdfReportTest, theSimpleReportOfAFinishedCampaignShowsItsFiguresOnOnePage)
+{
+    addRecipients(10, 0, 4, 1);
+    const QStringList text = pages(simpleReport());
+    ASSERT_EQ(text.size(), 1);
+    const QString page = text.first();
+    for (const char *expected : {"REPORT STATISTICHE CAMPAGNA", "Saldi di primavera", "2024-03-05T09:00:00.000", "COMPLETATO",
+                                 "40.0% tasso di apertura", "10.0% conversioni click", "0.0% mancata consegna",
+                                 "100.0% (10 messaggi)", "40.0% (4 aperture)", "Ottimale (100%)", "Alto Coinvolgimento",
+                                 "Elevata Efficacia", "Zero Errori", "Pagina 1 di 1"})
+        EXPECT_TRUE(page.contains(QString::fromUtf8(expected))) << expected << "\n" << page.toStdString();
+}
+
+TEST_F(CampaignPdfReportTest, aPausedCampaignShowsItsOwnStateAndItsFailures)
+{
+    addRecipients(90, 10, 0, 0, 5);
+    db().execute(QStringLiteral("UPDATE IN01_INVII SET IN01_STATO = 'PAUSA'"));
+    const QString page = pages(simpleReport()).join(QString());
+    EXPECT_TRUE(page.contains(QStringLiteral("IN PAUSA")));
+    EXPECT_FALSE(page.contains(QStringLiteral("COMPLETATO")));
+    EXPECT_TRUE(page.contains(QStringLiteral("90.0% (90 messaggi)")));
+    EXPECT_TRUE(page.contains(QStringLiteral("10.0% (10 falliti)")));
+    EXPECT_TRUE(page.contains(QStringLiteral("Stabile")));
+    EXPECT_TRUE(page.contains(QStringLiteral("Controllare Indirizzi")));
+}
+
+TEST_F(CampaignPdfReportTest, theDetailedReportPagesTheRegisterBy26)
+{
+    addRecipients(40, 8, 3, 2, 5);
+    const QStringList text = pages(detailedReport());
+    ASSERT_EQ(text.size(), 4);
+    EXPECT_TRUE(text[0].contains(QStringLiteral("REGISTRO DESTINATARI ALLEGATO NELLE PAGINE SEGUENTI (53 RECORD)")));
+    EXPECT_TRUE(text[0].contains(QStringLiteral("Pagina 1")));
+    EXPECT_FALSE(text[0].contains(QStringLiteral("Pagina 1 di")));
+    EXPECT_TRUE(text[1].contains(QStringLiteral("Record da 1 a 26 di 53")));
+    EXPECT_TRUE(text[2].contains(QStringLiteral("Record da 27 a 52 di 53")));
+    EXPECT_TRUE(text[3].contains(QStringLiteral("Record da 53 a 53 di 53")));
+    for (int page = 1; page < 4; ++page)
+        EXPECT_TRUE(text[page].contains(QStringLiteral("Pagina %1").arg(page + 1)));
+    EXPECT_TRUE(text[1].contains(QStringLiteral("user0@example.test")));
+    EXPECT_TRUE(text[1].contains(QStringLiteral("05/03/2024 09:07")));
+    EXPECT_TRUE(text[1].contains(QStringLiteral("Recapito confermato")));
+    EXPECT_TRUE(text[2].contains(QStringLiteral("550 Casella inesistente")));
+    EXPECT_TRUE(text[3].contains(QStringLiteral("DA_INVIARE")));
+}
+
+TEST_F(CampaignPdfReportTest, anEmptyCampaignGivesZerosAndNoRegisterPage)
+{
+    const QStringList detailed = pages(detailedReport());
+    ASSERT_EQ(detailed.size(), 1);
+    EXPECT_TRUE(detailed[0].contains(QStringLiteral("(0 RECORD)")));
+    EXPECT_TRUE(detailed[0].contains(QStringLiteral("0.0% (0 invii)")));
+    const QString simple = pages(simpleReport()).join(QString());
+    EXPECT_TRUE(simple.contains(QStringLiteral("0.0% tasso di apertura")));
+}
+
+TEST_F(CampaignPdfReportTest, aReportThatCannotBeWrittenLeavesNoFileAndAnOlderOneAsItWas)
+{
+    const QString missingFolder = home.path() + QStringLiteral("/manca/report.pdf");
+    EXPECT_FALSE(taskErrorMessage<AppException>(reports.generateCampaignPdfReport(input(), missingFolder)).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(missingFolder));
+
+    const QString existing = home.path() + QStringLiteral("/vecchio.pdf");
+    QFile old(existing);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("older report");
+    old.close();
+    offline = true;
+    useLanguage(QStringLiteral("ar"));
+    EXPECT_TRUE(taskErrorMessage<AppException>(reports.generateCampaignPdfReport(input(), existing)).contains(QLatin1String("NotoSansArabic")));
+    EXPECT_EQ(fileBytes(existing), QByteArray("older report"));
+}
+
+TEST(PdfPathTest, theChosenNameEndsInExactlyOnePdf)
+{
+    EXPECT_EQ(AnalyticsAndPdfService::normalizedPath(QStringLiteral("/t/report.PDF.pdf")), QStringLiteral("/t/report.PDF"));
+    EXPECT_EQ(AnalyticsAndPdfService::normalizedPath(QStringLiteral("/t/report.pdf.PDF.pdf")), QStringLiteral("/t/report.pdf"));
+    EXPECT_EQ(AnalyticsAndPdfService::normalizedPath(QStringLiteral("/t/report")), QStringLiteral("/t/report.pdf"));
+    EXPECT_EQ(AnalyticsAndPdfService::normalizedPath(QStringLiteral("/t/report.Pdf")), QStringLiteral("/t/report.Pdf"));
+}
+
+}
