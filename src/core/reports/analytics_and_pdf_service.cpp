@@ -7,12 +7,15 @@
 #include "core/reports/pdf_font_service.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QHash>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QTextLayout>
 #include <QTextOption>
 #include <algorithm>
 #include <array>
@@ -110,37 +113,93 @@ public:
     void text(const QRectF &logical, const QString &text, const QFont &font, const QColor &color, Side side = Side::start)
     {
         const QRectF r = place(logical);
-        const QFontMetricsF metrics(font, m_painter.device());
-        const QString shown = metrics.horizontalAdvance(text) <= r.width() ? text
-                                                                          : metrics.elidedText(text, Qt::ElideRight, r.width());
+        const Shaped &shaped = shape(text, font, r.width());
         const bool startIsLeft = !m_rtl;
-        Qt::Alignment horizontal = side == Side::center ? Qt::AlignHCenter
-            : (side == Side::start) == startIsLeft     ? Qt::AlignLeft
-                                                       : Qt::AlignRight;
-        QTextOption option(horizontal | Qt::AlignAbsolute | Qt::AlignVCenter);
-        option.setWrapMode(QTextOption::NoWrap);
-        option.setTextDirection(m_rtl && PdfFontService::containsRtl(text) ? Qt::RightToLeft : Qt::LeftToRight);
-        m_painter.setFont(font);
+        qreal x = r.left();
+        if (side == Side::center)
+            x += (r.width() - shaped.width) / 2;
+        else if ((side == Side::start) != startIsLeft)
+            x += r.width() - shaped.width;
+        const QPointF origin(x, r.top() + (r.height() - shaped.height) / 2);
         m_painter.setPen(color);
-        m_painter.drawText(r, shown, option);
+        for (const QGlyphRun &run : shaped.runs)
+            m_painter.drawGlyphRun(origin, run);
     }
 
+    // A long status (a state the register does not know) is set smaller rather than cut.
     void badge(const QRectF &logical, const QString &label, const QFont &font, const BadgeColors &colors, qreal radius)
     {
         box(logical, colors.fill, colors.border, colors.border.isValid() ? 0.8 : 0, radius);
-        text(logical.adjusted(3, 0, -3, 0), label, font, colors.text, Side::center);
+        const QRectF room = logical.adjusted(3, 0, -3, 0);
+        QFont fitted = font;
+        // Sizes go down in whole steps: at 72 dpi Qt rounds a font to whole pixels.
+        while (textWidth(label, fitted) > room.width() && fitted.pointSizeF() > 4)
+            fitted.setPointSizeF(fitted.pointSizeF() - 1);
+        text(room, label, fitted, colors.text, Side::center);
     }
 
-    qreal textWidth(const QString &text, const QFont &font) const
-    {
-        return QFontMetricsF(font, m_painter.device()).horizontalAdvance(text);
-    }
+    qreal textWidth(const QString &text, const QFont &font) { return shape(text, font, 1e6).width; }
 
 private:
+    struct Shaped
+    {
+        QList<QGlyphRun> runs;
+        qreal width = 0;
+        qreal height = 0;
+    };
+
+    // The glyphs of a text in a font, cut to a width, shaped once: a register repeats most of
+    // its texts (states, marks, dates, details) on every page.
+    const Shaped &shape(const QString &text, const QFont &font, qreal maxWidth)
+    {
+        const QString key = text + QChar(0) + font.key() + QChar(0) + QString::number(font.letterSpacing()) + QChar(0)
+            + QString::number(maxWidth, 'f', 2);
+        if (const auto found = m_shaped.constFind(key); found != m_shaped.constEnd())
+            return *found;
+        if (m_shaped.size() > 20000)
+            m_shaped.clear();
+        Shaped shaped = layout(text, font);
+        if (shaped.width > maxWidth)
+            shaped = layout(QFontMetricsF(font, m_painter.device()).elidedText(text, Qt::ElideRight, maxWidth), font);
+        return *m_shaped.insert(key, std::move(shaped));
+    }
+
+    // Qt's PDF writer maps every glyph back to one character, so a Latin ligature ("ffi", "tt")
+    // came out of a copy or a search as a gap: text that needs no joined forms is set unshaped.
+    static bool needsShaping(const QString &text)
+    {
+        return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() >= 0x0590; });
+    }
+
+    Shaped layout(const QString &text, const QFont &requested) const
+    {
+        QFont font = requested;
+        if (!needsShaping(text))
+            font.setStyleStrategy(QFont::PreferNoShaping);
+        QTextLayout layout(text, font, m_painter.device());
+        QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
+        option.setWrapMode(QTextOption::NoWrap);
+        option.setTextDirection(m_rtl && PdfFontService::containsRtl(text) ? Qt::RightToLeft : Qt::LeftToRight);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        if (line.isValid())
+            line.setLineWidth(1e6);
+        layout.endLayout();
+        Shaped shaped;
+        if (!line.isValid())
+            return shaped;
+        shaped.width = line.naturalTextWidth();
+        shaped.height = line.height();
+        shaped.runs = layout.glyphRuns();
+        return shaped;
+    }
+
     QPainter &m_painter;
     const PdfTheme &m_theme;
     const PdfFontService &m_fonts;
     bool m_rtl;
+    QHash<QString, Shaped> m_shaped;
 };
 
 struct ProgressLine
@@ -587,11 +646,12 @@ QCoro::Task<> AnalyticsAndPdfService::generateDetailedCampaignPdfReport(Campaign
                           tr("INDICATORI CHIAVE DI RENDIMENTO"), lines);
     const QRectF band(layout.left(), y, layout.width(), 30);
     painter.box(band, Ink::navy, {}, 0, 6);
-    painter.text(band.adjusted(14, 0, -layout.width() * 0.35, 0),
+    const qreal sortWidth = 120;
+    painter.text(band.adjusted(14, 0, -14 - sortWidth, 0),
                  tr("REGISTRO DESTINATARI ALLEGATO NELLE PAGINE SEGUENTI ({count} RECORD)",
                     {{QStringLiteral("count"), QString::number(rows.size())}}),
-                 painter.font(8, true), Ink::white);
-    painter.text(band.adjusted(layout.width() * 0.65, 0, -14, 0), tr("ORDINAMENTO: ID INVIO"), painter.font(7.5),
+                 painter.font(7.5, true), Ink::white);
+    painter.text(band.adjusted(layout.width() - 14 - sortWidth, 0, -14, 0), tr("ORDINAMENTO: ID INVIO"), painter.font(7),
                  Ink::subtitle, Side::end);
     layout.footer(a4.height() - 32 + 12, 1, 0);
 

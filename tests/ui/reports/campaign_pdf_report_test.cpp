@@ -38,7 +38,7 @@ protected:
             const bool isFailed = !isSent && i < sent + failed;
             db().update(QStringLiteral("IN02_CONTATTI_INVIO"),
                         {{QStringLiteral("IN02_STATO_INVIO"), isSent ? QStringLiteral("INVIATO") : isFailed ? QStringLiteral("FALLITO") : QStringLiteral("DA_INVIARE")},
-                         {QStringLiteral("IN02_DETTAGLIO_ERRORE"), isFailed ? QVariant(QStringLiteral("550 Casella inesistente")) : QVariant()},
+                         {QStringLiteral("IN02_DETTAGLIO_ERRORE"), isFailed ? QVariant(QStringLiteral("550 Casella piena")) : QVariant()},
                          {QStringLiteral("IN02_DATA_INVIO"), isSent || isFailed ? QVariant(QStringLiteral("2024-03-05T09:07:03")) : QVariant()},
                          {QStringLiteral("IN02_LETTO"), i < opened ? 1 : 0},
                          {QStringLiteral("IN02_CLICCATO"), i < clicked ? 1 : 0}},
@@ -126,7 +126,7 @@ TEST_F(CampaignPdfReportTest, theDetailedReportPagesTheRegisterBy26)
     EXPECT_TRUE(text[1].contains(QStringLiteral("user0@example.test")));
     EXPECT_TRUE(text[1].contains(QStringLiteral("05/03/2024 09:07")));
     EXPECT_TRUE(text[1].contains(QStringLiteral("Recapito confermato")));
-    EXPECT_TRUE(text[2].contains(QStringLiteral("550 Casella inesistente")));
+    EXPECT_TRUE(text[2].contains(QStringLiteral("550 Casella piena")));
     EXPECT_TRUE(text[3].contains(QStringLiteral("DA_INVIARE")));
 }
 
