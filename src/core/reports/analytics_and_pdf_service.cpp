@@ -121,7 +121,9 @@ public:
         else if ((side == Side::start) != startIsLeft)
             x += r.width() - shaped.width;
         const QPointF origin(x, r.top() + (r.height() - shaped.height) / 2);
-        m_painter.setPen(color);
+        // Every change of pen is written into the page: only real changes are made.
+        if (m_painter.pen().color() != color || m_painter.pen().style() != Qt::SolidLine)
+            m_painter.setPen(color);
         for (const QGlyphRun &run : shaped.runs)
             m_painter.drawGlyphRun(origin, run);
     }
@@ -508,7 +510,8 @@ private:
     void drawRow(const RecipientRecord &row, qreal y, bool shaded)
     {
         ReportPainter &p = m_layout.p;
-        p.box(QRectF(m_layout.left(), y, m_layout.width(), rowHeight), shaded ? Ink::panel : Ink::white);
+        if (shaded) // the page is white already
+            p.box(QRectF(m_layout.left(), y, m_layout.width(), rowHeight), Ink::panel);
         p.box(QRectF(m_layout.left(), y + rowHeight - 0.5, m_layout.width(), 0.5), Ink::panelBorder);
 
         const QString status = row.upperStatus();
