@@ -194,11 +194,13 @@ TEST_F(CampaignRecipientsTest, aReportStartsFromTheCampaignsTotalsAndItsRealStat
     EXPECT_EQ(input.totalOpened, 1);
     EXPECT_EQ(input.totalClicked, 1);
 
-    db().execute(QStringLiteral("UPDATE IN01_INVII SET IN01_NOME_CAMPAGNA = NULL, IN01_DATA_PROGRAMMATA = NULL"));
-    const CampaignReportInput unnamed = CampaignReportInput::fromSummary(*store.campaign(campaignId));
-    EXPECT_EQ(unnamed.campaignName, QStringLiteral("Oggetto"));
-    EXPECT_EQ(unnamed.dateText, QStringLiteral("Data non disponibile"));
     EXPECT_FALSE(store.campaign(campaignId + 1).has_value());
+
+    CampaignSummary unnamed;
+    unnamed.oggetto = QStringLiteral("Oggetto");
+    EXPECT_EQ(CampaignReportInput::fromSummary(unnamed).campaignName, QStringLiteral("Oggetto"));
+    EXPECT_EQ(CampaignReportInput::fromSummary(unnamed).dateText, QStringLiteral("Data non disponibile"));
+    EXPECT_EQ(CampaignReportInput::fromSummary(CampaignSummary{}).campaignName, QStringLiteral("Campagna senza nome"));
 }
 
 TEST(ReportRatesTest, ratesHaveOneDecimalAndAreZeroWithoutAnAttemptedSend)
