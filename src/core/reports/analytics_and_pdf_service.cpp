@@ -3,6 +3,7 @@
 
 #include "core/constants/send_states.h"
 #include "core/foundation/app_exception.h"
+#include "core/foundation/off_thread.h"
 #include "core/l10n/i18n.h"
 #include "core/reports/pdf_font_service.h"
 
@@ -14,11 +15,17 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
+#include <QRawFont>
 #include <QSaveFile>
 #include <QTextLayout>
 #include <QTextOption>
 #include <algorithm>
 #include <array>
+#include <mutex>
+#include <optional>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -69,17 +76,16 @@ QString tr(const char *text, const TrArgs &args = {})
 class ReportPainter
 {
 public:
-    ReportPainter(QPainter &painter, const PdfTheme &theme, const PdfFontService &fonts)
+    ReportPainter(QPainter &painter, const PdfTheme &theme)
         : m_painter(painter)
         , m_theme(theme)
-        , m_fonts(fonts)
-        , m_rtl(fonts.isRtl())
+        , m_rtl(theme.rtl)
     {
     }
 
     QFont font(qreal size, bool bold = false, qreal letterSpacing = 0) const
     {
-        return m_theme.font(size, bold, m_fonts.letterSpacing(letterSpacing));
+        return m_theme.font(size, bold, letterSpacing);
     }
 
     QRectF place(const QRectF &logical) const
@@ -150,20 +156,114 @@ private:
         qreal height = 0;
     };
 
+    struct ShapeKey
+    {
+        QString text;
+        int font; // index into m_fonts
+        qreal maxWidth;
+        bool operator==(const ShapeKey &) const = default;
+        friend size_t qHash(const ShapeKey &key, size_t seed = 0)
+        {
+            return qHashMulti(seed, key.text, key.font, key.maxWidth);
+        }
+    };
+
+    // A report uses a handful of fonts; comparing them is cheaper than spelling out their keys.
+    int fontIndex(const QFont &font)
+    {
+        const qsizetype found = m_fonts.indexOf(font);
+        if (found >= 0)
+            return int(found);
+        m_fonts.append(font);
+        return int(m_fonts.size() - 1);
+    }
+
     // The glyphs of a text in a font, cut to a width, shaped once: a register repeats most of
     // its texts (states, marks, dates, details) on every page.
     const Shaped &shape(const QString &text, const QFont &font, qreal maxWidth)
     {
-        const QString key = text + QChar(0) + font.key() + QChar(0) + QString::number(font.letterSpacing()) + QChar(0)
-            + QString::number(maxWidth, 'f', 2);
+        const int index = fontIndex(font);
+        ShapeKey key{text, index, maxWidth};
         if (const auto found = m_shaped.constFind(key); found != m_shaped.constEnd())
             return *found;
         if (m_shaped.size() > 20000)
             m_shaped.clear();
-        Shaped shaped = layout(text, font);
-        if (shaped.width > maxWidth)
-            shaped = layout(QFontMetricsF(font, m_painter.device()).elidedText(text, Qt::ElideRight, maxWidth), font);
-        return *m_shaped.insert(key, std::move(shaped));
+        std::optional<Shaped> shaped = simpleRun(text, index, maxWidth);
+        if (!shaped) {
+            shaped = layout(text, font);
+            if (shaped->width > maxWidth)
+                shaped = layout(QFontMetricsF(font, m_painter.device()).elidedText(text, Qt::ElideRight, maxWidth), font);
+        }
+        return *m_shaped.insert(std::move(key), std::move(*shaped));
+    }
+
+    // Latin text without marks or controls, set unshaped anyway (below).
+    static bool isPlainLatin(const QString &text)
+    {
+        return std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+            const char16_t u = c.unicode();
+            return u >= 0x20 && u < 0x0300 && (u < 0x7F || u > 0x9F) && u != 0xAD;
+        });
+    }
+
+    // Plain Latin text whose characters the font's first family all has: its glyphs and
+    // kerned advances straight from the font, cut with an ellipsis. A register draws thousands
+    // of distinct addresses and names; a full text layout of each cost more than its page.
+    // Anything else (another script, a character from a fallback family) gets Qt's layout.
+    std::optional<Shaped> simpleRun(const QString &text, int fontIndex, qreal maxWidth)
+    {
+        if (!isPlainLatin(text))
+            return std::nullopt;
+        const QRawFont &raw = rawFont(fontIndex);
+        if (!raw.isValid())
+            return std::nullopt;
+        QList<quint32> glyphs = raw.glyphIndexesForString(text);
+        if (glyphs.size() != text.size() || glyphs.contains(0))
+            return std::nullopt;
+        QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs, QRawFont::KernedAdvances);
+        const qreal spacing = m_fonts[fontIndex].letterSpacing();
+        qreal width = 0;
+        for (const QPointF &advance : std::as_const(advances))
+            width += advance.x() + spacing;
+        if (width > maxWidth) {
+            const QList<quint32> ellipsis = raw.glyphIndexesForString(QStringLiteral("\u2026"));
+            if (ellipsis.size() != 1 || ellipsis.first() == 0)
+                return std::nullopt;
+            const qreal ellipsisWidth = raw.advancesForGlyphIndexes(ellipsis).first().x() + spacing;
+            while (!glyphs.isEmpty() && width + ellipsisWidth > maxWidth) {
+                width -= advances.takeLast().x() + spacing;
+                glyphs.removeLast();
+            }
+            if (glyphs.isEmpty())
+                return std::nullopt;
+            glyphs.append(ellipsis.first());
+            advances.append(QPointF(ellipsisWidth - spacing, 0));
+            width += ellipsisWidth;
+        }
+        QList<QPointF> positions;
+        positions.reserve(glyphs.size());
+        qreal x = 0;
+        for (const QPointF &advance : std::as_const(advances)) {
+            positions.append(QPointF(x, raw.ascent()));
+            x += advance.x() + spacing;
+        }
+        QGlyphRun run;
+        run.setRawFont(raw);
+        run.setGlyphIndexes(glyphs);
+        run.setPositions(positions);
+        Shaped shaped;
+        shaped.runs = {run};
+        shaped.width = width;
+        shaped.height = raw.ascent() + raw.descent();
+        return shaped;
+    }
+
+    // The first family of a report font at the page's resolution.
+    const QRawFont &rawFont(int fontIndex)
+    {
+        if (const auto found = m_rawFonts.constFind(fontIndex); found != m_rawFonts.constEnd())
+            return *found;
+        return *m_rawFonts.insert(fontIndex, QRawFont::fromFont(QFont(m_fonts[fontIndex], m_painter.device())));
     }
 
     // Qt's PDF writer maps every glyph back to one character, so a Latin ligature ("ffi", "tt")
@@ -199,9 +299,10 @@ private:
 
     QPainter &m_painter;
     const PdfTheme &m_theme;
-    const PdfFontService &m_fonts;
     bool m_rtl;
-    QHash<QString, Shaped> m_shaped;
+    QList<QFont> m_fonts;
+    QHash<int, QRawFont> m_rawFonts;
+    QHash<ShapeKey, Shaped> m_shaped;
 };
 
 struct ProgressLine
@@ -544,6 +645,22 @@ private:
     QString m_sent, m_failed, m_yes;
 };
 
+// Qt's PDF writer takes two buffers of 10 MB for every page it compresses and frees them
+// again. Under glibc's sliding thresholds that space went back to the system after each page
+// and was faulted in anew for the next, which cost more than drawing the page. The thresholds
+// are fixed where glibc itself lets them slide to (a block of its own from 32 MB, twice that
+// kept free), once for the process.
+void keepPageBuffers()
+{
+#ifdef __GLIBC__
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    });
+#endif
+}
+
 // The PDF writer on a file that takes the name only when committed.
 class PdfDocument
 {
@@ -551,6 +668,7 @@ public:
     explicit PdfDocument(const QString &path)
         : m_file(path)
     {
+        keepPageBuffers();
         if (!m_file.open(QIODevice::WriteOnly))
             fail(m_file.errorString());
         m_writer = std::make_unique<QPdfWriter>(&m_file);
@@ -599,27 +717,10 @@ qreal figuresPage(ReportLayout &layout, const QString &subtitle, const QString &
     return layout.progressBox(y, boxTitle, lines);
 }
 
-}
-
-AnalyticsAndPdfService::AnalyticsAndPdfService(PdfFontService &fonts)
-    : m_fonts(fonts)
+void writeSimpleReport(const CampaignReportInput &input, const QString &outputPath, const PdfTheme &theme)
 {
-}
-
-QString AnalyticsAndPdfService::normalizedPath(QString path)
-{
-    while (path.toLower().endsWith(QLatin1String(".pdf.pdf")))
-        path.chop(4);
-    if (!path.toLower().endsWith(QLatin1String(".pdf")))
-        path += QStringLiteral(".pdf");
-    return path;
-}
-
-QCoro::Task<> AnalyticsAndPdfService::generateCampaignPdfReport(CampaignReportInput input, QString outputPath)
-{
-    const PdfTheme theme = co_await m_fonts.loadTheme();
     PdfDocument document(outputPath);
-    ReportPainter painter(document.painter(), theme, m_fonts);
+    ReportPainter painter(document.painter(), theme);
     ReportLayout layout(painter, input, 32);
     const ProgressLines lines = progressLines(input, layout.rates(),
                                               {{{"Tasso di Consegna Riuscita", "{successRate}% ({successDelivered} messaggi)"},
@@ -633,12 +734,11 @@ QCoro::Task<> AnalyticsAndPdfService::generateCampaignPdfReport(CampaignReportIn
     document.commit();
 }
 
-QCoro::Task<> AnalyticsAndPdfService::generateDetailedCampaignPdfReport(CampaignReportInput input, QString outputPath,
-                                                                       QList<RecipientRecord> rows)
+void writeDetailedReport(const CampaignReportInput &input, const QString &outputPath, const PdfTheme &theme,
+                         const QList<RecipientRecord> &rows)
 {
-    const PdfTheme theme = co_await m_fonts.loadTheme();
     PdfDocument document(outputPath);
-    ReportPainter painter(document.painter(), theme, m_fonts);
+    ReportPainter painter(document.painter(), theme);
     ReportLayout layout(painter, input, 32);
     const ProgressLines lines = progressLines(input, layout.rates(),
                                               {{{"Consegna Effettiva", "{successRate}% ({successDelivered} invii)"},
@@ -667,4 +767,40 @@ QCoro::Task<> AnalyticsAndPdfService::generateDetailedCampaignPdfReport(Campaign
         page.draw(rows, first, std::min(ReportPaging::rowsPerPage, int(rows.size()) - first), k + 2);
     }
     document.commit();
+}
+
+}
+
+AnalyticsAndPdfService::AnalyticsAndPdfService(PdfFontService &fonts)
+    : m_fonts(fonts)
+{
+}
+
+QString AnalyticsAndPdfService::normalizedPath(QString path)
+{
+    while (path.toLower().endsWith(QLatin1String(".pdf.pdf")))
+        path.chop(4);
+    if (!path.toLower().endsWith(QLatin1String(".pdf")))
+        path += QStringLiteral(".pdf");
+    return path;
+}
+
+// The fonts are fetched here; the pages are drawn on a worker, since a register of thousands of
+// pages takes seconds.
+QCoro::Task<> AnalyticsAndPdfService::generateCampaignPdfReport(CampaignReportInput input, QString outputPath)
+{
+    PdfTheme theme = co_await m_fonts.loadTheme();
+    auto write = [input = std::move(input), outputPath = std::move(outputPath), theme = std::move(theme)] {
+        writeSimpleReport(input, outputPath, theme);
+    };
+    co_await awaitOffThread(std::move(write));
+}
+
+QCoro::Task<> AnalyticsAndPdfService::generateDetailedCampaignPdfReport(CampaignReportInput input, QString outputPath,
+                                                                       QList<RecipientRecord> rows)
+{
+    PdfTheme theme = co_await m_fonts.loadTheme();
+    auto write = [input = std::move(input), outputPath = std::move(outputPath), theme = std::move(theme),
+                  rows = std::move(rows)] { writeDetailedReport(input, outputPath, theme, rows); };
+    co_await awaitOffThread(std::move(write));
 }

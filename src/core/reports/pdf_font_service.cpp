@@ -92,7 +92,7 @@ QFont PdfTheme::font(qreal pointSize, bool isBold, qreal letterSpacing) const
         font.setFamilies(isBold ? bold : regular);
     font.setPointSizeF(pointSize);
     font.setBold(isBold);
-    if (letterSpacing > 0)
+    if (letterSpacing > 0 && spacedCapitals)
         font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
     font.setKerning(true);
     return font;
@@ -161,6 +161,8 @@ QCoro::Task<PdfTheme> PdfFontService::loadTheme()
         fallback << *noto;
 
     PdfTheme theme;
+    theme.rtl = isRtl();
+    theme.spacedCapitals = letterSpacing(1) > 0;
     if (!regular && !noto && !script) {
         theme.standard = true;
         co_return theme;

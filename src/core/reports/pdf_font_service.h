@@ -20,7 +20,12 @@ struct PdfTheme
     QStringList bold;
     // Neither Outfit, Noto Sans nor a script font could be had: PDF's standard Helvetica.
     bool standard = false;
+    // Of the language the theme was made for: its pages read from the right; its script has
+    // capitals worth spacing out. The report is written from these, off the interface thread.
+    bool rtl = false;
+    bool spacedCapitals = true;
 
+    // `letterSpacing` applies only where the script has capitals.
     QFont font(qreal pointSize, bool isBold = false, qreal letterSpacing = 0) const;
 };
 

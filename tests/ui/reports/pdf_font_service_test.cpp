@@ -83,6 +83,8 @@ TEST_F(PdfFontServiceTest, withoutAnyFontTheItalianReportUsesHelveticaAndArabicC
     const auto [italian, none] = theme(*service);
     EXPECT_TRUE(none.isEmpty());
     EXPECT_TRUE(italian.standard);
+    EXPECT_FALSE(italian.rtl);
+    EXPECT_EQ(italian.font(7, true, 1.2).letterSpacing(), 1.2);
 
     useLanguage(QStringLiteral("ar"));
     const auto [arabic, error] = theme(*service);
@@ -100,6 +102,8 @@ TEST_F(PdfFontServiceTest, arabicTextIsSetInTheArabicFontAndOnlyTheLanguagesScri
     ASSERT_EQ(arabic.regular.size(), 2);
     EXPECT_EQ(arabic.regular, arabic.bold);
     EXPECT_TRUE(arabic.regular.first().contains(QLatin1String("Arabic")));
+    EXPECT_TRUE(arabic.rtl);
+    EXPECT_EQ(arabic.font(7, true, 1.2).letterSpacing(), 0);
 
     useLanguage(QStringLiteral("hi"));
     EXPECT_FALSE(service->isRtl());
@@ -109,6 +113,7 @@ TEST_F(PdfFontServiceTest, arabicTextIsSetInTheArabicFontAndOnlyTheLanguagesScri
     ASSERT_TRUE(thaiError.isEmpty());
     EXPECT_TRUE(thai.regular.contains(QStringLiteral("Noto Sans Thai")));
     EXPECT_FALSE(thai.regular.contains(QStringLiteral("Noto Sans Devanagari")));
+    EXPECT_FALSE(thai.rtl);
     const QStringList files = requestedFiles();
     EXPECT_EQ(files.count(QStringLiteral("NotoSansDevanagari-Regular.ttf")), 1);
     EXPECT_EQ(files.count(QStringLiteral("NotoSansThai-Regular.ttf")), 1);
