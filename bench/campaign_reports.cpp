@@ -25,7 +25,6 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTableView>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -64,11 +63,7 @@ void cacheFont(const QString &folder, const QString &name, const QString &source
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    PrivateHome home;
     QApplication app(argc, argv);
     AppServices services;
     DbHelper &helper = services.database();
@@ -114,7 +109,7 @@ int main(int argc, char **argv)
         dialog.searchField()->clear();
     });
 
-    const QString fonts = home.filePath(QStringLiteral("fonts"));
+    const QString fonts = home.dir.filePath(QStringLiteral("fonts"));
     QDir().mkpath(fonts);
     cacheFont(fonts, QStringLiteral("Outfit-Regular.ttf"), QStringLiteral(CORVANE_SOURCE_DIR "/assets/fonts/Outfit_400Regular.ttf"));
     cacheFont(fonts, QStringLiteral("Outfit-Bold.ttf"), QStringLiteral(CORVANE_SOURCE_DIR "/assets/fonts/Outfit_700Bold.ttf"));
@@ -126,7 +121,7 @@ int main(int argc, char **argv)
     AnalyticsAndPdfService reports(fontService);
     const CampaignReportInput input = CampaignReportInput::fromSummary(*store.campaign(report));
     const QList<RecipientRecord> rows = store.recipients(report);
-    const QString detailedPath = home.filePath(QStringLiteral("dettagliato.pdf"));
+    const QString detailedPath = home.dir.filePath(QStringLiteral("dettagliato.pdf"));
     malloc_trim(0);
     resetPeakResident();
     const double residentBefore = peakResidentMb();
@@ -135,7 +130,7 @@ int main(int argc, char **argv)
     });
     const double pdfPeak = peakResidentMb() - residentBefore;
     const double simple = benchMedianMs("pdf: simple report", 5, [&] {
-        QCoro::waitFor(reports.generateCampaignPdfReport(input, home.filePath(QStringLiteral("generico.pdf"))));
+        QCoro::waitFor(reports.generateCampaignPdfReport(input, home.dir.filePath(QStringLiteral("generico.pdf"))));
     });
 
     std::printf("\nlog open %.1f ms (limit 300: %.0f%%; the read alone %.1f ms), scroll frame worst %.2f ms (limit 16: %.0f%%),"

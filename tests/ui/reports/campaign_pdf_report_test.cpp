@@ -113,6 +113,12 @@ TEST_F(CampaignPdfReportTest, aPausedCampaignShowsItsOwnStateAndItsFailures)
 TEST_F(CampaignPdfReportTest, theDetailedReportPagesTheRegisterBy26)
 {
     addRecipients(40, 8, 3, 2, 5);
+    // An address too long for its column is cut with an ellipsis; a name in a script the
+    // first font lacks is drawn whole from the next family.
+    db().execute(QStringLiteral("UPDATE IN02_CONTATTI_INVIO SET IN02_EMAIL = 'un.indirizzo.molto.lungo.che.non.entra.nella.colonna@example.test'"
+                                " WHERE IN02_EMAIL = 'user2@example.test'"));
+    db().execute(QStringLiteral("UPDATE IN02_CONTATTI_INVIO SET IN02_NOME = 'Иван', IN02_COGNOME = 'Петров'"
+                                " WHERE IN02_EMAIL = 'user3@example.test'"));
     const QStringList text = pages(detailedReport());
     ASSERT_EQ(text.size(), 4);
     EXPECT_TRUE(text[0].contains(QStringLiteral("REGISTRO DESTINATARI ALLEGATO NELLE PAGINE SEGUENTI (53 RECORD)")));
@@ -124,6 +130,10 @@ TEST_F(CampaignPdfReportTest, theDetailedReportPagesTheRegisterBy26)
     for (int page = 1; page < 4; ++page)
         EXPECT_TRUE(text[page].contains(QStringLiteral("Pagina %1").arg(page + 1)));
     EXPECT_TRUE(text[1].contains(QStringLiteral("user0@example.test")));
+    EXPECT_TRUE(text[1].contains(QStringLiteral("un.indirizzo.molto")));
+    EXPECT_TRUE(text[1].contains(QChar(0x2026)));
+    EXPECT_FALSE(text[1].contains(QStringLiteral("colonna@example.test")));
+    EXPECT_TRUE(text[1].contains(QStringLiteral("Иван Петров")));
     EXPECT_TRUE(text[1].contains(QStringLiteral("05/03/2024 09:07")));
     EXPECT_TRUE(text[1].contains(QStringLiteral("Recapito confermato")));
     EXPECT_TRUE(text[2].contains(QStringLiteral("550 Casella piena")));

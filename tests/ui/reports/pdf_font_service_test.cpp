@@ -84,7 +84,7 @@ TEST_F(PdfFontServiceTest, withoutAnyFontTheItalianReportUsesHelveticaAndArabicC
     EXPECT_TRUE(none.isEmpty());
     EXPECT_TRUE(italian.standard);
     EXPECT_FALSE(italian.rtl);
-    EXPECT_EQ(italian.font(7, true, 1.2).letterSpacing(), 1.2);
+    EXPECT_NEAR(italian.font(7, true, 1.2).letterSpacing(), 1.2, 1.0 / 64); // Qt keeps 64ths of a point
 
     useLanguage(QStringLiteral("ar"));
     const auto [arabic, error] = theme(*service);
