@@ -15,7 +15,7 @@ CampaignReportInput CampaignReportInput::fromSummary(const CampaignSummary &summ
     input.dateText = summary.dataInizio ? *summary.dataInizio
         : summary.dataProgrammata       ? *summary.dataProgrammata
                                         : I18n::tr(QStringLiteral("Data non disponibile"));
-    input.stateText = CampaignStatus::label(summary.stato).toUpper();
+    input.stateText = CampaignStatus::label(summary.stato.value_or(QString())).toUpper();
     const QString state = summary.stato.value_or(QString()).toUpper();
     input.stateTone = state == CampaignState::completato ? ReportStateTone::completed
         : state == CampaignState::annullato             ? ReportStateTone::cancelled

@@ -4,7 +4,12 @@
 #include "core/campaigns/campaign_recipient_store.h"
 #include "core/foundation/app_exception.h"
 #include "core/l10n/i18n.h"
+#include "core/providers/contacts_notifier.h"
+#include "core/providers/folders_notifier.h"
+#include "core/providers/provider_scope.h"
 #include "core/reports/analytics_and_pdf_service.h"
+#include "core/services/app_services.h"
+#include "ui/campaigns/recipient_log_dialog.h"
 #include "ui/widgets/app_notify.h"
 #include "ui/widgets/dialog_prompts.h"
 
@@ -40,4 +45,21 @@ QCoro::Task<> exportCampaignPdfReport(CampaignReportKind kind, qint64 campaignId
     if (screen)
         AppNotify::success(detailed ? I18n::tr(QStringLiteral("Report dettagliato esportato con successo in PDF."))
                                     : I18n::tr(QStringLiteral("Report generico esportato con successo in PDF.")));
+}
+
+QCoro::Task<> exportCampaignPdfReport(ProviderScope &scope, DialogPrompts &prompts, CampaignReportKind kind, qint64 campaignId,
+                                      QWidget *parent)
+{
+    CampaignRecipientStore store(scope.services().database());
+    QCoro::Task<> exporting = exportCampaignPdfReport(kind, campaignId, store, scope.services().pdfFonts(), prompts, parent);
+    co_await std::move(exporting);
+}
+
+QCoro::Task<> showCampaignRecipientLog(ProviderScope &scope, DialogPrompts &prompts, qint64 campaignId, QString campaignName,
+                                       QWidget *parent)
+{
+    CampaignRecipientStore store(scope.services().database());
+    QCoro::Task<> showing = RecipientLogDialog::show({campaignId, std::move(campaignName)},
+                                                     {store, scope.read(foldersProvider), scope.read(contactsProvider), prompts}, parent);
+    co_await std::move(showing);
 }

@@ -16,6 +16,7 @@
 #include "core/services/scheduled_campaigns_service.h"
 #include "core/services/sending_service.h"
 #include "ui/campaigns/campaign_cards.h"
+#include "ui/campaigns/campaign_report_export.h"
 #include "ui/campaigns/edit_campaign_dialog.h"
 #include "ui/campaigns/group_campaigns_dialog.h"
 #include "ui/theme/app_theme.h"
@@ -130,6 +131,13 @@ CampaignsView *CampaignsView::create(ProviderScope &scope, ScheduledCampaignsSer
                 }};
     tools.editCampaign = [&scope](CampaignDetails details, std::function<QCoro::Task<>()> saved, QWidget *context) {
         return EditCampaignDialog::ask(std::move(details), std::move(saved), EditCampaignDialog::Tools::standard(scope), context);
+    };
+    tools.showRecipientLog = [&scope, &prompts](qint64 campaignId, QString name, QWidget *context) {
+        return showCampaignRecipientLog(scope, prompts, campaignId, std::move(name), context);
+    };
+    tools.exportReport = [&scope, &prompts](CampaignDetails details, bool detailed, QWidget *context) {
+        return exportCampaignPdfReport(scope, prompts, detailed ? CampaignReportKind::detailed : CampaignReportKind::simple,
+                                       details.row.id, context);
     };
     auto *view = new CampaignsView(std::move(tools), parent);
     view->m_ownedControl = std::move(control);
