@@ -42,10 +42,10 @@ struct CopyOutcome
 
 // What the recipient log, its copy dialog and the report exports read and write; the screens
 // take it in their constructor. Synchronous; errors reach the caller.
-class CampaignRecipients
+class CampaignRecipientSource
 {
 public:
-    virtual ~CampaignRecipients() = default;
+    virtual ~CampaignRecipientSource() = default;
 
     // Every stored campaign, newest first.
     virtual QList<CampaignSummary> campaigns() = 0;
@@ -61,7 +61,7 @@ public:
 
 // The stored campaigns on the main thread's connection; the recipients are read in one
 // statement with the figures of their opens and clicks as sub-queries.
-class CampaignRecipientStore : public CampaignRecipients
+class CampaignRecipientStore : public CampaignRecipientSource
 {
 public:
     explicit CampaignRecipientStore(DbHelper &database);

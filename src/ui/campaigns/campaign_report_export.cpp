@@ -15,7 +15,7 @@
 
 #include <QPointer>
 
-QCoro::Task<> exportCampaignPdfReport(CampaignReportKind kind, qint64 campaignId, CampaignRecipients &recipients,
+QCoro::Task<> exportCampaignPdfReport(CampaignReportKind kind, qint64 campaignId, CampaignRecipientSource &recipients,
                                       PdfFontService &fonts, DialogPrompts &prompts, QWidget *parent)
 {
     const bool detailed = kind == CampaignReportKind::detailed;

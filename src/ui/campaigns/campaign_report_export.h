@@ -5,7 +5,7 @@
 
 #include <QString>
 
-class CampaignRecipients;
+class CampaignRecipientSource;
 class DialogPrompts;
 class PdfFontService;
 class ProviderScope;
@@ -16,7 +16,7 @@ enum class CampaignReportKind { simple, detailed };
 // The export behind "Report generico in PDF" and "Report dettagliato in PDF": the save dialog,
 // the campaign's figures (and register), the document, then a success toast. A failure
 // throws, for the caller's error toast; a cancelled save dialog ends it quietly.
-QCoro::Task<> exportCampaignPdfReport(CampaignReportKind kind, qint64 campaignId, CampaignRecipients &recipients,
+QCoro::Task<> exportCampaignPdfReport(CampaignReportKind kind, qint64 campaignId, CampaignRecipientSource &recipients,
                                       PdfFontService &fonts, DialogPrompts &prompts, QWidget *parent);
 
 // The same over the application's database and report fonts: what the campaigns screen's

@@ -58,7 +58,7 @@ private:
 
 }
 
-CopyRecipientsDialog::CopyRecipientsDialog(Inputs inputs, CampaignRecipients &recipients, Containers containers,
+CopyRecipientsDialog::CopyRecipientsDialog(Inputs inputs, CampaignRecipientSource &recipients, Containers containers,
                                            DialogPrompts &prompts, QWidget *parent)
     : CustomAlertDialog(frame(), parent)
     , m_inputs(std::move(inputs))
@@ -161,7 +161,7 @@ CopyRecipientsDialog::CopyRecipientsDialog(Inputs inputs, CampaignRecipients &re
     render();
 }
 
-QCoro::Task<> CopyRecipientsDialog::show(Inputs inputs, CampaignRecipients &recipients, Containers containers,
+QCoro::Task<> CopyRecipientsDialog::show(Inputs inputs, CampaignRecipientSource &recipients, Containers containers,
                                          DialogPrompts &prompts, QWidget *parent)
 {
     DialogHandle dialog(new CopyRecipientsDialog(std::move(inputs), recipients, containers, prompts,

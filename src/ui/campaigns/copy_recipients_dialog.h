@@ -4,7 +4,7 @@
 #include "core/database/models/folder_model.h"
 #include "ui/widgets/custom_alert_dialog.h"
 
-class CampaignRecipients;
+class CampaignRecipientSource;
 class ContactsNotifier;
 class DialogPrompts;
 class FoldersNotifier;
@@ -32,10 +32,10 @@ public:
         ContactsNotifier &contacts;
     };
 
-    CopyRecipientsDialog(Inputs inputs, CampaignRecipients &recipients, Containers containers, DialogPrompts &prompts,
+    CopyRecipientsDialog(Inputs inputs, CampaignRecipientSource &recipients, Containers containers, DialogPrompts &prompts,
                          QWidget *parent = nullptr);
 
-    static QCoro::Task<> show(Inputs inputs, CampaignRecipients &recipients, Containers containers, DialogPrompts &prompts,
+    static QCoro::Task<> show(Inputs inputs, CampaignRecipientSource &recipients, Containers containers, DialogPrompts &prompts,
                               QWidget *parent);
 
     QRadioButton *newFolderChoice() const { return m_newChoice; }
@@ -56,7 +56,7 @@ private:
     QCoro::Task<> executeCopy();
 
     Inputs m_inputs;
-    CampaignRecipients &m_recipients;
+    CampaignRecipientSource &m_recipients;
     Containers m_containers;
     DialogPrompts &m_prompts;
     bool m_newFolder = true;

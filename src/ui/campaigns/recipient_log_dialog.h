@@ -5,7 +5,7 @@
 
 #include <array>
 
-class CampaignRecipients;
+class CampaignRecipientSource;
 class ContactsNotifier;
 class DialogPrompts;
 class FoldersNotifier;
@@ -28,7 +28,7 @@ public:
     };
     struct Services
     {
-        CampaignRecipients &recipients;
+        CampaignRecipientSource &recipients;
         FoldersNotifier &folders;
         ContactsNotifier &contacts;
         DialogPrompts &prompts;

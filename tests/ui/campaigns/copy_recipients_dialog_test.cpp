@@ -29,7 +29,7 @@ public:
 class CopyRecipientsDialogTest : public RecipientLogUiTest
 {
 protected:
-    std::unique_ptr<CopyRecipientsDialog> open(const QList<qint64> &ids, CampaignRecipients &target)
+    std::unique_ptr<CopyRecipientsDialog> open(const QList<qint64> &ids, CampaignRecipientSource &target)
     {
         return std::make_unique<CopyRecipientsDialog>(
             CopyRecipientsDialog::Inputs{ids, QStringLiteral("Saldi"), QStringLiteral("Falliti")}, target,

@@ -36,7 +36,7 @@ protected:
         addRecipient(QStringLiteral("elena@rossi.example"));
     }
 
-    std::unique_ptr<RecipientLogDialog> openLog(CampaignRecipients &source)
+    std::unique_ptr<RecipientLogDialog> openLog(CampaignRecipientSource &source)
     {
         auto dialog = std::make_unique<RecipientLogDialog>(
             RecipientLogDialog::Inputs{campaignId, QStringLiteral("Saldi")},
@@ -54,7 +54,7 @@ protected:
     }
 };
 
-class FailingRecipients : public CampaignRecipients
+class FailingRecipients : public CampaignRecipientSource
 {
 public:
     QList<CampaignSummary> campaigns() override { throw std::runtime_error("no such table: IN01_INVII"); }
