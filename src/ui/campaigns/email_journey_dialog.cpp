@@ -23,6 +23,8 @@ CustomAlertDialog::Inputs frame()
     inputs.title = I18n::tr(QStringLiteral("Percorso Spedizione Email"));
     inputs.subtitle = I18n::tr(QStringLiteral("Tracciamento completo delle tappe del messaggio"));
     inputs.maxWidth = 580;
+    // Only a look at what happened: nothing is lost when a click beside it closes it.
+    inputs.closesOnOutsideClick = true;
     return inputs;
 }
 

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The recipient log: chips, search and the empty states over a campaign with every recipient
 // state; the journey of one recipient; the export of both reports from the campaign list.
+#include "core/foundation/preferences_service.h"
+#include "core/services/scheduled_campaigns_service.h"
+#include "support/fake_clock.h"
 #include "ui/campaigns/campaign_report_export.h"
+#include "ui/campaigns/campaigns_view.h"
 #include "ui/campaigns/email_journey_dialog.h"
 #include "ui/campaigns/recipient_filter_chip.h"
 #include "ui/campaigns/recipient_log_dialog.h"
@@ -16,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -105,6 +110,83 @@ TEST_F(RecipientLogDialogTest, queuedRowsSayTheyWaitAndHaveNoJourney)
     EXPECT_EQ(model->index(0, RecipientLogModel::nameColumn).data().toString(), QStringLiteral("Dario"));
     dialog->grid()->clicked(model->index(0, RecipientLogModel::journeyColumn));
     EXPECT_EQ(dialog->findChildren<EmailJourneyDialog *>().size(), 0);
+}
+
+// A press on a sent row's track opens its journey; a click beside the journey (here on a chip
+// of the log behind it) or Escape closes it, and that click does not reach the log.
+TEST_F(RecipientLogDialogTest, theJourneyOpensFromTheTrackAndAClickBesideItClosesIt)
+{
+    addEveryState();
+    auto dialog = openLog(store);
+    dialog->resize(1100, 700);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    QTableView *grid = dialog->grid();
+    const auto openJourney = [&]() -> QPointer<EmailJourneyDialog> {
+        const QRect track = grid->visualRect(dialog->model()->index(0, RecipientLogModel::journeyColumn));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, track.center());
+        EmailJourneyDialog *journey = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            journey = dialog->findChild<EmailJourneyDialog *>();
+            return journey && journey->isVisible();
+        }));
+        return journey;
+    };
+
+    QPointer<EmailJourneyDialog> journey = openJourney();
+    ASSERT_TRUE(journey);
+    EXPECT_EQ(journey->outcomeTag()->text(), QStringLiteral("Email Letta")) << "the first row, anna, was read";
+    QTest::mouseClick(dialog->chip(3), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !journey || !journey->isVisible(); }));
+    EXPECT_TRUE(dialog->chip(0)->isChecked()) << "the click that closed the journey must not change the filter";
+    EXPECT_EQ(dialog->model()->rowCount(), 5);
+    EXPECT_TRUE(dialog->isVisible());
+
+    journey = openJourney();
+    ASSERT_TRUE(journey);
+    QTest::keyClick(journey, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !journey || !journey->isVisible(); }));
+}
+
+// The campaigns screen as the application builds it: its details panel opens this campaign's
+// log and asks where to save each of the two reports.
+TEST_F(RecipientLogDialogTest, theCampaignsScreenOpensTheLogAndTheSaveDialogOfEachReport)
+{
+    addEveryState();
+    FakeClock clock(QDateTime(QDate(2025, 3, 5), QTime(9, 0)));
+    CampaignRows::RecordingStarter starter;
+    ScheduledCampaignsService scheduler(DbHelper::instance(), PreferencesService::instance(), starter, clock);
+    QWidget window;
+    window.resize(1366, 768);
+    window.show();
+    std::unique_ptr<CampaignsView> view(CampaignsView::create(scope, scheduler, prompts, &window));
+    view->resize(1366, 740);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isLoading(); }));
+    view->tapCard(campaignId, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->selectedCampaign().has_value(); }));
+
+    QPushButton *logButton = view->panelButton(QStringLiteral("recipientLogButton"));
+    ASSERT_NE(logButton, nullptr);
+    logButton->click();
+    QPointer<RecipientLogDialog> log;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        log = window.findChild<RecipientLogDialog *>();
+        return log && !log->isLoading();
+    }));
+    EXPECT_EQ(log->model()->totalCount(), 5);
+    EXPECT_EQ(log->findChild<QLabel *>(QStringLiteral("dialogTitle"))->text(), QStringLiteral("Dettaglio Invii: Saldi"));
+    log->reject();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !log; }));
+
+    for (const char *name : {"simpleReportButton", "detailedReportButton"}) {
+        QPushButton *report = view->panelButton(QString::fromUtf8(name));
+        ASSERT_NE(report, nullptr) << name;
+        report->click();
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return prompts.suggested.size() == 2; }));
+    EXPECT_EQ(prompts.suggested, (QStringList{QStringLiteral("report_generico_%1.pdf").arg(campaignId),
+                                              QStringLiteral("report_dettagliato_%1.pdf").arg(campaignId)}));
 }
 
 TEST_F(RecipientLogDialogTest, aCampaignThatCannotBeReadShowsNoRecipientsAndTheCopyDoesNothing)
