@@ -14,6 +14,7 @@
 #include "ui/widgets/busy_spinner.h"
 #include "ui/widgets/user_action.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -22,6 +23,7 @@
 #include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -116,7 +118,10 @@ RecipientLogDialog::RecipientLogDialog(Inputs inputs, Services services, QWidget
     header->setHighlightSections(false);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header->setMinimumSectionSize(60);
-    const int widths[] = {105, 235, 185, 145, 0, 120};
+    // A full date and time is wider than 145 in the application's font: the column grows to it
+    // (the cell keeps 10 on either side) rather than cut the seconds off.
+    const int dateWidth = std::max(145, QFontMetrics(m_grid->font()).horizontalAdvance(QStringLiteral("00/00/0000 00:00:00")) + 24);
+    const int widths[] = {105, 235, 185, dateWidth, 0, 120};
     for (int c = 0; c < RecipientLogModel::columnTotal; ++c) {
         header->setSectionResizeMode(c, c == RecipientLogModel::outcomeColumn ? QHeaderView::Stretch : QHeaderView::Fixed);
         if (widths[c] > 0)

@@ -119,7 +119,7 @@ TEST_F(RecipientLogDialogTest, theJourneyOpensFromTheTrackAndAClickBesideItClose
     addEveryState();
     auto dialog = openLog(store);
     dialog->resize(1100, 700);
-    dialog->show();
+    dialog->QWidget::show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
     QTableView *grid = dialog->grid();
     const auto openJourney = [&]() -> QPointer<EmailJourneyDialog> {
