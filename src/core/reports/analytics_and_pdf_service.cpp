@@ -21,11 +21,7 @@
 #include <QTextOption>
 #include <algorithm>
 #include <array>
-#include <mutex>
 #include <optional>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace {
 
@@ -645,22 +641,6 @@ private:
     QString m_sent, m_failed, m_yes;
 };
 
-// Qt's PDF writer takes two buffers of 10 MB for every page it compresses and frees them
-// again. Under glibc's sliding thresholds that space went back to the system after each page
-// and was faulted in anew for the next, which cost more than drawing the page. The thresholds
-// are fixed where glibc itself lets them slide to (a block of its own from 32 MB, twice that
-// kept free), once for the process.
-void keepPageBuffers()
-{
-#ifdef __GLIBC__
-    static std::once_flag once;
-    std::call_once(once, [] {
-        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
-    });
-#endif
-}
-
 // The PDF writer on a file that takes the name only when committed.
 class PdfDocument
 {
@@ -668,7 +648,6 @@ public:
     explicit PdfDocument(const QString &path)
         : m_file(path)
     {
-        keepPageBuffers();
         if (!m_file.open(QIODevice::WriteOnly))
             fail(m_file.errorString());
         m_writer = std::make_unique<QPdfWriter>(&m_file);
