@@ -167,9 +167,9 @@ TEST(TranslationAssets, everyEnglishKeyIsStillUsedBySomeSourceText)
                                   << unused.join(QLatin1Char('\n')).toStdString();
 }
 
-// Every language but Italian ships a table of English's keys only, and every translation keeps the
-// placeholders of its key.
-TEST(TranslationAssets, everyTableIsAnObjectOfEnglishKeysKeepingThePlaceholders)
+// Every language but Italian ships a table of exactly English's keys, and every translation keeps
+// the placeholders of its key.
+TEST(TranslationAssets, everyTableTranslatesEveryEnglishKeyKeepingThePlaceholders)
 {
     const OrderedJson english = table(QStringLiteral("en"));
     ASSERT_TRUE(english.is_object());
@@ -186,5 +186,12 @@ TEST(TranslationAssets, everyTableIsAnObjectOfEnglishKeysKeepingThePlaceholders)
             EXPECT_EQ(placeholders(Json::qstr(value.get<std::string>())).join(QLatin1Char(' ')).toStdString(),
                       placeholders(Json::qstr(key)).join(QLatin1Char(' ')).toStdString());
         }
+        QStringList missing;
+        for (const auto &[key, value] : english.items()) {
+            const auto it = translations.find(key);
+            if (it == translations.end() || !it->is_string() || it->get<std::string>().empty())
+                missing += Json::qstr(key);
+        }
+        EXPECT_TRUE(missing.isEmpty()) << "untranslated:\n" << missing.join(QLatin1Char('\n')).toStdString();
     }
 }
