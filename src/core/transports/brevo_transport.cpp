@@ -25,7 +25,8 @@ QCoro::Task<> BrevoTransport::send(MailToSend mail)
     HttpRequest request = HttpRequest::postJson(endpoint(mail.account, QStringLiteral("/v3/smtp/email")), body);
     request.headers.append(header("api-key", keyOrUsername(mail.account)));
     request.headers.append(header("Accept", QStringLiteral("application/json")));
-    co_await m_client.post(request, [](const HttpResponse &r) {
+    ProviderClient::Rejection rejection = [](const HttpResponse &r) {
         return I18n::tr(QStringLiteral("Errore Brevo API: {code} - {body}"), codeAndBody(r));
-    });
+    };
+    co_await m_client.post(request, std::move(rejection));
 }

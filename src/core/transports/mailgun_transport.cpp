@@ -37,7 +37,8 @@ QCoro::Task<> MailgunTransport::send(MailToSend mail)
     for (const InlineImage &image : message.images)
         request.multipart.push_back({"inline", EmailInlineImages::decode(image), image.name, "application/octet-stream"});
 
-    co_await m_client.post(request, [](const HttpResponse &r) {
+    ProviderClient::Rejection rejection = [](const HttpResponse &r) {
         return I18n::tr(QStringLiteral("Errore Mailgun API: {code} - {body}"), codeAndBody(r));
-    });
+    };
+    co_await m_client.post(request, std::move(rejection));
 }

@@ -33,7 +33,8 @@ QCoro::Task<> MailJetTransport::send(MailToSend mail)
     HttpRequest request = HttpRequest::postJson(endpoint(mail.account, QStringLiteral("/v3.1/send")), body);
     request.headers.prepend(header("Authorization", basicAuth(keyOrUsername(mail.account) + QLatin1Char(':')
                                                               + orEmpty(mail.account.password))));
-    co_await m_client.post(request, [](const HttpResponse &r) {
+    ProviderClient::Rejection rejection = [](const HttpResponse &r) {
         return I18n::tr(QStringLiteral("Errore Mailjet API: {code} - {body}"), codeAndBody(r));
-    });
+    };
+    co_await m_client.post(request, std::move(rejection));
 }

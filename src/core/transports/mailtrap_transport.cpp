@@ -20,7 +20,8 @@ QCoro::Task<> MailtrapTransport::send(MailToSend mail)
 
     HttpRequest request = HttpRequest::postJson(endpoint(mail.account, QStringLiteral("/api/send")), body);
     request.headers.prepend(header("Authorization", QStringLiteral("Bearer ") + keyUnlessNull(mail.account)));
-    co_await m_client.post(request, [](const HttpResponse &r) {
+    ProviderClient::Rejection rejection = [](const HttpResponse &r) {
         return I18n::tr(QStringLiteral("Errore Mailtrap API: {code} - {body}"), codeAndBody(r));
-    });
+    };
+    co_await m_client.post(request, std::move(rejection));
 }

@@ -64,11 +64,9 @@ QCoro::Task<> PostvaneGenericTransport::send(MailToSend mail)
     request.headers.append(header("Accept", QStringLiteral("application/json")));
     for (const auto &[headerName, value] : message.headers)
         request.headers.append(header(headerName.toLatin1().constData(), value));
-    co_await m_client.post(
-        request,
-        [service = m_serviceName](const HttpResponse &r) {
-            return I18n::tr(QStringLiteral("Errore {service}: {error}"),
-                            {{QStringLiteral("service"), service}, {QStringLiteral("error"), replyError(r)}});
-        },
-        ProviderClient::Accepts::Only200);
+    ProviderClient::Rejection rejection = [service = m_serviceName](const HttpResponse &r) {
+        return I18n::tr(QStringLiteral("Errore {service}: {error}"),
+                        {{QStringLiteral("service"), service}, {QStringLiteral("error"), replyError(r)}});
+    };
+    co_await m_client.post(request, std::move(rejection), ProviderClient::Accepts::Only200);
 }

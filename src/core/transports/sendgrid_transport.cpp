@@ -28,7 +28,8 @@ QCoro::Task<> SendGridTransport::send(MailToSend mail)
 
     HttpRequest request = HttpRequest::postJson(endpoint(mail.account, QStringLiteral("/v3/mail/send")), body);
     request.headers.prepend(header("Authorization", QStringLiteral("Bearer ") + orEmpty(mail.account.apiKey)));
-    co_await m_client.post(request, [](const HttpResponse &r) {
+    ProviderClient::Rejection rejection = [](const HttpResponse &r) {
         return I18n::tr(QStringLiteral("Errore SendGrid API: {code} - {body}"), codeAndBody(r));
-    });
+    };
+    co_await m_client.post(request, std::move(rejection));
 }

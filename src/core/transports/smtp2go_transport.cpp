@@ -30,9 +30,10 @@ QCoro::Task<> Smtp2GoTransport::send(MailToSend mail)
 
     HttpRequest request = HttpRequest::postJson(endpoint(mail.account, QStringLiteral("/v3/email/send")), body);
     request.headers.prepend(header("X-Smtp2go-Api-Key", key));
-    const HttpResponse response = co_await m_client.post(request, [](const HttpResponse &r) {
+    ProviderClient::Rejection rejection = [](const HttpResponse &r) {
         return I18n::tr(QStringLiteral("Errore SMTP2GO API: {code} - {body}"), codeAndBody(r));
-    });
+    };
+    const HttpResponse response = co_await m_client.post(request, std::move(rejection));
     // An accepted status may still carry an error; a reply that is not JSON counts as success.
     const auto reply = Json::tryParse(response.body);
     if (reply && reply->is_object() && reply->contains("data") && !(*reply)["data"].is_null()) {

@@ -31,7 +31,8 @@ QCoro::Task<> TurboSmtpTransport::send(MailToSend mail)
     request.headers.append(header("consumerKey", keyOrUsername(mail.account)));
     request.headers.append(header("consumerSecret", orEmpty(mail.account.password)));
     request.headers.append(header("Accept", QStringLiteral("application/json")));
-    co_await m_client.post(request, [](const HttpResponse &r) {
+    ProviderClient::Rejection rejection = [](const HttpResponse &r) {
         return I18n::tr(QStringLiteral("Errore TurboSMTP API: {code} - {body}"), codeAndBody(r));
-    });
+    };
+    co_await m_client.post(request, std::move(rejection));
 }
