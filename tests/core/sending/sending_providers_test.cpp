@@ -5,6 +5,7 @@
 #include "core/net/http_client.h"
 #include "core/mail/email_html_generator.h"
 #include "core/net/smtp_client.h"
+#include "core/transports/provider_transports.h"
 #include "support/http_peer.h"
 #include "support/task_error.h"
 
@@ -295,6 +296,28 @@ TEST(SendingServiceProviders, refusedRequestsGiveEachProvidersText)
         EXPECT_EQ(f.send(account(row.kind), QStringLiteral("<p>Ciao</p>")), QString::fromUtf8(row.expected));
         EXPECT_EQ(f.peer.requests().size(), 1u);
     }
+}
+
+// The service name is text made at run time, not a literal: a refusal text that released its
+// copy of the name once too often (a compiler fault around awaited calls) freed the
+// transport's own name, which the next refusal then read.
+TEST(SendingServiceProviders, theRelayNameSurvivesEveryRefusal)
+{
+    HttpPeer peer;
+    HttpClient http;
+    peer.setHandler([](const HttpPeer::Recorded &) { return HttpPeer::Reply{502, "Bad gateway"}; });
+    const QString name = QStringLiteral("Relay").append(QStringLiteral("mark"));
+    PostvaneGenericTransport transport(ProviderClient(http, 60000), peer.url().toString(), name);
+    MailToSend mail;
+    mail.account = account("RELAYMARK");
+    mail.recipient = QStringLiteral("anna@example.test");
+    mail.subject = QStringLiteral("Saldi");
+    mail.html = QStringLiteral("<p>Ciao</p>");
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        SCOPED_TRACE(attempt);
+        EXPECT_EQ(taskErrorMessage<AppException>(transport.send(mail)), QStringLiteral("Errore Relaymark: Bad gateway"));
+    }
+    EXPECT_EQ(peer.requests().size(), 3u);
 }
 
 TEST(SendingServiceProviders, withoutTokenOrPicturesNothingExtraIsSent)
