@@ -87,5 +87,5 @@ struct BorderPlan
 namespace BlockDefaults {
 inline constexpr QRgb buttonBackground = 0xFF3B82F6;
 inline constexpr QRgb buttonText = 0xFFFFFFFF;
-inline constexpr QRgb text = 0xFF000000;
+inline constexpr QRgb text = 0xFF333333; // the colour the e-mail gives a text block without its own
 }

@@ -92,6 +92,27 @@ const BorderPlan &CustomBorderPainter::plan(const QSizeF &size)
     return m_plan;
 }
 
+TextLook TextLook::of(const MailBlock &block)
+{
+    TextLook look;
+    look.font = canvasFont(QStringLiteral("Arial"), number(block, "fontSize", 14));
+    // The e-mail hands the colour text to the reader's CSS: a colour CSS cannot read leaves
+    // the e-mail's own text colour.
+    const QColor color = QColor::fromString(text(block, "color").trimmed());
+    look.color = color.isValid() ? color : QColor::fromRgba(BlockDefaults::text);
+    const QString align = text(block, "align");
+    look.align = align == QLatin1String("justify") ? Qt::AlignJustify : horizontal(align, Qt::AlignLeft);
+    return look;
+}
+
+void TextLook::applyTo(QTextDocument &document) const
+{
+    document.setDefaultFont(font);
+    QTextOption option = document.defaultTextOption();
+    option.setAlignment(align);
+    document.setDefaultTextOption(option);
+}
+
 ButtonLook ButtonLook::of(const MailBlock &block)
 {
     ButtonLook look;
@@ -127,15 +148,16 @@ QMarginsF BlockRenderer::contentInsets(const MailBlock &block)
                      number(block, "paddingBottom", 0) + borders.sides[2].width);
 }
 
-QTextDocument &BlockRenderer::document(const MailBlock &block, double width)
+BlockRenderer::TextEntry &BlockRenderer::textEntry(const MailBlock &block, double width)
 {
     const OrderedJson *content = block.property("content");
     const std::string html = content && content->is_string() ? content->get<std::string>() : std::string();
+    const TextLook look = TextLook::of(block);
     TextEntry &entry = m_texts[block.id()];
-    if (!entry.document || entry.content != html) {
+    if (!entry.document || entry.content != html || !(entry.look == look)) {
         entry.document = std::make_shared<QTextDocument>();
         entry.document->setDocumentMargin(0);
-        entry.document->setDefaultFont(canvasFont(QStringLiteral("Arial"), 14));
+        look.applyTo(*entry.document);
         entry.document->setDefaultStyleSheet(QStringLiteral("p { margin: 0; padding: 0; }"));
         entry.document->setHtml(QString::fromStdString(html));
         QTextCursor all(entry.document.get());
@@ -144,18 +166,19 @@ QTextDocument &BlockRenderer::document(const MailBlock &block, double width)
         spacing.setLineHeight(lineHeight * 100, QTextBlockFormat::ProportionalHeight);
         all.mergeBlockFormat(spacing);
         entry.content = html;
+        entry.look = look;
         entry.width = -1;
     }
     if (entry.width != width) {
         entry.document->setTextWidth(std::max(width, 1.0));
         entry.width = width;
     }
-    return *entry.document;
+    return entry;
 }
 
 const QTextDocument *BlockRenderer::textDocument(const MailBlock &block, double width)
 {
-    return &document(block, width);
+    return textEntry(block, width).document.get();
 }
 
 QSizeF BlockRenderer::pictureBox(const MailBlock &block, double width)
@@ -195,7 +218,7 @@ QSizeF BlockRenderer::contentSize(const MailBlock &block, double width)
             const int lines = std::max(1, qRound(bounds.height() / metrics.height()));
             return {width, lines * metrics.height() * lineHeight};
         }
-        return {width, document(block, width).size().height()};
+        return {width, textEntry(block, width).document->size().height()};
     }
     if (type == BlockType::image)
         return {width, pictureBox(block, width).height()};
@@ -268,20 +291,20 @@ void BlockRenderer::paintText(QPainter &painter, const MailBlock &block, const Q
     if (m_live && block.id() == m_liveId)
         return;
     if (TextBlockPlaceholder::isTextBlockPlaceholder(block)) {
-        painter.setFont(canvasFont(QStringLiteral("Arial"), number(block, "fontSize", 14)));
+        const TextLook look = TextLook::of(block);
+        painter.setFont(look.font);
         painter.setPen(QColor::fromRgba(AppColors::hint));
-        const Qt::Alignment align = horizontal(text(block, "align"), Qt::AlignLeft);
-        painter.drawText(content, int(align | Qt::AlignTop | Qt::TextWordWrap),
+        painter.drawText(content, int(look.align | Qt::AlignTop | Qt::TextWordWrap),
                          I18n::tr(QStringLiteral("Digita qui il tuo testo...")));
         return;
     }
-    QTextDocument &doc = document(block, content.width());
+    const TextEntry &entry = textEntry(block, content.width());
     painter.save();
     painter.translate(content.topLeft());
     QAbstractTextDocumentLayout::PaintContext context;
-    context.palette.setColor(QPalette::Text, QColor::fromRgba(BlockDefaults::text));
+    context.palette.setColor(QPalette::Text, entry.look.color);
     context.clip = QRectF(QPointF(0, 0), content.size());
-    doc.documentLayout()->draw(&painter, context);
+    entry.document->documentLayout()->draw(&painter, context);
     painter.restore();
 }
 

@@ -3,6 +3,7 @@
 
 #include "core/designer/block_style.h"
 
+#include <QColor>
 #include <QHash>
 #include <QFont>
 #include <QMarginsF>
@@ -35,6 +36,23 @@ private:
     BlockStyle::Borders m_borders;
     BlockStyle::BorderPlan m_plan;
     QSizeF m_planSize{-1, -1};
+};
+
+// What a text block's own properties give its content in the e-mail (the generator's box
+// around the text: size, colour, alignment), unless the content's own styles say otherwise.
+// The canvas and the editor over the block take it as their document's defaults, so the
+// text looks in the designer as it will in the e-mail.
+struct TextLook
+{
+    QFont font;
+    QColor color;
+    Qt::Alignment align = Qt::AlignLeft;
+
+    bool operator==(const TextLook &) const = default;
+    static TextLook of(const MailBlock &block);
+    // The defaults of `document`: its font and the alignment of every line without its own.
+    // The colour is the painter's (the palette's text colour).
+    void applyTo(QTextDocument &document) const;
 };
 
 // How each kind of block is measured and drawn on the designer canvas: the design wrapper
@@ -73,6 +91,7 @@ private:
     struct TextEntry
     {
         std::string content;
+        TextLook look;
         double width = -1;
         std::shared_ptr<QTextDocument> document; // shared: QHash copies its values
     };
@@ -81,7 +100,7 @@ private:
     void paintText(QPainter &painter, const MailBlock &block, const QRectF &content);
     void paintImage(QPainter &painter, const MailBlock &block, const QRectF &content);
     void paintButton(QPainter &painter, const MailBlock &block, const QRectF &content);
-    QTextDocument &document(const MailBlock &block, double width);
+    TextEntry &textEntry(const MailBlock &block, double width);
     CustomBorderPainter &borderPainter(const MailBlock &block);
 
     CanvasPictures &m_pictures;

@@ -48,12 +48,19 @@ InlineTextEdit::InlineTextEdit(QWidget *parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
-    // The application's look gives text fields a border and an inner padding, focused or not:
-    // here the text must sit exactly where the canvas draws it.
-    setStyleSheet(QStringLiteral("QTextEdit#inlineTextEditor, QTextEdit#inlineTextEditor:focus"
-                                 " { background: transparent; border: none; padding: 0; margin: 0; color: #000000; }"));
+    setInk(QColor::fromRgba(BlockDefaults::text));
     viewport()->setCursor(Qt::IBeamCursor);
     setInputMethodHints(Qt::ImhNone);
+}
+
+void InlineTextEdit::setInk(const QColor &color)
+{
+    // The application's look gives text fields a border, an inner padding and the theme's text
+    // colour, focused or not: here the text must sit exactly where, and look as, the canvas
+    // draws it.
+    setStyleSheet(QStringLiteral("QTextEdit#inlineTextEditor, QTextEdit#inlineTextEditor:focus"
+                                 " { background: transparent; border: none; padding: 0; margin: 0; color: %1; }")
+                      .arg(color.name(QColor::HexArgb)));
 }
 
 void InlineTextEdit::focusOutEvent(QFocusEvent *event)
@@ -93,6 +100,7 @@ InlineTextEditing::InlineTextEditing(BlockBuilderView &view)
     view.setInlineText(this);
     connect(&view.viewState(), &DesignerViewState::changed, this, &InlineTextEditing::syncEditor);
     connect(view.canvas(), &DesignerCanvas::selectedFrameChanged, this, &InlineTextEditing::placeEditor);
+    connect(&view.builder(), &Notifier::changed, this, &InlineTextEditing::followBlockLook);
     connect(&view.viewState(), &DesignerViewState::textEditingStarted, this, [this](const QString &id) {
         // After the frame: the editor is placed before it takes the keys.
         QTimer::singleShot(0, this, [this, id] {
@@ -148,6 +156,8 @@ void InlineTextEditing::open(const MailBlock &block)
     }
     m_blockId = block.id();
     m_document = makeDocument();
+    m_look = TextLook::of(block);
+    m_look.applyTo(*m_document);
     fill(*m_document, block);
     m_document->clearUndoRedoStacks();
     syncEditor();
@@ -294,6 +304,7 @@ void InlineTextEditing::syncEditor()
         return;
     }
     m_editor = new InlineTextEdit(m_view.canvas());
+    m_editor->setInk(m_look.color);
     m_editor->setDocument(m_document.get());
     m_view.renderer().setLiveText(m_blockId, m_document.get());
     connect(m_editor, &InlineTextEdit::focusLost, this, &InlineTextEditing::writeBack);
@@ -303,6 +314,22 @@ void InlineTextEditing::syncEditor()
     m_view.canvas()->relayout();
     m_editor->show();
     Q_EMIT editorChanged();
+}
+
+void InlineTextEditing::followBlockLook()
+{
+    if (!m_document)
+        return;
+    const auto block = DesignerViewState::findBlockById(m_view.builder().state().blocks, m_blockId);
+    if (!block)
+        return;
+    const TextLook look = TextLook::of(*block);
+    if (look == m_look)
+        return;
+    m_look = look;
+    m_look.applyTo(*m_document);
+    if (m_editor)
+        m_editor->setInk(m_look.color);
 }
 
 void InlineTextEditing::placeEditor()

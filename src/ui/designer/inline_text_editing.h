@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/foundation/json.h"
+#include "ui/designer/block_renderer.h"
 #include "ui/designer/designer_view_state.h"
 
 #include <QObject>
@@ -32,6 +33,8 @@ class InlineTextEdit : public QTextEdit
     Q_OBJECT
 public:
     explicit InlineTextEdit(QWidget *parent);
+    // The colour of text without a colour of its own (the block's).
+    void setInk(const QColor &color);
 
 Q_SIGNALS:
     void focusLost();
@@ -74,7 +77,7 @@ public:
     // The properties a write-back of `document` gives the block; nothing when it leaves the
     // block as it is. Throws DeltaFormatError when the document cannot be made into HTML.
     static std::optional<OrderedJson> writtenProperties(const QTextDocument &document, const MailBlock &block);
-    // A document with the editor's defaults (Arial 14 px, black) and the divider drawing.
+    // A document with the editor's defaults (Arial 14 px) and the divider drawing.
     static std::unique_ptr<QTextDocument> makeDocument();
 
 Q_SIGNALS:
@@ -88,10 +91,13 @@ private:
     void closeDocument();
     void syncEditor();
     void placeEditor();
+    // The block's size, colour or alignment changed while its document is open.
+    void followBlockLook();
 
     BlockBuilderView &m_view;
     std::unique_ptr<QTextDocument> m_document;
     QString m_blockId;
+    TextLook m_look;
     QPointer<InlineTextEdit> m_editor;
     bool m_writing = false;
 };

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "designer_fixture.h"
 
+#include "core/mail/email_html_generator.h"
 #include "core/net/http_client.h"
 #include "ui/designer/block_renderer.h"
 #include "ui/designer/designer_view_state.h"
 
 #include <QBuffer>
 #include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextLayout>
 
 namespace {
 
@@ -42,6 +45,16 @@ protected:
     {
         const QImage image = canvas().grab().toImage();
         return image.pixelColor((canvasPoint * image.devicePixelRatio()).toPoint());
+    }
+    int pixelsOf(const QColor &colour, const QRectF &area)
+    {
+        const QImage image = canvas().grab().toImage();
+        const QRect box = QRectF(area.topLeft() * image.devicePixelRatio(), area.size() * image.devicePixelRatio()).toRect();
+        int count = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                count += image.pixelColor(x, y) == colour;
+        return count;
     }
     // Until the pictures are decoded and the canvas has laid them out.
     bool waitFor(const std::function<bool()> &condition) { return QTest::qWaitFor(condition); }
@@ -173,6 +186,60 @@ TEST_F(CanvasDrawingTest, emptyTextBlocksShowTheirPlaceholderAtTheirSize)
     const MailBlock written = add(BlockType::text, {{"content", "<p>Ciao <b>mondo</b></p>"}, {"isPlaceholder", false}});
     BlockRenderer renderer(view->pictures());
     EXPECT_EQ(renderer.textDocument(written, 580)->toPlainText(), QStringLiteral("Ciao mondo"));
+}
+
+// The e-mail puts a text block's content in a box with the block's alignment, size and colour,
+// which the content's own styles override. The canvas shows the same: each line where, and as
+// wide as, Qt lays out the generator's HTML for the block at the same width in the same font.
+TEST_F(CanvasDrawingTest, textIsAlignedSizedAndColouredAsTheEmailShowsIt)
+{
+    const std::pair<const char *, OrderedJson> cases[] = {
+        {"<p>Un titolo al centro</p>", {{"align", "center"}, {"fontSize", 28}, {"color", "#C00000"}}},
+        {"<span>Firma a destra</span>", {{"align", "right"}, {"fontSize", 18}}},
+        {"Nessun allineamento", OrderedJson::object()},
+        {"<p style=\"text-align: left\">Il testo decide</p>", {{"align", "center"}}},
+        {"<p>Uno</p><p style=\"text-align: right\">Due</p><p><span style=\"font-size: 10px\">tre</span></p>",
+         {{"align", "center"}, {"fontSize", 20}}},
+    };
+    BlockRenderer renderer(view->pictures());
+    for (const auto &[content, look] : cases) {
+        OrderedJson properties = look;
+        properties["content"] = content;
+        properties["isPlaceholder"] = false;
+        const MailBlock block(QStringLiteral("T"), BlockType::text, properties);
+        QTextDocument email;
+        email.setDocumentMargin(0);
+        QFont arial(QStringLiteral("Arial"));
+        arial.setPixelSize(14);
+        email.setDefaultFont(arial);
+        email.setHtml(EmailHtmlGenerator::generateBlockHtml(block));
+        email.setTextWidth(400);
+        email.size(); // lays it out
+        const QTextDocument *shown = renderer.textDocument(block, 400);
+        shown->size();
+        const auto lines = [](const QTextDocument &document) {
+            QList<QRectF> out;
+            for (QTextBlock line = document.begin(); line.isValid(); line = line.next())
+                if (!line.text().isEmpty())
+                    out.append(line.layout()->lineAt(0).naturalTextRect());
+            return out;
+        };
+        const QList<QRectF> expected = lines(email);
+        const QList<QRectF> drawn = lines(*shown);
+        ASSERT_EQ(drawn.size(), expected.size()) << content;
+        for (int i = 0; i < expected.size(); ++i) {
+            EXPECT_NEAR(drawn[i].x(), expected[i].x(), 0.5) << content << " line " << i;
+            EXPECT_NEAR(drawn[i].width(), expected[i].width(), 0.5) << content << " line " << i;
+        }
+    }
+    // The block's colour, and without one the e-mail's own text colour.
+    const MailBlock red = add(BlockType::text, {{"content", "<p>Rosso</p>"}, {"isPlaceholder", false}, {"fontSize", 40},
+                                                {"color", "#C00000"}});
+    const MailBlock plain = add(BlockType::text, {{"content", "<p>Grigio</p>"}, {"isPlaceholder", false}, {"fontSize", 40}});
+    const QPointF card = canvas().cardRect().topLeft();
+    EXPECT_GT(pixelsOf(QColor(0xC0, 0, 0), frameOf(red.id()).translated(card)), 20);
+    EXPECT_GT(pixelsOf(QColor(0x33, 0x33, 0x33), frameOf(plain.id()).translated(card)), 20);
+    EXPECT_EQ(pixelsOf(QColor(0, 0, 0), frameOf(plain.id()).translated(card)), 0);
 }
 
 }

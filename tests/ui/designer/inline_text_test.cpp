@@ -306,6 +306,44 @@ TEST_F(InlineTextEditingTest, theEditorSitsOnTheBlocksTextAndLeavesTheActionStri
     EXPECT_TRUE(prop(id, "content").startsWith(QStringLiteral("<p>Una riga")));
 }
 
+// The editor shows the text as the canvas draws it (the block's alignment, size and colour),
+// follows a change of them while it is open, and writes none of them into the text.
+TEST_F(InlineTextEditingTest, theEditorShowsTheTextInTheBlocksLook)
+{
+    builder().insertBlock(BlockType::text);
+    const QString id = topIds().at(0);
+    builder().updateBlock(id, {{"content", "<p>Titolo</p>"}, {"isPlaceholder", false}, {"align", "center"},
+                               {"fontSize", 28}, {"color", "#C00000"}});
+    const auto firstLine = [](const QTextDocument &document) {
+        document.size();
+        return document.firstBlock().layout()->lineAt(0).naturalTextRect();
+    };
+    const auto block = [&] { return *DesignerViewState::findBlockById(builder().state().blocks, id); };
+    const double width = canvas().blockRect(id).marginsRemoved(BlockRenderer::contentInsets(block())).width();
+    const QRectF drawn = firstLine(*view->renderer().textDocument(block(), width));
+    edit(id);
+    const QRectF editing = firstLine(*text().document());
+    EXPECT_NEAR(editing.x(), drawn.x(), 0.5);
+    EXPECT_NEAR(editing.width(), drawn.width(), 0.5);
+    const QImage shown = text().editor()->grab().toImage();
+    int red = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            red += shown.pixelColor(x, y) == QColor(0xC0, 0, 0);
+    EXPECT_GT(red, 20);
+
+    builder().updateBlock(id, {{"align", "right"}, {"fontSize", 14}});
+    const QRectF moved = firstLine(*text().document());
+    EXPECT_NEAR(moved.right(), width, 1);
+    EXPECT_LT(moved.width(), editing.width() * 0.6);
+    QTest::keyClicks(text().editor(), QStringLiteral("!"));
+    view->viewState().deselectAndCloseEdit();
+    const QString written = prop(id, "content");
+    EXPECT_TRUE(written.contains(QStringLiteral("Titolo")) && written.contains(u'!')) << written.toStdString();
+    for (const char *leaked : {"align", "font-size", "color", "style"})
+        EXPECT_FALSE(written.contains(QLatin1String(leaked))) << written.toStdString();
+}
+
 TEST_F(InlineTextEditingTest, actionsThatReadTheMessageWriteTheTextBackFirst)
 {
     builder().insertBlock(BlockType::text);
