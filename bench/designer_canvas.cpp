@@ -4,7 +4,7 @@
 // floating editor), and of dragging a block across the list, each the event's handling plus a
 // full repaint of the canvas on screen; and the HTML and advice that the screen works out once
 // typing pauses; typing in place in a text block, making its selection longer, and writing it
-// back into the block; the card changing width.
+// back into the block; the card changing width, at once and in its motion.
 #include "bench_util.h"
 #include "core/designer/message_advice.h"
 #include "core/providers/builder_notifier.h"
@@ -25,6 +25,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVariantAnimation>
 
 namespace {
 
@@ -163,6 +164,25 @@ int main(int argc, char **argv)
     view.viewState().chooseWidthMode(0);
     QTest::qWait(2 * DesignerCanvas::cardMotionMs);
     report("card width changing (per frame)", widths);
+
+    // The phone preview switched on and off: the choice itself, then each frame of the card's
+    // 200 ms motion to the new width, stepped as the animation steps it (every 16 ms).
+    auto *motion = canvas.findChild<QVariantAnimation *>(QString(), Qt::FindDirectChildrenOnly);
+    std::vector<double> choices;
+    std::vector<double> motionFrames;
+    for (int round = 0; round < 10; ++round)
+        for (const bool phone : {true, false}) {
+            choices.push_back(frame(canvas, [&] {
+                view.viewState().choosePhonePreview(phone);
+                motion->pause();
+            }));
+            for (int t = 16; t <= DesignerCanvas::cardMotionMs; t += 16)
+                motionFrames.push_back(frame(canvas, [&] { motion->setCurrentTime(t); }));
+            motion->stop();
+            motion->setCurrentTime(DesignerCanvas::cardMotionMs); // at rest at the new width
+        }
+    report("choose the phone preview or leave it", choices);
+    report("card moving to its new width (per frame)", motionFrames);
 
     // A block dragged by its handle from the top of the list to its end.
     std::vector<double> drag;

@@ -63,8 +63,10 @@ DesignerCanvas::DesignerCanvas(BuilderNotifier &builder, DesignerViewState &view
     connect(m_cardMotion, &QVariantAnimation::valueChanged, this, [this](const QVariant &share) {
         const double width = m_shown.width;
         m_shown = CardLook::between(m_from, m_to, share.toDouble());
+        // The blocks were laid out once at the width the card is heading to: a frame of the
+        // motion only moves the card's edges over them.
         if (m_shown.width != width)
-            layoutCard();
+            placeCard();
         else
             update();
     });
@@ -130,8 +132,12 @@ void DesignerCanvas::layoutCard()
     std::optional<int> gap;
     if (m_dropTarget.kind == CanvasDropTarget::Kind::before)
         gap = m_dropTarget.index;
-    m_layout = CanvasLayout::build(blocks, m_shown.width, m_view.isMobilePreview, m_renderer, gap);
+    m_layout = CanvasLayout::build(blocks, m_to.width, m_view.isMobilePreview, m_renderer, gap);
+    placeCard();
+}
 
+void DesignerCanvas::placeCard()
+{
     const double padding = std::max(0.0, m_view.page.pagePadding);
     setMinimumSize(int(std::ceil(m_shown.width + 2 * padding)),
                    int(std::ceil(2 * padding + m_layout.height + freeSpaceBelow)));
@@ -248,6 +254,8 @@ void DesignerCanvas::paintEvent(QPaintEvent *event)
         QPainterPath clip;
         clip.addRoundedRect(card, m_shown.radius, m_shown.radius);
         painter.setClipPath(clip);
+    } else if (m_shown.width < m_to.width) {
+        painter.setClipRect(card); // the card still widening over blocks laid out wider
     }
     if (m_layout.items.isEmpty())
         paintEmptyMessage(painter, card);

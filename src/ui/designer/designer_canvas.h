@@ -105,7 +105,10 @@ private:
     QPointF toCard(const QPointF &point) const { return point - cardRect().topLeft(); }
     CardLook chosenLook() const;
     void relayoutCard(bool move);
+    // Lays the blocks out at the card's coming width, then places the card.
     void layoutCard();
+    // The card at its width as drawn now: the canvas' size, the selected frame, a repaint.
+    void placeCard();
     std::optional<std::pair<QString, Action>> actionAt(const QPointF &point) const;
     void updateHover(const QPointF &point);
     void paintCard(QPainter &painter, const QRectF &card);
@@ -123,7 +126,7 @@ private:
     int m_areaWidth = 600;
     CardLook m_shown;           // as drawn now
     CardLook m_from;            // where the running motion started
-    CardLook m_to;              // what the view state asks for
+    CardLook m_to;              // what the view state asks for; the blocks are laid out at its width
     QVariantAnimation *m_cardMotion;
     QRectF m_selectedFrame;
     CanvasDropTarget m_dropTarget;

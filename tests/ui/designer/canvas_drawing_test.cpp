@@ -242,4 +242,37 @@ TEST_F(CanvasDrawingTest, textIsAlignedSizedAndColouredAsTheEmailShowsIt)
     EXPECT_EQ(pixelsOf(QColor(0, 0, 0), frameOf(plain.id()).translated(card)), 0);
 }
 
+// A new width is laid out once, when it is chosen; the frames of the card's motion only move
+// the card's edges over the blocks, which never show beyond the card.
+TEST_F(CanvasDrawingTest, theCardMovesToANewWidthOverBlocksLaidOutOnce)
+{
+    view->viewState().choosePhonePreview(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return canvas().cardRect().width() == 375; }));
+    const MailBlock text = add(BlockType::text, {{"content", "<p>" + QStringLiteral("parola ").repeated(60).toStdString() + "</p>"},
+                                                 {"isPlaceholder", false}});
+    const MailBlock band = add(BlockType::spacer, {{"height", 40}, {"backgroundColor", "#00C000"}});
+    const double narrowHeight = frameOf(text.id()).height();
+
+    view->viewState().choosePhonePreview(false);
+    EXPECT_EQ(canvas().cardRect().width(), 375) << "the card moves, it does not jump";
+    EXPECT_EQ(frameOf(band.id()).width(), 600) << "laid out at the coming width at once";
+    const QRectF textFrame = frameOf(text.id());
+    EXPECT_LT(textFrame.height(), narrowHeight);
+    bool sawMotion = false;
+    while (canvas().cardRect().width() < 600) {
+        const QRectF card = canvas().cardRect();
+        if (card.width() > 380 && card.width() < 590 && !sawMotion) {
+            sawMotion = true;
+            EXPECT_EQ(frameOf(text.id()), textFrame) << "no layout during the motion";
+            const QRectF beyond(card.right() + 2, card.top() + frameOf(band.id()).top() + 5, 10, 20);
+            EXPECT_EQ(pixelsOf(QColor(0, 0xC0, 0), beyond), 0) << "the band shows beyond the card";
+            EXPECT_GT(pixelsOf(QColor(0, 0xC0, 0), beyond.translated(-20, 0)), 0);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return canvas().cardRect().width() != card.width(); }, 2000));
+    }
+    EXPECT_TRUE(sawMotion);
+    EXPECT_EQ(frameOf(text.id()), textFrame);
+    EXPECT_EQ(pixelsOf(QColor(0, 0xC0, 0), QRectF(canvas().cardRect().right() - 12, canvas().cardRect().top() + frameOf(band.id()).top() + 5, 10, 20)), 200);
+}
+
 }
