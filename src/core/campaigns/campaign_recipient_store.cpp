@@ -2,18 +2,12 @@
 #include "core/campaigns/campaign_recipient_store.h"
 
 #include "core/database/db_helper.h"
+#include "core/database/models/field_table.h"
 #include "core/database/models/person_fields.h"
 
 #include <QSet>
 
 namespace {
-
-std::optional<QString> optionalText(const QVariant &value)
-{
-    if (value.isNull())
-        return std::nullopt;
-    return value.toString();
-}
 
 // The personal columns a copied contact takes from its recipient copy, by the name both
 // tables share after their prefix, in the contact's column order.
@@ -29,40 +23,58 @@ const QStringList &copiedColumns()
     return columns;
 }
 
+// The totals come from IN03_CONTEGGI_INVIO, which the schema's triggers keep with every write to
+// the recipients; a campaign without recipients has no counts row and reads as zeros.
 const QString campaignColumns = QStringLiteral(
     "SELECT c.IN01_ID, c.IN01_NOME_CAMPAGNA, m.ME01_OGGETTO, c.IN01_STATO, c.IN01_DATA_INIZIO,"
-    " c.IN01_DATA_PROGRAMMATA,"
-    " (SELECT COUNT(*) FROM IN02_CONTATTI_INVIO r WHERE r.IN02_ID_INVIO_IN01 = c.IN01_ID),"
-    " (SELECT COUNT(*) FROM IN02_CONTATTI_INVIO r WHERE r.IN02_ID_INVIO_IN01 = c.IN01_ID"
-    "  AND r.IN02_STATO_INVIO = 'INVIATO'),"
-    " (SELECT COUNT(*) FROM IN02_CONTATTI_INVIO r WHERE r.IN02_ID_INVIO_IN01 = c.IN01_ID"
-    "  AND r.IN02_STATO_INVIO = 'FALLITO'),"
-    " (SELECT COALESCE(SUM(r.IN02_LETTO), 0) FROM IN02_CONTATTI_INVIO r WHERE r.IN02_ID_INVIO_IN01 = c.IN01_ID),"
-    " (SELECT COALESCE(SUM(r.IN02_CLICCATO), 0) FROM IN02_CONTATTI_INVIO r WHERE r.IN02_ID_INVIO_IN01 = c.IN01_ID)"
-    " FROM IN01_INVII c LEFT JOIN ME01_MESSAGGI_INVIATI m ON m.ME01_ID = c.IN01_ID_MESSAGGIO_ME01");
+    " c.IN01_DATA_PROGRAMMATA, f.IN03_TOTALI, f.IN03_INVIATI, f.IN03_FALLITI, f.IN03_LETTI, f.IN03_CLICCATI"
+    " FROM IN01_INVII c LEFT JOIN ME01_MESSAGGI_INVIATI m ON m.ME01_ID = c.IN01_ID_MESSAGGIO_ME01"
+    " LEFT JOIN IN03_CONTEGGI_INVIO f ON f.IN03_ID_INVIO_IN01 = c.IN01_ID");
 
-QList<CampaignSummary> readCampaigns(DbConnection &db, const QString &sql, const QVariantList &args)
-{
-    QList<CampaignSummary> result;
-    DbCursor cursor = db.cursor(sql, args);
-    while (cursor.next()) {
-        CampaignSummary row;
-        row.id = cursor.value(0).toLongLong();
-        row.nomeCampagna = optionalText(cursor.value(1));
-        row.oggetto = optionalText(cursor.value(2));
-        row.stato = optionalText(cursor.value(3));
-        row.dataInizio = optionalText(cursor.value(4));
-        row.dataProgrammata = optionalText(cursor.value(5));
-        row.recipients = cursor.value(6).toInt();
-        row.totalSent = cursor.value(7).toInt();
-        row.totalFailed = cursor.value(8).toInt();
-        row.totalOpened = cursor.value(9).toInt();
-        row.totalClicked = cursor.value(10).toInt();
-        result.append(row);
-    }
-    return result;
 }
 
+const FieldTable<CampaignSummary> &CampaignSummary::fields()
+{
+    using M = CampaignSummary;
+    static const FieldTable<M> table({
+        {"id", &M::id, "IN01_ID", FieldKind::Key},
+        {"nomeCampagna", &M::nomeCampagna, "IN01_NOME_CAMPAGNA"},
+        {"oggetto", &M::oggetto, "ME01_OGGETTO"},
+        {"stato", &M::stato, "IN01_STATO"},
+        {"dataInizio", &M::dataInizio, "IN01_DATA_INIZIO", FieldKind::Date},
+        {"dataProgrammata", &M::dataProgrammata, "IN01_DATA_PROGRAMMATA", FieldKind::Date},
+        {"recipients", &M::recipients, "IN03_TOTALI", FieldKind::Number},
+        {"totalSent", &M::totalSent, "IN03_INVIATI", FieldKind::Number},
+        {"totalFailed", &M::totalFailed, "IN03_FALLITI", FieldKind::Number},
+        {"totalOpened", &M::totalOpened, "IN03_LETTI", FieldKind::Number},
+        {"totalClicked", &M::totalClicked, "IN03_CLICCATI", FieldKind::Number},
+    });
+    return table;
+}
+
+const FieldTable<RecipientRecord> &RecipientRecord::fields()
+{
+    using M = RecipientRecord;
+    static const FieldTable<M> table({
+        {"id", &M::id, "IN02_ID", FieldKind::Key},
+        {"email", &M::email, "IN02_EMAIL"},
+        {"nome", &M::nome, "IN02_NOME"},
+        {"cognome", &M::cognome, "IN02_COGNOME"},
+        {"ragioneSociale", &M::ragioneSociale, "IN02_RAGIONE_SOCIALE"},
+        {"stato", &M::stato, "IN02_STATO_INVIO"},
+        {"errore", &M::errore, "IN02_DETTAGLIO_ERRORE"},
+        {"data", &M::data, "IN02_DATA_INVIO", FieldKind::Date},
+        {"dataLettura", &M::dataLettura, "IN02_DATA_LETTURA", FieldKind::Date},
+        {"dataClick", &M::dataClick, "IN02_DATA_CLICK", FieldKind::Date},
+        {"letto", &M::letto, "IN02_LETTO", FieldKind::Number},
+        {"cliccato", &M::cliccato, "IN02_CLICCATO", FieldKind::Number},
+        {"countAperture", &M::countAperture, "APERTURE", FieldKind::Number},
+        {"countClick", &M::countClick, "CLICK", FieldKind::Number},
+        {"dataPrimaApertura", &M::dataPrimaApertura, "PRIMA_APERTURA", FieldKind::Date},
+        {"dataPrimoClick", &M::dataPrimoClick, "PRIMO_CLICK", FieldKind::Date},
+        {"primoUrlCliccato", &M::primoUrlCliccato, "PRIMO_URL"},
+    });
+    return table;
 }
 
 CampaignRecipientStore::CampaignRecipientStore(DbHelper &database)
@@ -72,54 +84,29 @@ CampaignRecipientStore::CampaignRecipientStore(DbHelper &database)
 
 QList<CampaignSummary> CampaignRecipientStore::campaigns()
 {
-    return readCampaigns(m_database.database(), campaignColumns + QStringLiteral(" ORDER BY c.IN01_ID DESC"), {});
+    return readModels<CampaignSummary>(m_database.database(), campaignColumns + QStringLiteral(" ORDER BY c.IN01_ID DESC"));
 }
 
 std::optional<CampaignSummary> CampaignRecipientStore::campaign(qint64 campaignId)
 {
-    const QList<CampaignSummary> rows =
-        readCampaigns(m_database.database(), campaignColumns + QStringLiteral(" WHERE c.IN01_ID = ?"), {campaignId});
-    if (rows.isEmpty())
-        return std::nullopt;
-    return rows.first();
+    return readModel<CampaignSummary>(m_database.database(), campaignColumns + QStringLiteral(" WHERE c.IN01_ID = ?"),
+                                      {campaignId});
 }
 
 QList<RecipientRecord> CampaignRecipientStore::recipients(qint64 campaignId)
 {
     static const QString sql = QStringLiteral(
         "SELECT IN02_ID, IN02_EMAIL, IN02_NOME, IN02_COGNOME, IN02_RAGIONE_SOCIALE, IN02_STATO_INVIO,"
-        " IN02_DETTAGLIO_ERRORE, IN02_DATA_INVIO, IN02_DATA_LETTURA, IN02_DATA_CLICK,"
-        " COALESCE(IN02_LETTO, 0), COALESCE(IN02_CLICCATO, 0),"
-        " (SELECT COUNT(*) FROM ST01_APERTURE WHERE ST01_ID_CONTATTO_INVIO_IN02 = IN02_ID),"
-        " (SELECT COUNT(*) FROM ST02_CLICK WHERE ST02_ID_CONTATTO_INVIO_IN02 = IN02_ID),"
-        " (SELECT MIN(ST01_DATA_APERTURA) FROM ST01_APERTURE WHERE ST01_ID_CONTATTO_INVIO_IN02 = IN02_ID),"
-        " (SELECT MIN(ST02_DATA_CLICK) FROM ST02_CLICK WHERE ST02_ID_CONTATTO_INVIO_IN02 = IN02_ID),"
+        " IN02_DETTAGLIO_ERRORE, IN02_DATA_INVIO, IN02_DATA_LETTURA, IN02_DATA_CLICK, IN02_LETTO, IN02_CLICCATO,"
+        " (SELECT COUNT(*) FROM ST01_APERTURE WHERE ST01_ID_CONTATTO_INVIO_IN02 = IN02_ID) AS APERTURE,"
+        " (SELECT COUNT(*) FROM ST02_CLICK WHERE ST02_ID_CONTATTO_INVIO_IN02 = IN02_ID) AS CLICK,"
+        " (SELECT MIN(ST01_DATA_APERTURA) FROM ST01_APERTURE WHERE ST01_ID_CONTATTO_INVIO_IN02 = IN02_ID)"
+        "  AS PRIMA_APERTURA,"
+        " (SELECT MIN(ST02_DATA_CLICK) FROM ST02_CLICK WHERE ST02_ID_CONTATTO_INVIO_IN02 = IN02_ID) AS PRIMO_CLICK,"
         " (SELECT ST02_URL_CLICCATO FROM ST02_CLICK WHERE ST02_ID_CONTATTO_INVIO_IN02 = IN02_ID"
-        "  ORDER BY ST02_ID ASC LIMIT 1)"
+        "  ORDER BY ST02_ID ASC LIMIT 1) AS PRIMO_URL"
         " FROM IN02_CONTATTI_INVIO WHERE IN02_ID_INVIO_IN01 = ? ORDER BY IN02_ID ASC");
-    QList<RecipientRecord> records;
-    DbCursor cursor = m_database.database().cursor(sql, {campaignId});
-    while (cursor.next()) {
-        RecipientRecord &record = records.emplaceBack();
-        record.id = cursor.value(0).toLongLong();
-        record.email = optionalText(cursor.value(1));
-        record.nome = optionalText(cursor.value(2));
-        record.cognome = optionalText(cursor.value(3));
-        record.ragioneSociale = optionalText(cursor.value(4));
-        record.stato = optionalText(cursor.value(5));
-        record.errore = optionalText(cursor.value(6));
-        record.data = optionalText(cursor.value(7));
-        record.dataLettura = optionalText(cursor.value(8));
-        record.dataClick = optionalText(cursor.value(9));
-        record.letto = cursor.value(10).toInt();
-        record.cliccato = cursor.value(11).toInt();
-        record.countAperture = cursor.value(12).toInt();
-        record.countClick = cursor.value(13).toInt();
-        record.dataPrimaApertura = optionalText(cursor.value(14));
-        record.dataPrimoClick = optionalText(cursor.value(15));
-        record.primoUrlCliccato = optionalText(cursor.value(16));
-    }
-    return records;
+    return readModels<RecipientRecord>(m_database.database(), sql, {campaignId});
 }
 
 CopyOutcome CampaignRecipientStore::copyToFolder(const CopyTarget &target, const QList<qint64> &recipientIds,

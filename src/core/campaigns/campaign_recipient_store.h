@@ -23,6 +23,8 @@ struct CampaignSummary
     int totalFailed = 0; // FALLITO
     int totalOpened = 0; // sum of IN02_LETTO
     int totalClicked = 0; // sum of IN02_CLICCATO
+
+    static const FieldTable<CampaignSummary> &fields();
 };
 
 // Where the copied recipients go: a new folder by name, or an existing one.

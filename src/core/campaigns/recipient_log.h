@@ -6,6 +6,9 @@
 #include <array>
 #include <optional>
 
+template <class M>
+class FieldTable;
+
 // One frozen recipient of a campaign as the recipient log shows it: its IN02_CONTATTI_INVIO row
 // with the figures of its opens and clicks.
 struct RecipientRecord
@@ -27,6 +30,9 @@ struct RecipientRecord
     std::optional<QString> dataPrimaApertura;
     std::optional<QString> dataPrimoClick;
     std::optional<QString> primoUrlCliccato;
+
+    // Its columns as the store's query names them.
+    static const FieldTable<RecipientRecord> &fields();
 
     // The stored status upper-cased; a missing one is empty text.
     QString upperStatus() const;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/campaigns/campaign_control.h"
 #include "core/campaigns/campaign_list.h"
+#include "core/campaigns/campaign_recipient_store.h"
 #include "core/campaigns/campaign_status.h"
 #include "core/constants/send_states.h"
 #include "support/campaign_rows.h"
@@ -156,9 +157,11 @@ TEST_F(CampaignListTest, retryResetsOnlyFailedRecipientsAndClearsTheirError)
 
 // The counts the screen reads are kept per campaign as recipient rows change. After every kind of
 // write that reaches them (a launch's copies, the send loop, statistics syncs, a retry, a move,
-// deletes) the listed and panel figures equal a fresh count of the rows.
+// deletes) the listed and panel figures, and the summaries the recipient log and the reports
+// read, equal a fresh count of the rows.
 TEST_F(CampaignListTest, keptCountsFollowEveryWriteToTheRecipients)
 {
+    CampaignRecipientStore summaries(database.helper());
     const qint64 a = campaign(QStringLiteral("A"), QStringLiteral("2025-03-01T09:00:00.000"));
     const qint64 b = campaign(QStringLiteral("B"), QStringLiteral("2025-03-02T09:00:00.000"));
     const qint64 idle = campaign(QStringLiteral("Senza destinatari"), std::nullopt);
@@ -196,18 +199,37 @@ TEST_F(CampaignListTest, keptCountsFollowEveryWriteToTheRecipients)
          }},
         {"a campaign deleted", [&] { store.deleteCampaign(row(store.load(), b).messaggioId); }},
     };
+    const auto recount = [&](qint64 campaignId) {
+        return *db().rawQueryFirst(
+            QStringLiteral("SELECT COUNT(*) AS total, ifnull(SUM(IN02_STATO_INVIO = 'INVIATO'), 0) AS sent,"
+                           " ifnull(SUM(IN02_STATO_INVIO = 'FALLITO'), 0) AS failed,"
+                           " ifnull(SUM(IN02_STATO_INVIO = 'DA_INVIARE'), 0) AS queued,"
+                           " ifnull(SUM(IN02_LETTO), 0) AS opened, ifnull(SUM(IN02_CLICCATO), 0) AS clicked"
+                           " FROM IN02_CONTATTI_INVIO WHERE IN02_ID_INVIO_IN01 = ?"),
+            {campaignId});
+    };
     for (const Step &step : steps) {
         SCOPED_TRACE(step.name);
         step.write();
+        const QList<CampaignSummary> summarised = summaries.campaigns();
+        EXPECT_EQ(summarised.size(), store.load().campaigns.size());
+        for (const CampaignSummary &summary : summarised) {
+            SCOPED_TRACE(summary.nomeCampagna.value_or(QString()).toStdString());
+            const DbRow counted = recount(summary.id);
+            auto value = [&](const char *key) { return counted.value(QLatin1String(key)).toInt(); };
+            EXPECT_EQ(summary.recipients, value("total"));
+            EXPECT_EQ(summary.totalSent, value("sent"));
+            EXPECT_EQ(summary.totalFailed, value("failed"));
+            EXPECT_EQ(summary.totalOpened, value("opened"));
+            EXPECT_EQ(summary.totalClicked, value("clicked"));
+            const std::optional<CampaignSummary> one = summaries.campaign(summary.id);
+            ASSERT_TRUE(one.has_value());
+            EXPECT_EQ(one->recipients, summary.recipients);
+            EXPECT_EQ(one->totalOpened, summary.totalOpened);
+        }
         for (const CampaignRow &listed : store.load().campaigns) {
             SCOPED_TRACE(listed.nomeCampagna.toStdString());
-            const DbRow counted = *db().rawQueryFirst(
-                QStringLiteral("SELECT COUNT(*) AS total, ifnull(SUM(IN02_STATO_INVIO = 'INVIATO'), 0) AS sent,"
-                               " ifnull(SUM(IN02_STATO_INVIO = 'FALLITO'), 0) AS failed,"
-                               " ifnull(SUM(IN02_STATO_INVIO = 'DA_INVIARE'), 0) AS queued,"
-                               " ifnull(SUM(IN02_LETTO), 0) AS opened, ifnull(SUM(IN02_CLICCATO), 0) AS clicked"
-                               " FROM IN02_CONTATTI_INVIO WHERE IN02_ID_INVIO_IN01 = ?"),
-                {listed.id});
+            const DbRow counted = recount(listed.id);
             auto value = [&](const char *key) { return counted.value(QLatin1String(key)).toInt(); };
             EXPECT_EQ(listed.totali, value("total"));
             EXPECT_EQ(listed.inviati, value("sent"));
@@ -223,6 +245,7 @@ TEST_F(CampaignListTest, keptCountsFollowEveryWriteToTheRecipients)
     // retried and the one never sent waiting.
     EXPECT_EQ(store.figures(a), (CampaignFigures{1, 0, 3, 0, 0}));
     EXPECT_EQ(store.figures(idle), CampaignFigures{});
+    EXPECT_FALSE(summaries.campaign(b).has_value());
     // Nothing is left counted for the deleted campaign.
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM IN03_CONTEGGI_INVIO WHERE IN03_ID_INVIO_IN01 = ?"), {b})
                   .toInt(),
