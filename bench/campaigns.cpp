@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Campaigns: the launch of a campaign to a 100,000-contact folder (the recipients frozen), and
-// the campaigns screen's 3-second reload with 500 campaigns and 1,000,000 recipient rows.
+// the campaigns screen's 3-second reload with 500 campaigns and 1,000,000 recipient rows (bodies
+// of a designed message, some with a picture inline).
 #include "bench_util.h"
 #include "core/campaigns/campaign_launch.h"
 #include "core/campaigns/campaign_list.h"
@@ -12,6 +13,9 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <SQLiteCpp/Statement.h>
+#include <atomic>
+#include <sys/resource.h>
+#include <thread>
 
 namespace {
 
@@ -31,6 +35,68 @@ const QString kCorrelatedSql = QStringLiteral(
     " (SELECT COUNT(*) FROM IN02_CONTATTI_INVIO WHERE IN02_ID_INVIO_IN01 = IN01_ID)"
     " FROM IN01_INVII JOIN ME01_MESSAGGI_INVIATI ON IN01_ID_MESSAGGIO_ME01 = ME01_ID"
     " ORDER BY IN01_DATA_PROGRAMMATA DESC");
+
+// The list as the screen read it before the message bodies were left out of it.
+const QString kListWithBodiesSql = QStringLiteral(
+    "SELECT IN01_ID, IN01_GUID, IN01_NOME_CAMPAGNA, IN01_ID_GRUPPO_GC01, GC01_NOME, IN01_DATA_PROGRAMMATA, IN01_STATO,"
+    " IN01_DATA_INIZIO, IN01_DATA_FINE, ME01_OGGETTO, ME01_CORPO_HTML, ME01_ID, IN01_ID_MITTENTE_AC01,"
+    " AC01_EMAIL_MITTENTE, AC01_NOME_MITTENTE, IN03_INVIATI, IN03_LETTI, IN03_CLICCATI, IN03_FALLITI, IN03_TOTALI"
+    " FROM IN01_INVII"
+    " JOIN ME01_MESSAGGI_INVIATI ON IN01_ID_MESSAGGIO_ME01 = ME01_ID"
+    " LEFT JOIN GC01_GRUPPI_CAMPAGNE ON IN01_ID_GRUPPO_GC01 = GC01_ID"
+    " LEFT JOIN AC01_ACCOUNT_MITTENTI ON IN01_ID_MITTENTE_AC01 = AC01_ID"
+    " LEFT JOIN IN03_CONTEGGI_INVIO ON IN03_ID_INVIO_IN01 = IN01_ID"
+    " ORDER BY IN01_DATA_PROGRAMMATA IS NULL, IN01_DATA_PROGRAMMATA DESC");
+
+// A designed message of about 40 KB (blocks of text, buttons and linked pictures); every tenth
+// campaign also carries a 300 KB picture inline, as messages built with pasted pictures do.
+QString messageBody(int campaign)
+{
+    QString html = QStringLiteral("<html><body><table width=\"600\">");
+    for (int block = 0; block < 60; ++block)
+        html += QStringLiteral("<tr><td style=\"padding:12px 24px;font-family:Arial;color:#333\"><h2>Blocco %1</h2>"
+                               "<p>Testo della newsletter %2 con un'offerta per {{NOME}} e un link al sito.</p>"
+                               "<a href=\"https://example.org/p/%1\"><img src=\"https://example.org/i/%1.png\" width=\"552\"></a>"
+                               "</td></tr>")
+                    .arg(block)
+                    .arg(campaign);
+    if (campaign % 10 == 0)
+        html += QStringLiteral("<tr><td><img src=\"data:image/png;base64,") + QString(400000, QLatin1Char('A'))
+            + QStringLiteral("\"></td></tr>");
+    return html + QStringLiteral("</table></body></html>");
+}
+
+// The longest sleep of 1 ms that a bare thread overslept while it ran: a stall it shares with the
+// event loop is the machine's (scheduling, memory, I/O), not work on the interface thread.
+class ThreadGapProbe
+{
+public:
+    ThreadGapProbe()
+        : m_thread([this] {
+            QElapsedTimer since;
+            since.start();
+            while (!m_stop.load()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                m_longest = std::max(m_longest.load(), since.nsecsElapsed() / 1e6);
+                since.restart();
+            }
+        })
+    {
+    }
+    ~ThreadGapProbe() { stop(); }
+    double stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_longest;
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<double> m_longest{0};
+    std::thread m_thread;
+};
 
 // The counts as the screen read them before they were kept per campaign: one pass over the
 // covering index, grouped by campaign.
@@ -99,11 +165,23 @@ int main(int argc, char **argv)
         request.senderId = sender;
         request.audience.folderId = folder;
         request.now = QDateTime::currentDateTime();
+        rusage before{};
+        getrusage(RUSAGE_THREAD, &before);
+        ThreadGapProbe bare;
         StallProbe probe;
         const CampaignLaunchResult result = QCoro::waitFor(launcher.launch(std::move(request)));
         if (result.recipients != contacts - contacts / 50)
             std::abort();
+        const double bareGap = bare.stop();
+        rusage after{};
+        getrusage(RUSAGE_THREAD, &after);
         longestStall = std::max(longestStall, probe.longestMs());
+        std::printf("  launch: event loop's longest stall %.1f ms, a bare thread's %.1f ms; interface thread"
+                    " preempted %ld times, %ld page faults, %.1f ms cpu\n",
+                    probe.longestMs(), bareGap, after.ru_nivcsw - before.ru_nivcsw,
+                    (after.ru_minflt + after.ru_majflt) - (before.ru_minflt + before.ru_majflt),
+                    (after.ru_utime.tv_sec - before.ru_utime.tv_sec + after.ru_stime.tv_sec - before.ru_stime.tv_sec) * 1e3
+                        + (after.ru_utime.tv_usec - before.ru_utime.tv_usec + after.ru_stime.tv_usec - before.ru_stime.tv_usec) / 1e3);
     });
     std::printf("  ratio to the baseline (cpu): %.2f; longest event-loop stall during a launch: %.1f ms\n",
                 launch / baseline, longestStall);
@@ -124,8 +202,8 @@ int main(int argc, char **argv)
             const char *states[] = {"INVIATO", "INVIATO", "INVIATO", "FALLITO", "DA_INVIARE"};
             for (int c = 0; c < 500; ++c) {
                 const qint64 message = conn.rawInsert(QStringLiteral("INSERT INTO ME01_MESSAGGI_INVIATI (ME01_OGGETTO, ME01_CORPO_HTML,"
-                                                                     " ME01_DATA_CREAZIONE) VALUES (?, '<p>x</p>', '2025-01-01')"),
-                                                      {QStringLiteral("Oggetto %1").arg(c)});
+                                                                     " ME01_DATA_CREAZIONE) VALUES (?, ?, '2025-01-01')"),
+                                                      {QStringLiteral("Oggetto %1").arg(c), messageBody(c)});
                 const qint64 campaign = conn.rawInsert(
                     QStringLiteral("INSERT INTO IN01_INVII (IN01_ID_MESSAGGIO_ME01, IN01_NOME_CAMPAGNA, IN01_DATA_PROGRAMMATA,"
                                    " IN01_STATO, IN01_ID_MITTENTE_AC01) VALUES (?, ?, ?, 'COMPLETATO', ?)"),
@@ -152,10 +230,22 @@ int main(int argc, char **argv)
     const double grouped = benchMedianMs("baseline: the counts grouped over the covering index", 5, [&] {
         (void)own.rawQuery(kGroupedSql);
     });
+    const double withBodies = benchMedianMs("baseline: the same list with the message bodies", 11, [&] {
+        DbCursor rows = own.cursor(kListWithBodiesSql);
+        int listed = 0;
+        while (rows.next()) {
+            for (int column = 0; column < 20; ++column)
+                (void)rows.value(column);
+            ++listed;
+        }
+        if (listed != 500)
+            std::abort();
+    });
     const double tick = benchMedianMs("campaigns screen reload (500 campaigns, 1M rows)", 11, [&] {
         if (CampaignListStore::load(own).campaigns.size() != 500)
             std::abort();
     });
+    std::printf("  ratio to the list with bodies (cpu): %.3f\n", tick / withBodies);
     std::printf("  ratio to the correlated baseline (cpu): %.3f; to the grouped counts: %.3f\n", tick / correlated,
                 tick / grouped);
     double tickStall = 0;

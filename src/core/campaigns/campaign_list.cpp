@@ -11,7 +11,7 @@ namespace {
 // every recipient write: a reload reads one row per campaign, however many recipients there are.
 const QString kListSql = QStringLiteral(
     "SELECT IN01_ID, IN01_GUID, IN01_NOME_CAMPAGNA, IN01_ID_GRUPPO_GC01, GC01_NOME, IN01_DATA_PROGRAMMATA, IN01_STATO,"
-    " IN01_DATA_INIZIO, IN01_DATA_FINE, ME01_OGGETTO, ME01_CORPO_HTML, ME01_ID, IN01_ID_MITTENTE_AC01,"
+    " IN01_DATA_INIZIO, IN01_DATA_FINE, ME01_OGGETTO, ME01_ID, IN01_ID_MITTENTE_AC01,"
     " AC01_EMAIL_MITTENTE, AC01_NOME_MITTENTE, IN03_INVIATI, IN03_LETTI, IN03_CLICCATI, IN03_FALLITI, IN03_TOTALI"
     " FROM IN01_INVII"
     " JOIN ME01_MESSAGGI_INVIATI ON IN01_ID_MESSAGGIO_ME01 = ME01_ID"
@@ -53,17 +53,16 @@ CampaignList CampaignListStore::load(DbConnection &db)
         row.dataInizio = text(rows.value(7));
         row.dataFine = text(rows.value(8));
         row.oggetto = rows.value(9).toString();
-        row.corpoHtml = rows.value(10).toString();
-        row.messaggioId = rows.value(11).toLongLong();
-        row.idMittente = number(rows.value(12));
-        row.emailMittente = text(rows.value(13));
-        row.nomeMittente = text(rows.value(14));
-        row.inviati = rows.value(15).toInt();
-        row.falliti = rows.value(18).toInt();
-        row.totali = rows.value(19).toInt();
+        row.messaggioId = rows.value(10).toLongLong();
+        row.idMittente = number(rows.value(11));
+        row.emailMittente = text(rows.value(12));
+        row.nomeMittente = text(rows.value(13));
+        row.inviati = rows.value(14).toInt();
+        row.falliti = rows.value(17).toInt();
+        row.totali = rows.value(18).toInt();
         if (row.totali > 0) {
-            row.letture = rows.value(16).toInt();
-            row.click = rows.value(17).toInt();
+            row.letture = rows.value(15).toInt();
+            row.click = rows.value(16).toInt();
         }
         list.campaigns << std::move(row);
     }
@@ -173,6 +172,13 @@ int CampaignListStore::resetFailed(qint64 campaignId)
 void CampaignListStore::deleteCampaign(qint64 messageId)
 {
     m_database.database().execute(QStringLiteral("DELETE FROM ME01_MESSAGGI_INVIATI WHERE ME01_ID = ?"), {messageId});
+}
+
+QString CampaignListStore::messageHtml(qint64 messageId)
+{
+    return m_database.database()
+        .scalar(QStringLiteral("SELECT ME01_CORPO_HTML FROM ME01_MESSAGGI_INVIATI WHERE ME01_ID = ?"), {messageId})
+        .toString();
 }
 
 QList<SavedMessageChoice> CampaignListStore::savedMessages()

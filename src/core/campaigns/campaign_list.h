@@ -10,7 +10,8 @@
 class DbConnection;
 class DbHelper;
 
-// One campaign as the campaigns screen lists it, with its recipients counted.
+// One campaign as the campaigns screen lists it, with its recipients counted. Its message's body
+// is not part of it: the list is read every 3 seconds, the body only when a dialog shows it.
 struct CampaignRow
 {
     qint64 id = 0;
@@ -23,7 +24,6 @@ struct CampaignRow
     std::optional<QString> dataInizio;
     std::optional<QString> dataFine;
     QString oggetto;
-    QString corpoHtml;
     qint64 messaggioId = 0;
     std::optional<qint64> idMittente;
     std::optional<QString> emailMittente;
@@ -138,6 +138,8 @@ public:
     void deleteCampaign(qint64 messageId);
 
     // --- The edit dialog
+    // The HTML body of a campaign's own message; empty when it has none or is gone.
+    QString messageHtml(qint64 messageId);
     // Newest change first.
     QList<SavedMessageChoice> savedMessages();
     // The stored HTML, document JSON and subject of a saved message; none when it is gone.

@@ -69,7 +69,8 @@ EditCampaignDialog::EditCampaignDialog(CampaignDetails campaign, std::function<Q
     , m_onSaved(std::move(onSaved))
     , m_store(tools.database)
     , m_senderId(m_campaign.row.idMittente)
-    , m_html(m_campaign.row.corpoHtml)
+    , m_originalHtml(m_store.messageHtml(m_campaign.row.messaggioId))
+    , m_html(m_originalHtml)
 {
     setObjectName(QStringLiteral("editCampaignDialog"));
     auto *body = new QWidget;
@@ -273,7 +274,7 @@ void EditCampaignDialog::selectSavedMessage(qint64 messageId)
 void EditCampaignDialog::restoreOriginalCampaignMessage()
 {
     m_selectedId.reset();
-    m_html = m_campaign.row.corpoHtml;
+    m_html = m_originalHtml;
     m_json.reset();
     m_subject->setText(m_campaign.row.oggetto);
     renderList();

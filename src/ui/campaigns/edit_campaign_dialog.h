@@ -61,6 +61,9 @@ private:
     QList<SenderChoice> m_senders;
     std::optional<qint64> m_senderId;
     std::optional<qint64> m_selectedId;
+    // Read when the dialog opens (a failed read opens no dialog, so a save never writes an
+    // empty body over the stored one).
+    QString m_originalHtml;
     QString m_html;
     std::optional<QString> m_json;
     bool m_isMobile = false;

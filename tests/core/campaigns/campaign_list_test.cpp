@@ -262,7 +262,7 @@ TEST_F(CampaignListTest, editWritesTheMessageAndTheCampaignAndKeepsTheSenderWhen
     const CampaignRow edited = row(store.load(), id);
     EXPECT_EQ(edited.nomeCampagna, QStringLiteral("Dopo"));
     EXPECT_EQ(edited.oggetto, QStringLiteral("Nuovo oggetto"));
-    EXPECT_EQ(edited.corpoHtml, QStringLiteral("<p>nuovo</p>"));
+    EXPECT_EQ(store.messageHtml(edited.messaggioId), QStringLiteral("<p>nuovo</p>"));
     EXPECT_EQ(edited.idMittente, account);
     EXPECT_EQ(edited.stato, CampaignState::programmato);
 
