@@ -5,6 +5,7 @@
 #include "bench_util.h"
 #include "core/campaigns/campaign_launch.h"
 #include "core/campaigns/campaign_list.h"
+#include "core/database/daos/send_campaign_dao.h"
 #include "core/database/db_helper.h"
 #include "core/foundation/off_thread.h"
 #include "core/services/app_services.h"
@@ -185,6 +186,25 @@ int main(int argc, char **argv)
     });
     std::printf("  ratio to the baseline (cpu): %.2f; longest event-loop stall during a launch: %.1f ms\n",
                 launch / baseline, longestStall);
+    // The send loop's set-up reads the recipients of the campaign it starts: an immediate launch
+    // runs it right after the freeze.
+    const qint64 launched = db.scalar(QStringLiteral("SELECT MAX(IN01_ID) FROM IN01_INVII")).toLongLong();
+    benchMedianMs("send loop set-up read on the interface thread", 3, [&] {
+        if (SendCampaignDao(helper).recipientsToSend(launched).size() != contacts - contacts / 50)
+            std::abort();
+    });
+    double setUpStall = 0;
+    benchMedianMs("send loop set-up read off the event loop", 3, [&] {
+        StallProbe probe;
+        auto read = [path, launched] {
+            DbConnection conn(path);
+            return SendCampaignDao::recipientsToSend(conn, launched);
+        };
+        if (QCoro::waitFor(awaitOffThread(std::move(read))).size() != contacts - contacts / 50)
+            std::abort();
+        setUpStall = std::max(setUpStall, probe.longestMs());
+    });
+    std::printf("  longest event-loop stall while the set-up reads off the loop: %.1f ms\n", setUpStall);
     double countStall = 0;
     benchMedianMs("recipient counts of the three choices (wizard)", 3, [&] {
         StallProbe probe;

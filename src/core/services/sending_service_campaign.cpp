@@ -8,6 +8,7 @@
 #include "core/foundation/clock.h"
 #include "core/foundation/iso_dates.h"
 #include "core/foundation/log.h"
+#include "core/foundation/off_thread.h"
 #include "core/foundation/preferences_service.h"
 #include "core/foundation/setting_keys.h"
 #include "core/l10n/i18n.h"
@@ -300,7 +301,18 @@ QCoro::Task<SendingService::Run> SendingService::setUpRun(qint64 campaignId, std
     run.campaign = *campaign;
     run.message = *message;
     run.account = *account;
-    run.recipients = campaigns.recipientsToSend(campaignId);
+    // An immediate launch to 100,000 contacts reads as many rows here: on a connection of its
+    // own off the event loop, so the window goes on drawing meanwhile.
+    if (const std::optional<QString> path = m_context.database.getDatabasePath()) {
+        auto read = [path = *path, campaignId] {
+            DbConnection db(path);
+            return std::pair(SendCampaignDao::recipientsToSend(db, campaignId), SendCampaignDao::blockedAddresses(db));
+        };
+        std::tie(run.recipients, run.blocked) = co_await awaitOffThread(std::move(read));
+    } else {
+        run.recipients = campaigns.recipientsToSend(campaignId);
+        run.blocked = campaigns.blockedAddresses();
+    }
     run.windowStart = m_context.clock.now();
     run.userGuid = co_await m_context.identity.getTrackingId();
     const PreferencesService &preferences = m_context.preferences;
@@ -310,7 +322,6 @@ QCoro::Task<SendingService::Run> SendingService::setUpRun(qint64 campaignId, std
     const QString campaignGuid = campaign->guid.value_or(QString());
     if ((campaign->tracciaLetture || campaign->tracciaClick) && !run.userGuid.isEmpty() && !campaignGuid.isEmpty())
         co_await m_links.notifyCampaignStart(m_http, run.userGuid, campaignGuid);
-    run.blocked = campaigns.blockedAddresses();
     co_return run;
 }
 

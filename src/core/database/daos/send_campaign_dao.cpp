@@ -77,10 +77,10 @@ int SendCampaignDao::suspendInterrupted(const QList<qint64> &runningIds)
                         args);
 }
 
-QList<SendContactSnapshotModel> SendCampaignDao::recipientsToSend(qint64 campaignId)
+QList<SendContactSnapshotModel> SendCampaignDao::recipientsToSend(DbConnection &db, qint64 campaignId)
 {
     return readModels<SendContactSnapshotModel>(
-        db(),
+        db,
         QStringLiteral("SELECT * FROM IN02_CONTATTI_INVIO WHERE IN02_ID_INVIO_IN01 = ? AND IN02_STATO_INVIO = ? ORDER BY IN02_ID"),
         {qlonglong(campaignId), RecipientState::daInviare});
 }

@@ -37,7 +37,8 @@ public:
     int suspendInterrupted(const QList<qint64> &runningIds);
 
     // Recipients still DA_INVIARE, in IN02_ID order.
-    QList<SendContactSnapshotModel> recipientsToSend(qint64 campaignId);
+    QList<SendContactSnapshotModel> recipientsToSend(qint64 campaignId) { return recipientsToSend(db(), campaignId); }
+    static QList<SendContactSnapshotModel> recipientsToSend(DbConnection &db, qint64 campaignId);
     int countRecipientsToSend(qint64 campaignId);
     void setRecipientOutcome(qint64 recipientId, const QString &state, const std::optional<QString> &detail,
                              const QString &now);
