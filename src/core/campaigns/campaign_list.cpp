@@ -192,14 +192,14 @@ QList<SavedMessageChoice> CampaignListStore::savedMessages()
     return messages;
 }
 
-std::optional<CampaignListStore::SavedContent> CampaignListStore::savedMessage(qint64 messageId)
+std::optional<CampaignMessageChoice> CampaignListStore::savedMessage(qint64 messageId)
 {
     const std::optional<DbRow> row = m_database.database().rawQueryFirst(
         QStringLiteral("SELECT ME02_CORPO_HTML, ME02_JSON_BLOCCHI, ME02_OGGETTO FROM ME02_MESSAGGI_SALVATI WHERE ME02_ID = ?"),
         {messageId});
     if (!row)
         return std::nullopt;
-    return SavedContent{row->value(QStringLiteral("ME02_CORPO_HTML")).toString(),
+    return CampaignMessageChoice{row->value(QStringLiteral("ME02_CORPO_HTML")).toString(),
                         text(row->value(QStringLiteral("ME02_JSON_BLOCCHI"))), text(row->value(QStringLiteral("ME02_OGGETTO")))};
 }
 

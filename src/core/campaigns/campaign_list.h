@@ -95,6 +95,32 @@ struct CampaignEdit
     std::optional<qint64> senderId; // none: the campaign keeps its account
 };
 
+// A saved message's stored content, as the edit dialog takes it over the campaign's own.
+struct CampaignMessageChoice
+{
+    QString html;
+    std::optional<QString> json;
+    std::optional<QString> subject;
+};
+
+// What the edit dialog of a campaign in progress reads and writes; calls answer at once and throw
+// on a database error.
+class CampaignEditSource
+{
+public:
+    virtual ~CampaignEditSource() = default;
+    // The HTML body of a campaign's own message; empty when it has none or is gone.
+    virtual QString messageHtml(qint64 messageId) = 0;
+    // Newest change first.
+    virtual QList<SavedMessageChoice> savedMessages() = 0;
+    // None when the saved message is gone.
+    virtual std::optional<CampaignMessageChoice> savedMessage(qint64 messageId) = 0;
+    // Verified accounts by name, and the account `keep` even when it is not verified.
+    virtual QList<SenderChoice> senderAccounts(std::optional<qint64> keep) = 0;
+    // The message first, then the campaign; two statements, so a failed second one leaves the first.
+    virtual void saveEdit(const CampaignEdit &edit) = 0;
+};
+
 // Everything one load of the screen reads.
 struct CampaignList
 {
@@ -105,7 +131,7 @@ struct CampaignList
 // The campaign and group rows as the campaigns screen reads and changes them. Reads can run on a
 // connection of their own (the list every 3 seconds, off the event loop); every write is one
 // statement on the helper's connection unless said otherwise.
-class CampaignListStore
+class CampaignListStore : public CampaignEditSource
 {
 public:
     explicit CampaignListStore(DbHelper &database) : m_database(database) {}
@@ -138,22 +164,11 @@ public:
     void deleteCampaign(qint64 messageId);
 
     // --- The edit dialog
-    // The HTML body of a campaign's own message; empty when it has none or is gone.
-    QString messageHtml(qint64 messageId);
-    // Newest change first.
-    QList<SavedMessageChoice> savedMessages();
-    // The stored HTML, document JSON and subject of a saved message; none when it is gone.
-    struct SavedContent
-    {
-        QString html;
-        std::optional<QString> json;
-        std::optional<QString> subject;
-    };
-    std::optional<SavedContent> savedMessage(qint64 messageId);
-    // Verified accounts by name, and the account `keep` even when it is not verified.
-    QList<SenderChoice> senderAccounts(std::optional<qint64> keep);
-    // The message first, then the campaign; two statements, so a failed second one leaves the first.
-    void saveEdit(const CampaignEdit &edit);
+    QString messageHtml(qint64 messageId) override;
+    QList<SavedMessageChoice> savedMessages() override;
+    std::optional<CampaignMessageChoice> savedMessage(qint64 messageId) override;
+    QList<SenderChoice> senderAccounts(std::optional<qint64> keep) override;
+    void saveEdit(const CampaignEdit &edit) override;
 
 private:
     DbHelper &m_database;

@@ -129,8 +129,10 @@ CampaignsView *CampaignsView::create(ProviderScope &scope, ScheduledCampaignsSer
                 [](std::optional<QDateTime> proposal, QWidget *context) {
                     return pickScheduleDateTime(context, proposal);
                 }};
-    tools.editCampaign = [&scope](CampaignDetails details, std::function<QCoro::Task<>()> saved, QWidget *context) {
-        return EditCampaignDialog::ask(std::move(details), std::move(saved), EditCampaignDialog::Tools::standard(scope), context);
+    auto editSource = std::make_shared<CampaignListStore>(services.database());
+    tools.editCampaign = [editSource](CampaignDetails details, std::function<QCoro::Task<>()> saved, QWidget *context) {
+        EditCampaignDialog::Tools edit{editSource};
+        return EditCampaignDialog::ask(std::move(details), std::move(saved), std::move(edit), context);
     };
     tools.showRecipientLog = [&scope, &prompts](qint64 campaignId, QString name, QWidget *context) {
         return showCampaignRecipientLog(scope, prompts, campaignId, std::move(name), context);
@@ -1042,11 +1044,6 @@ void CampaignsView::renderList()
     }
 }
 
-QPushButton *CampaignsView::panelButton(const QString &name) const
-{
-    return m_panel ? m_panel->findChild<QPushButton *>(name) : nullptr;
-}
-
 void CampaignsView::renderPanel()
 {
     if (m_panel) {
@@ -1054,6 +1051,7 @@ void CampaignsView::renderPanel()
         m_panel->deleteLater();
         m_panel = nullptr;
     }
+    m_buttons = {};
     m_panelHost->setVisible(m_selectedCampaign || m_selectedGroup);
     m_panelHost->setFixedWidth(isNarrow() ? 350 : 520);
     if (m_selectedCampaign)
@@ -1120,6 +1118,7 @@ QWidget *CampaignsView::buildCampaignPanel(const CampaignDetails &details)
                                                          : m_isSyncingAll ? I18n::tr(QStringLiteral("Sincronizzazione globale in corso..."))
                                                                           : I18n::tr(QStringLiteral("Aggiorna statistiche campagna")),
                                                          glyphIcon(Glyph::sync, AppColors::accent)));
+    m_buttons.syncCampaign = sync;
     sync->setEnabled(!m_isSyncing && !m_isSyncingAll);
     connect(sync, &QPushButton::clicked, this, [this] { runUserAction(syncCampaignStats()); });
     column->addWidget(sync);
@@ -1136,16 +1135,19 @@ QWidget *CampaignsView::buildCampaignPanel(const CampaignDetails &details)
         QPushButton *now = panelAction(QStringLiteral("startNowButton"),
                                        AppButtons::confirm(I18n::tr(QStringLiteral("Avvia ora")),
                                                            AppIcons::icon(Glyph::play, AppTheme::onHeaderColor(), 18)));
+        m_buttons.startNow = now;
         connect(now, &QPushButton::clicked, this, [this] { runUserAction(startWaitingNow()); });
         column->addWidget(now);
         QPushButton *reschedule = panelAction(QStringLiteral("rescheduleButton"),
                                               AppButtons::outlined(I18n::tr(QStringLiteral("Modifica data e ora")),
                                                                    glyphIcon(Glyph::calendar, AppColors::glyph)));
+        m_buttons.reschedule = reschedule;
         connect(reschedule, &QPushButton::clicked, this, [this] { runUserAction(rescheduleWaiting()); });
         column->addWidget(reschedule);
         QPushButton *cancel = panelAction(QStringLiteral("cancelScheduleButton"),
                                           AppButtons::dangerOutlined(I18n::tr(QStringLiteral("Annulla programmazione")),
                                                                      glyphIcon(Glyph::cancelCircle, AppColors::danger)));
+        m_buttons.cancelSchedule = cancel;
         connect(cancel, &QPushButton::clicked, this, [this] { runUserAction(cancelWaiting()); });
         column->addWidget(cancel);
     }
@@ -1156,6 +1158,7 @@ QWidget *CampaignsView::buildCampaignPanel(const CampaignDetails &details)
             AppButtons::confirm(row.stato == CampaignState::programmato ? I18n::tr(QStringLiteral("Avvia Invio Ora"))
                                                                         : I18n::tr(QStringLiteral("Riprendi Invio")),
                                 AppIcons::icon(Glyph::play, AppTheme::onHeaderColor(), 18)));
+        m_buttons.resume = resume;
         connect(resume, &QPushButton::clicked, this, [this] { runUserAction(resumeCampaign()); });
         column->addWidget(resume);
     }
@@ -1163,6 +1166,7 @@ QWidget *CampaignsView::buildCampaignPanel(const CampaignDetails &details)
         QPushButton *pause = panelAction(QStringLiteral("pauseButton"),
                                          AppButtons::outlined(I18n::tr(QStringLiteral("Metti in Pausa")),
                                                               glyphIcon(Glyph::pause, AppColors::campaignHeld)));
+        m_buttons.pause = pause;
         connect(pause, &QPushButton::clicked, this, [this] { runUserAction(pauseCampaign()); });
         column->addWidget(pause);
     }
@@ -1173,12 +1177,14 @@ QWidget *CampaignsView::buildCampaignPanel(const CampaignDetails &details)
                                                     {{QStringLiteral("count"), QString::number(failed)}})
                                          : I18n::tr(QStringLiteral("Ritenta solo Falliti")),
                              glyphIcon(Glyph::refresh, AppColors::glyph)));
+    m_buttons.retry = retry;
     retry->setEnabled(row.stato.toUpper() == CampaignState::completato && failed > 0);
     connect(retry, &QPushButton::clicked, this, [this] { runUserAction(retryFailedContacts()); });
     column->addWidget(retry);
     QPushButton *edit = panelAction(QStringLiteral("editButton"),
                                     AppButtons::outlined(I18n::tr(QStringLiteral("Modifica Campagna (In Corso)")),
                                                          glyphIcon(Glyph::pencil, AppColors::glyph)));
+    m_buttons.edit = edit;
     edit->setEnabled(row.stato.toUpper() != CampaignState::completato && m_tools.editCampaign);
     connect(edit, &QPushButton::clicked, this, [this] { runUserAction(editCampaign()); });
     column->addWidget(edit);
@@ -1186,6 +1192,7 @@ QWidget *CampaignsView::buildCampaignPanel(const CampaignDetails &details)
         QPushButton *log = panelAction(QStringLiteral("recipientLogButton"),
                                        AppButtons::outlined(I18n::tr(QStringLiteral("Visualizza Dettaglio Invii")),
                                                             glyphIcon(Glyph::list, AppColors::glyph)));
+        m_buttons.recipientLog = log;
         connect(log, &QPushButton::clicked, this, [this] { runUserAction(showRecipientLog()); });
         column->addWidget(log);
     }
@@ -1199,6 +1206,7 @@ QWidget *CampaignsView::buildCampaignPanel(const CampaignDetails &details)
                                            AppButtons::outlined(detailed ? I18n::tr(QStringLiteral("Report dettagliato in PDF"))
                                                                          : I18n::tr(QStringLiteral("Report generico in PDF")),
                                                                 glyphIcon(Glyph::document, AppColors::glyph)));
+            (detailed ? m_buttons.detailedReport : m_buttons.simpleReport) = pdf;
             connect(pdf, &QPushButton::clicked, this, [this, detailed] {
                 if (!m_selectedCampaign)
                     return;
@@ -1210,6 +1218,7 @@ QWidget *CampaignsView::buildCampaignPanel(const CampaignDetails &details)
     QPushButton *remove = panelAction(QStringLiteral("deleteCampaignButton"),
                                       AppButtons::danger(I18n::tr(QStringLiteral("Elimina Definitivamente Campagna")),
                                                          AppIcons::icon(Glyph::trash, AppTheme::onHeaderColor(), 18)));
+    m_buttons.deleteCampaign = remove;
     connect(remove, &QPushButton::clicked, this, [this] { runUserAction(deleteCampaign()); });
     column->addWidget(remove);
     column->addStretch(1);
@@ -1233,6 +1242,7 @@ QWidget *CampaignsView::buildGroupPanel(const GroupDetails &details)
                                     AppButtons::outlined(m_isSyncing ? I18n::tr(QStringLiteral("Sincronizzazione in corso..."))
                                                                      : I18n::tr(QStringLiteral("Aggiorna statistiche gruppo")),
                                                          glyphIcon(Glyph::sync, AppColors::accent)));
+    m_buttons.syncGroup = sync;
     sync->setEnabled(!m_isSyncing && !m_isSyncingAll);
     connect(sync, &QPushButton::clicked, this, [this] { runUserAction(syncGroupStats()); });
     column->addWidget(sync);
@@ -1242,6 +1252,7 @@ QWidget *CampaignsView::buildGroupPanel(const GroupDetails &details)
     column->addWidget(divider);
     QPushButton *dissolve = panelAction(QStringLiteral("dissolveGroupButton"),
                                         AppButtons::dangerOutlined(I18n::tr(QStringLiteral("Sciogli Gruppo (Torna a Campagne Singole)"))));
+    m_buttons.dissolveGroup = dissolve;
     connect(dissolve, &QPushButton::clicked, this, [this, id = details.id] { runUserAction(dissolveGroup(id)); });
     column->addWidget(dissolve);
     column->addStretch(1);

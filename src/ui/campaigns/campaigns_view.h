@@ -116,8 +116,13 @@ public:
     QPushButton *groupButton() const { return m_groupButton; }
     QToolButton *syncAllButton() const { return m_syncAll; }
     QWidget *panel() const { return m_panelHost; }
-    // A panel button by its object name ("resumeButton", "retryButton", ...).
-    QPushButton *panelButton(const QString &name) const;
+    // The buttons of the side panel on show; those it does not offer are null.
+    struct PanelButtons
+    {
+        QPointer<QPushButton> syncCampaign, startNow, reschedule, cancelSchedule, resume, pause, retry, edit, recipientLog,
+            simpleReport, detailedReport, deleteCampaign, syncGroup, dissolveGroup;
+    };
+    const PanelButtons &panelButtons() const { return m_buttons; }
     QList<CampaignTitle *> titles() const;
 
 protected:
@@ -172,6 +177,7 @@ private:
     QWidget *m_panelHost = nullptr;
     QVBoxLayout *m_panelLayout = nullptr;
     QWidget *m_panel = nullptr;
+    PanelButtons m_buttons;
     QLineEdit *m_titleField = nullptr;
     QHash<qint64, CampaignCard *> m_cards;
     QHash<qint64, QFrame *> m_groupCards;

@@ -6,8 +6,6 @@
 #include "core/foundation/log.h"
 #include "core/l10n/i18n.h"
 #include "core/mail/email_html_generator.h"
-#include "core/providers/provider_scope.h"
-#include "core/services/app_services.h"
 #include "ui/preview/email_preview_card.h"
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_theme.h"
@@ -48,11 +46,6 @@ QLineEdit *field(const QString &placeholder, Glyph glyph)
 
 }
 
-EditCampaignDialog::Tools EditCampaignDialog::Tools::standard(ProviderScope &scope)
-{
-    return {scope.services().database()};
-}
-
 EditCampaignDialog::EditCampaignDialog(CampaignDetails campaign, std::function<QCoro::Task<>()> onSaved, Tools tools,
                                        QWidget *parent)
     : CustomAlertDialog(
@@ -67,9 +60,9 @@ EditCampaignDialog::EditCampaignDialog(CampaignDetails campaign, std::function<Q
           parent)
     , m_campaign(std::move(campaign))
     , m_onSaved(std::move(onSaved))
-    , m_store(tools.database)
+    , m_source(std::move(tools.source))
     , m_senderId(m_campaign.row.idMittente)
-    , m_originalHtml(m_store.messageHtml(m_campaign.row.messaggioId))
+    , m_originalHtml(m_source->messageHtml(m_campaign.row.messaggioId))
     , m_html(m_originalHtml)
 {
     setObjectName(QStringLiteral("editCampaignDialog"));
@@ -94,9 +87,10 @@ EditCampaignDialog::EditCampaignDialog(CampaignDetails campaign, std::function<Q
     m_sender->setMinimumHeight(36);
     m_sender->setToolTip(I18n::tr(QStringLiteral("Account mittente")));
     try {
-        m_senders = m_store.senderAccounts(m_senderId);
-    } catch (const std::exception &error) {
-        Log::dev(QStringLiteral("Reading the sender accounts: ") + QString::fromUtf8(error.what()));
+        m_senders = m_source->senderAccounts(m_senderId);
+    } catch (...) {
+        AppNotify::error(I18n::tr(QStringLiteral("Errore nel caricamento degli account: {error}"),
+                                  {{QStringLiteral("error"), AppException::textOf(std::current_exception())}}));
     }
     for (const SenderChoice &account : m_senders)
         m_sender->addItem(AppIcons::icon(Glyph::send, AppTheme::color(AppColors::glyph), 16),
@@ -164,9 +158,10 @@ EditCampaignDialog::EditCampaignDialog(CampaignDetails campaign, std::function<Q
     connect(m_save, &QPushButton::clicked, this, [this] { saveChanges(); });
 
     try {
-        m_messages = m_store.savedMessages();
-    } catch (const std::exception &error) {
-        Log::dev(QStringLiteral("Reading the saved messages: ") + QString::fromUtf8(error.what()));
+        m_messages = m_source->savedMessages();
+    } catch (...) {
+        Log::dev(QStringLiteral("Reading the saved messages: ") + AppException::textOf(std::current_exception()));
+        AppNotify::error(I18n::tr(QStringLiteral("Impossibile caricare i messaggi salvati.")));
     }
     renderList();
     renderPreview();
@@ -250,23 +245,31 @@ void EditCampaignDialog::selectSavedMessage(qint64 messageId)
 {
     if (m_selectedId == messageId)
         return;
-    m_selectedId = messageId;
+    // Read and built before anything changes: a failure, or a saved message deleted meanwhile,
+    // keeps the message shown before, so a save never writes an empty or half-taken body.
+    std::optional<QString> json;
+    QString html;
+    std::optional<QString> subject;
     try {
-        const std::optional<CampaignListStore::SavedContent> content = m_store.savedMessage(messageId);
-        m_json.reset();
-        m_html.clear();
-        if (content) {
-            m_json = content->json;
-            if (m_json && !m_json->isEmpty())
-                m_html = EmailHtmlGenerator::buildHtmlFromJson(*m_json);
-            if (m_html.isEmpty())
-                m_html = content->html;
-            if (content->subject && !content->subject->isEmpty())
-                m_subject->setText(*content->subject);
-        }
-    } catch (const std::exception &error) {
-        Log::dev(QStringLiteral("Reading a saved message: ") + QString::fromUtf8(error.what()));
+        const std::optional<CampaignMessageChoice> content = m_source->savedMessage(messageId);
+        if (!content)
+            throw AppException(I18n::tr(QStringLiteral("Errore caricamento")));
+        json = content->json;
+        if (json && !json->isEmpty())
+            html = EmailHtmlGenerator::buildHtmlFromJson(*json);
+        if (html.isEmpty())
+            html = content->html;
+        subject = content->subject;
+    } catch (...) {
+        Log::dev(QStringLiteral("Reading a saved message: ") + AppException::textOf(std::current_exception()));
+        AppNotify::error(I18n::tr(QStringLiteral("Errore caricamento")));
+        return;
     }
+    m_selectedId = messageId;
+    m_json = std::move(json);
+    m_html = std::move(html);
+    if (subject && !subject->isEmpty())
+        m_subject->setText(*subject);
     renderList();
     renderPreview();
 }
@@ -304,7 +307,7 @@ QCoro::Task<> EditCampaignDialog::saveChanges()
     m_save->setEnabled(false);
     m_cancel->setEnabled(false);
     try {
-        m_store.saveEdit(edit);
+        m_source->saveEdit(edit);
     } catch (...) {
         m_saving = false;
         m_save->setEnabled(true);

@@ -6,11 +6,11 @@
 
 #include <QCoroTask>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class BusySpinner;
 class EmailPreviewCard;
-class ProviderScope;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -27,8 +27,8 @@ class EditCampaignDialog : public CustomAlertDialog
 public:
     struct Tools
     {
-        DbHelper &database;
-        static Tools standard(ProviderScope &scope);
+        // Shared, so a dialog still open when its screen goes keeps what it reads and writes.
+        std::shared_ptr<CampaignEditSource> source;
     };
 
     EditCampaignDialog(CampaignDetails campaign, std::function<QCoro::Task<>()> onSaved, Tools tools,
@@ -56,7 +56,7 @@ private:
 
     CampaignDetails m_campaign;
     std::function<QCoro::Task<>()> m_onSaved;
-    CampaignListStore m_store;
+    std::shared_ptr<CampaignEditSource> m_source;
     QList<SavedMessageChoice> m_messages;
     QList<SenderChoice> m_senders;
     std::optional<qint64> m_senderId;

@@ -211,7 +211,14 @@ TEST_F(CampaignsViewTest, panelOffersTheActionsOfEachState)
         {CampaignState::completato, {RecipientState::fallito}, {}, true, false},
         {CampaignState::annullato, {}, {}, false, true},
     };
-    const QStringList optional{"startNowButton", "rescheduleButton", "cancelScheduleButton", "pauseButton", "resumeButton"};
+    using Buttons = CampaignsView::PanelButtons;
+    const std::pair<QString, QPointer<QPushButton> Buttons::*> optional[] = {
+        {QStringLiteral("startNowButton"), &Buttons::startNow},
+        {QStringLiteral("rescheduleButton"), &Buttons::reschedule},
+        {QStringLiteral("cancelScheduleButton"), &Buttons::cancelSchedule},
+        {QStringLiteral("pauseButton"), &Buttons::pause},
+        {QStringLiteral("resumeButton"), &Buttons::resume},
+    };
     for (const Case &each : cases) {
         SCOPED_TRACE(each.state.toStdString());
         db().execute(QStringLiteral("DELETE FROM IN01_INVII"));
@@ -219,10 +226,10 @@ TEST_F(CampaignsViewTest, panelOffersTheActionsOfEachState)
         auto view = open();
         view->tapCard(id, false);
         ASSERT_TRUE(QTest::qWaitFor([&] { return view->selectedCampaign().has_value(); }));
-        for (const QString &name : optional)
-            EXPECT_EQ(view->panelButton(name) != nullptr, each.shown.contains(name)) << name.toStdString();
-        EXPECT_EQ(view->panelButton(QStringLiteral("retryButton"))->isEnabled(), each.retryEnabled);
-        EXPECT_EQ(view->panelButton(QStringLiteral("editButton"))->isEnabled(), each.editEnabled);
+        for (const auto &[name, button] : optional)
+            EXPECT_EQ(view->panelButtons().*button != nullptr, each.shown.contains(name)) << name.toStdString();
+        EXPECT_EQ(view->panelButtons().retry->isEnabled(), each.retryEnabled);
+        EXPECT_EQ(view->panelButtons().edit->isEnabled(), each.editEnabled);
     }
 }
 
@@ -237,7 +244,7 @@ TEST_F(CampaignsViewTest, pauseResumeAndRetryWriteTheStateAndDriveTheLoop)
     run(view->pauseCampaign());
     EXPECT_EQ(state(id), CampaignState::pausa);
     EXPECT_EQ(control.pauses, QList<qint64>{id});
-    ASSERT_TRUE(view->panelButton(QStringLiteral("resumeButton")));
+    ASSERT_TRUE(view->panelButtons().resume);
 
     // Resume pressed while the loop has not yet honoured the pause: the start follows its stop.
     run(view->resumeCampaign());
@@ -260,7 +267,7 @@ TEST_F(CampaignsViewTest, pauseResumeAndRetryWriteTheStateAndDriveTheLoop)
     db().execute(QStringLiteral("UPDATE IN02_CONTATTI_INVIO SET IN02_STATO_INVIO = 'FALLITO' WHERE IN02_STATO_INVIO = 'DA_INVIARE'"));
     run(view->loadCampaigns(true));
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->selectedCampaign()->figures.totalFailed == 1; }));
-    EXPECT_EQ(view->panelButton(QStringLiteral("retryButton"))->text(), QStringLiteral("Ritenta solo Falliti (1)"));
+    EXPECT_EQ(view->panelButtons().retry->text(), QStringLiteral("Ritenta solo Falliti (1)"));
     run(view->retryFailedContacts());
     EXPECT_EQ(state(id), CampaignState::programmato);
     EXPECT_EQ(control.starts.size(), 2);

@@ -166,7 +166,7 @@ TEST_F(RecipientLogDialogTest, theCampaignsScreenOpensTheLogAndTheSaveDialogOfEa
     view->tapCard(campaignId, false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->selectedCampaign().has_value(); }));
 
-    QPushButton *logButton = view->panelButton(QStringLiteral("recipientLogButton"));
+    QPushButton *logButton = view->panelButtons().recipientLog;
     ASSERT_NE(logButton, nullptr);
     logButton->click();
     QPointer<RecipientLogDialog> log;
@@ -180,7 +180,8 @@ TEST_F(RecipientLogDialogTest, theCampaignsScreenOpensTheLogAndTheSaveDialogOfEa
     ASSERT_TRUE(QTest::qWaitFor([&] { return !log; }));
 
     for (const char *name : {"simpleReportButton", "detailedReportButton"}) {
-        QPushButton *report = view->panelButton(QString::fromUtf8(name));
+        QPushButton *report = std::string_view(name) == "detailedReportButton" ? view->panelButtons().detailedReport
+                                                                                : view->panelButtons().simpleReport;
         ASSERT_NE(report, nullptr) << name;
         report->click();
     }
