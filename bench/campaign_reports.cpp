@@ -89,7 +89,7 @@ int main(int argc, char **argv)
     RecipientLogDialog dialog({large, QStringLiteral("Grande")},
                               {store, scope.read(foldersProvider), scope.read(contactsProvider), DialogPrompts::standard()});
     dialog.resize(1228, 760);
-    dialog.show();
+    dialog.QWidget::show();
     dialog.load();
     QApplication::processEvents();
     QScrollBar *bar = dialog.grid()->verticalScrollBar();
