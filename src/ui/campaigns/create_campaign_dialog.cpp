@@ -140,8 +140,7 @@ CreateCampaignDialog::CreateCampaignDialog(CampaignAudience audience, std::optio
                                                 AppIcons::icon(Glyph::schedule, AppTheme::color(AppColors::glyph), 18)));
     m_schedule->setObjectName(QStringLiteral("wizardSchedule"));
     connect(m_schedule, &QPushButton::clicked, this, [this] { runUserAction(handleSchedule()); });
-    m_continue = addAction(AppButtons::accent(I18n::tr(QStringLiteral("Avanti")),
-                                              AppIcons::icon(Glyph::arrowRight, AppTheme::onHeaderColor(), 18)));
+    m_continue = addAction(AppButtons::accent(I18n::tr(QStringLiteral("Avanti")), onwardIcon()));
     m_continue->setObjectName(QStringLiteral("wizardContinue"));
     connect(m_continue, &QPushButton::clicked, this, [this] { runUserAction(handleContinue()); });
     m_sendNow = addAction(AppButtons::confirm(I18n::tr(QStringLiteral("Invia subito")),
@@ -162,6 +161,18 @@ CreateCampaignDialog::CreateCampaignDialog(CampaignAudience audience, std::optio
 }
 
 CreateCampaignDialog::~CreateCampaignDialog() = default;
+
+QIcon CreateCampaignDialog::onwardIcon() const
+{
+    return AppIcons::icon(Glyph::arrowRight, AppTheme::onHeaderColor(), 18, layoutDirection());
+}
+
+void CreateCampaignDialog::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LayoutDirectionChange && m_continue)
+        m_continue->setIcon(onwardIcon());
+    CustomAlertDialog::changeEvent(event);
+}
 
 QCoro::Task<bool> CreateCampaignDialog::ask(CampaignAudience audience, std::optional<QString> folderName, Tools tools,
                                             QWidget *parent)

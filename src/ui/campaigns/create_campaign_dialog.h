@@ -105,8 +105,11 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    // The arrow of "Avanti", pointing the way the screen reads.
+    QIcon onwardIcon() const;
     QWidget *buildMessageStep();
     QWidget *buildSenderStep();
     QWidget *buildSummaryStep();

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,6 +41,24 @@ std::optional<QString> storedText(const MailBlock &block, const char *key)
     return value->is_string() ? Json::qstr(value->get<std::string>()) : QString();
 }
 
+// The short marks of the square's sides: the block's own sides, whichever way the screen reads.
+QString sideMark(Qt::Edge edge)
+{
+    switch (edge) {
+    case Qt::TopEdge:
+        return I18n::tr(QStringLiteral("up"));
+    case Qt::BottomEdge:
+        return I18n::tr(QStringLiteral("dw"));
+    case Qt::LeftEdge:
+        return I18n::tr(QStringLiteral("sx"));
+    case Qt::RightEdge:
+        return I18n::tr(QStringLiteral("dx"));
+    }
+    return {};
+}
+
+constexpr int markInset = 3;
+
 QLabel *smallLabel(const QString &text)
 {
     auto *label = new QLabel(text);
@@ -55,12 +74,18 @@ DesignCentreSquare::DesignCentreSquare(QWidget *parent)
     , m_pick(new QPushButton(I18n::tr(QStringLiteral("Sfondo")), this))
     , m_remove(new QToolButton(this))
     , m_radius(new QLabel(this))
+    , m_markFont(font())
 {
-    setFixedSize(106, 106);
+    m_markFont.setPixelSize(9);
     m_pick->setObjectName(QStringLiteral("designBackground"));
     m_pick->setFocusPolicy(Qt::NoFocus);
     m_pick->setIcon(AppIcons::icon(AppIcons::Glyph::palette, QColor(0x33, 0x41, 0x55), 14));
     m_pick->adjustSize();
+    // The left and right marks stand beside the background button, not under it: a long
+    // translation of either widens the square.
+    const QFontMetrics marks(m_markFont);
+    const int side = std::max(marks.horizontalAdvance(sideMark(Qt::LeftEdge)), marks.horizontalAdvance(sideMark(Qt::RightEdge)));
+    setFixedSize(std::max(106, m_pick->width() + 2 * (markInset + side + 4)), 106);
     m_pick->move((width() - m_pick->width()) / 2, 34);
     m_remove->setObjectName(QStringLiteral("designRemoveBackground"));
     m_remove->setToolTip(I18n::tr(QStringLiteral("Rimuovi colore sfondo")));
@@ -70,6 +95,25 @@ DesignCentreSquare::DesignCentreSquare(QWidget *parent)
     m_radius->setTextFormat(Qt::PlainText);
     m_radius->setAlignment(Qt::AlignCenter);
     m_radius->setGeometry(0, 70, width(), 16);
+}
+
+QRect DesignCentreSquare::sideMarkArea(Qt::Edge edge) const
+{
+    const QFontMetrics marks(m_markFont);
+    const int line = marks.height();
+    switch (edge) {
+    case Qt::TopEdge:
+        return QRect(0, 2, width(), line);
+    case Qt::BottomEdge:
+        return QRect(0, height() - 2 - line, width(), line);
+    case Qt::LeftEdge:
+        return QRect(markInset, (height() - line) / 2, marks.horizontalAdvance(sideMark(edge)), line);
+    case Qt::RightEdge: {
+        const int advance = marks.horizontalAdvance(sideMark(edge));
+        return QRect(width() - markInset - advance, (height() - line) / 2, advance, line);
+    }
+    }
+    return {};
 }
 
 void DesignCentreSquare::render(const std::optional<QString> &background, double radius)
@@ -91,14 +135,10 @@ void DesignCentreSquare::paintEvent(QPaintEvent *)
     painter.setPen(QPen(QColor(255, 255, 255, 160), 1));
     painter.setBrush(m_fill);
     painter.drawRoundedRect(box, m_shownRadius, m_shownRadius);
-    QFont font = painter.font();
-    font.setPixelSize(9);
-    painter.setFont(font);
+    painter.setFont(m_markFont);
     painter.setPen(QColor(255, 255, 255, 200));
-    painter.drawText(QRectF(0, 2, width(), 12), Qt::AlignHCenter, QStringLiteral("up"));
-    painter.drawText(QRectF(0, height() - 14, width(), 12), Qt::AlignHCenter, QStringLiteral("dw"));
-    painter.drawText(QRectF(3, 0, 16, height()), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("sx"));
-    painter.drawText(QRectF(width() - 19, 0, 16, height()), Qt::AlignVCenter | Qt::AlignRight, QStringLiteral("dx"));
+    for (const Qt::Edge edge : {Qt::TopEdge, Qt::BottomEdge, Qt::LeftEdge, Qt::RightEdge})
+        painter.drawText(sideMarkArea(edge), Qt::AlignCenter, sideMark(edge));
 }
 
 BlockDesignPanel::BlockDesignPanel(BuilderNotifier &builder, DesignerDialogs &dialogs, const QString &blockId,

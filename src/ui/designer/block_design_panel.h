@@ -27,6 +27,8 @@ public:
     QLabel *radiusLabel() const { return m_radius; }
     double shownRadius() const { return m_shownRadius; }
     QColor fill() const { return m_fill; }
+    // Where the short mark of a side (Qt::TopEdge ...) is drawn.
+    QRect sideMarkArea(Qt::Edge edge) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -37,6 +39,7 @@ private:
     QLabel *m_radius;
     QColor m_fill;
     double m_shownRadius = 4;
+    QFont m_markFont;
 };
 
 // The box-model editor of the selected block: its background, corner radius and, for each of

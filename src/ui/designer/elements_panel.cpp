@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <tuple>
@@ -97,9 +98,20 @@ void BlockKindButton::paintEvent(QPaintEvent *)
     painter.setBrush(AppTheme::cardBackgroundColor(this));
     painter.drawRoundedRect(box, 8, 8);
     const QPixmap icon = AppIcons::pixmap(AppIcons::Glyph(m_glyph), AppTheme::accentColor(), 22, devicePixelRatioF());
-    painter.drawPixmap(QRectF(14, (height() - 22) / 2.0, 22, 22), icon, icon.rect());
+    painter.drawPixmap(QRectF(iconArea()), icon, icon.rect());
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(rect().adjusted(48, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft, m_label);
+    const QRect label = labelArea();
+    painter.drawText(label, Qt::AlignVCenter | Qt::AlignLeft, fontMetrics().elidedText(m_label, Qt::ElideRight, label.width()));
+}
+
+QRect BlockKindButton::iconArea() const
+{
+    return QStyle::visualRect(layoutDirection(), rect(), QRect(14, (height() - 22) / 2, 22, 22));
+}
+
+QRect BlockKindButton::labelArea() const
+{
+    return QStyle::visualRect(layoutDirection(), rect(), rect().adjusted(48, 0, -8, 0));
 }
 
 void BlockKindButton::mousePressEvent(QMouseEvent *event)

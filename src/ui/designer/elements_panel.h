@@ -37,6 +37,9 @@ public:
     BlockKindButton(const QString &kind, const QString &label, int glyph, QWidget *parent = nullptr);
     const QString &kind() const { return m_kind; }
     bool isDragging() const { return m_dragging; }
+    // The icon stands at the leading edge and the label after it: mirrored right to left.
+    QRect iconArea() const;
+    QRect labelArea() const;
 
 Q_SIGNALS:
     void clicked(const QString &kind);

@@ -116,9 +116,12 @@ SplitFolderDialog::SplitFolderDialog(const FolderModel &folder, int total, QWidg
     column->addWidget(box);
     setContent(body);
 
-    m_continue = addAction(AppButtons::accent(QString(), AppIcons::icon(AppIcons::Glyph::arrowRight, AppTheme::onHeaderColor(), 16)));
+    const Qt::LayoutDirection reading = layoutDirection();
+    m_continue = addAction(
+        AppButtons::accent(QString(), AppIcons::icon(AppIcons::Glyph::arrowRight, AppTheme::onHeaderColor(), 16, reading)));
     m_continue->setObjectName(QStringLiteral("splitContinue"));
-    m_continue->setLayoutDirection(Qt::RightToLeft); // the arrow after the label
+    // The arrow after the label, pointing onward: the button is laid out against the reading.
+    m_continue->setLayoutDirection(reading == Qt::RightToLeft ? Qt::LeftToRight : Qt::RightToLeft);
     connect(m_continue, &QPushButton::clicked, this, &SplitFolderDialog::proceed);
     connect(m_field, &QLineEdit::returnPressed, this, &SplitFolderDialog::proceed);
     connect(m_field, &QLineEdit::textChanged, this, [this] {

@@ -495,4 +495,14 @@ QIcon icon(Glyph glyph, const QColor &color, int size)
     return result;
 }
 
+QIcon icon(Glyph glyph, const QColor &color, int size, Qt::LayoutDirection direction)
+{
+    if (direction != Qt::RightToLeft)
+        return icon(glyph, color, size);
+    QIcon result;
+    for (const qreal ratio : {1.0, 2.0})
+        result.addPixmap(QPixmap::fromImage(pixmap(glyph, color, size, ratio).toImage().mirrored(true, false)));
+    return result;
+}
+
 }

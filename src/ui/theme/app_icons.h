@@ -181,5 +181,7 @@ enum class Glyph {
 
 QPixmap pixmap(Glyph glyph, const QColor &color, int size, qreal devicePixelRatio = 2.0);
 QIcon icon(Glyph glyph, const QColor &color, int size = 24);
+// A glyph that points the way a text reads (onward, back): mirrored on a right-to-left screen.
+QIcon icon(Glyph glyph, const QColor &color, int size, Qt::LayoutDirection direction);
 
 }

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QToolButton>
 #include <QToolTip>
 
@@ -49,6 +50,12 @@ int titleHeight(const QModelIndex &index, const QFont &font)
 int textRight(const QRect &row)
 {
     return row.right() - padding.right() - buttonSize - 10;
+}
+
+// The room for the title: a short title leaves the pencil beside its end.
+int titleBoxWidth(const QRect &row)
+{
+    return std::min(titleWidth, textRight(row) - row.left() - textLeft);
 }
 
 QToolButton *smallButton(Glyph glyph, QRgb color, const QString &tooltip, const QString &name)
@@ -89,25 +96,35 @@ SavedMessageNameEditor::SavedMessageNameEditor(const QString &name, QWidget *par
     setFocusProxy(m_field);
 }
 
-QRect SavedMessageRowDelegate::partRect(const QRect &row, Part part, const QModelIndex &index, const QFont &font)
+QRect SavedMessageRowDelegate::partRect(const QRect &row, Part part, const QModelIndex &index, const QFont &font,
+                                        Qt::LayoutDirection direction)
 {
     const int titleTop = row.top() + padding.top();
     const int titleMiddle = titleTop + titleHeight(index, font) / 2;
+    const QFontMetrics metrics(titleFont(font, index.data(SavedMessageListModel::SelectedRole).toBool()));
+    const auto shownTitleWidth = [&] {
+        const QString shown = metrics.elidedText(index.data().toString(), Qt::ElideRight, titleBoxWidth(row));
+        return metrics.horizontalAdvance(shown);
+    };
+    // Laid out left to right, then mirrored as a whole for a right-to-left screen.
+    QRect ltr;
     switch (part) {
     case Part::row:
         return row;
-    case Part::pencil: {
-        const QFontMetrics metrics(titleFont(font, index.data(SavedMessageListModel::SelectedRole).toBool()));
-        const QString shown = metrics.elidedText(index.data().toString(), Qt::ElideRight,
-                                                 std::min(titleWidth, textRight(row) - row.left() - textLeft));
-        return QRect(row.left() + textLeft + metrics.horizontalAdvance(shown) + 4, titleMiddle - buttonSize / 2, buttonSize,
-                     buttonSize);
-    }
+    case Part::icon:
+        ltr = QRect(row.left() + padding.left(), titleTop, iconSize, iconSize);
+        break;
+    case Part::title:
+        ltr = QRect(row.left() + textLeft, titleTop, shownTitleWidth(), titleHeight(index, font));
+        break;
+    case Part::pencil:
+        ltr = QRect(row.left() + textLeft + shownTitleWidth() + 4, titleMiddle - buttonSize / 2, buttonSize, buttonSize);
+        break;
     case Part::remove:
-        return QRect(row.right() - padding.right() - buttonSize + 1, row.center().y() - buttonSize / 2, buttonSize,
-                     buttonSize);
+        ltr = QRect(row.right() - padding.right() - buttonSize + 1, row.center().y() - buttonSize / 2, buttonSize, buttonSize);
+        break;
     }
-    return {};
+    return QStyle::visualRect(direction, row, ltr);
 }
 
 void SavedMessageRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -115,14 +132,18 @@ void SavedMessageRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &opt
     const QRect row = option.rect;
     const bool selected = index.data(SavedMessageListModel::SelectedRole).toBool();
     const bool editing = index.data(SavedMessageListModel::EditingRole).toBool();
+    const auto where = [&](Part part) { return partRect(row, part, index, option.font, option.direction); };
+    const auto visual = [&](const QRect &ltr) { return QStyle::visualRect(option.direction, row, ltr); };
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
+    // Texts aligned to the leading edge: the right one on a right-to-left screen.
+    p->setLayoutDirection(option.direction);
     if (selected) {
         QColor tint = AppTheme::accentColor();
         tint.setAlpha(30);
         p->fillRect(row, tint);
     }
-    p->drawPixmap(row.left() + padding.left(), row.top() + padding.top(),
+    p->drawPixmap(where(Part::icon).topLeft(),
                   AppIcons::pixmap(Glyph::document, selected ? AppTheme::accentColor() : AppTheme::color(AppColors::hint), iconSize));
 
     const int left = row.left() + textLeft;
@@ -131,19 +152,19 @@ void SavedMessageRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &opt
     if (!editing) {
         p->setFont(titleFont(option.font, selected));
         p->setPen(selected ? AppTheme::accentColor() : option.palette.color(QPalette::WindowText));
-        const int width = std::min(titleWidth, textRight(row) - left);
-        p->drawText(QRect(left, titleTop, width, titleLine), Qt::AlignLeft | Qt::AlignVCenter,
+        const int width = titleBoxWidth(row);
+        p->drawText(visual(QRect(left, titleTop, width, titleLine)), Qt::AlignLeft | Qt::AlignVCenter,
                     p->fontMetrics().elidedText(index.data().toString(), Qt::ElideRight, width));
         if (option.state.testFlag(QStyle::State_MouseOver)) {
-            const QRect pencil = partRect(row, Part::pencil, index, option.font);
+            const QRect pencil = where(Part::pencil);
             p->drawPixmap(pencil.left() + 6, pencil.top() + 6, AppIcons::pixmap(Glyph::pencil, AppTheme::color(AppColors::quietGlyph), 16));
         }
     }
     p->setFont(subtitleFont(option.font));
     p->setPen(AppTheme::color(AppColors::mutedText));
-    p->drawText(QRect(left, titleTop + titleLine + 2, textRight(row) - left, row.bottom() - titleTop - titleLine),
+    p->drawText(visual(QRect(left, titleTop + titleLine + 2, textRight(row) - left, row.bottom() - titleTop - titleLine)),
                 Qt::AlignLeft | Qt::AlignTop, index.data(SavedMessageListModel::SubtitleRole).toString());
-    const QRect remove = partRect(row, Part::remove, index, option.font);
+    const QRect remove = where(Part::remove);
     p->drawPixmap(remove.left() + 6, remove.top() + 6, AppIcons::pixmap(Glyph::trash, AppTheme::color(AppColors::danger), 16));
     p->restore();
 }
@@ -165,7 +186,9 @@ QWidget *SavedMessageRowDelegate::createEditor(QWidget *parent, const QStyleOpti
 void SavedMessageRowDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const
 {
     const QRect row = option.rect;
-    editor->setGeometry(row.left() + textLeft, row.top() + padding.top(), textRight(row) - row.left() - textLeft, editorHeight);
+    editor->setGeometry(QStyle::visualRect(option.direction, row,
+                                           QRect(row.left() + textLeft, row.top() + padding.top(),
+                                                 textRight(row) - row.left() - textLeft, editorHeight)));
 }
 
 // The view hands over the release that completes a click, and the double-click.
@@ -179,8 +202,8 @@ bool SavedMessageRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *, c
     if (index.data(SavedMessageListModel::EditingRole).toBool())
         return true;
     const QPoint point = static_cast<QMouseEvent *>(event)->position().toPoint();
-    const bool onRemove = partRect(option.rect, Part::remove, index, option.font).contains(point);
-    const bool onPencil = partRect(option.rect, Part::pencil, index, option.font).contains(point);
+    const bool onRemove = partRect(option.rect, Part::remove, index, option.font, option.direction).contains(point);
+    const bool onPencil = partRect(option.rect, Part::pencil, index, option.font, option.direction).contains(point);
     if (!click) {
         if (!onRemove && !onPencil)
             Q_EMIT doubleClicked(index);
@@ -200,10 +223,10 @@ bool SavedMessageRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *vi
     if (event->type() != QEvent::ToolTip)
         return QStyledItemDelegate::helpEvent(event, view, option, index);
     QString tip;
-    if (partRect(option.rect, Part::remove, index, option.font).contains(event->pos()))
+    if (partRect(option.rect, Part::remove, index, option.font, option.direction).contains(event->pos()))
         tip = I18n::tr(QStringLiteral("Elimina"));
     else if (!index.data(SavedMessageListModel::EditingRole).toBool()
-             && partRect(option.rect, Part::pencil, index, option.font).contains(event->pos()))
+             && partRect(option.rect, Part::pencil, index, option.font, option.direction).contains(event->pos()))
         tip = I18n::tr(QStringLiteral("Modifica nome messaggio"));
     if (tip.isEmpty())
         QToolTip::hideText();

@@ -28,12 +28,13 @@ class SavedMessageRowDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 public:
-    enum class Part { row, pencil, remove };
+    enum class Part { row, icon, title, pencil, remove };
 
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    // Where a part of the row drawn in `row` is.
-    static QRect partRect(const QRect &row, Part part, const QModelIndex &index, const QFont &font);
+    // Where a part of the row drawn in `row` is; right to left the row is mirrored.
+    static QRect partRect(const QRect &row, Part part, const QModelIndex &index, const QFont &font,
+                          Qt::LayoutDirection direction);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;

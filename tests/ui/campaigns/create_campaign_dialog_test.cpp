@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -271,6 +272,31 @@ TEST_F(CreateCampaignDialogTest, inlinePicturesWithABrevoAccountAreRefusedBefore
     EXPECT_TRUE(dialog->isVisible());
 }
 
+
+// The onward arrow of "Avanti" points the way the screen reads: right, and left right to left.
+// Its head is what the glyph draws away from its middle line.
+TEST_F(CreateCampaignDialogTest, theOnwardArrowPointsTheWayTheScreenReads)
+{
+    auto dialog = open(folder);
+    const auto headOffset = [&] {
+        const QImage arrow = dialog->continueButton()->icon().pixmap(QSize(18, 18)).toImage();
+        qreal sum = 0;
+        int count = 0;
+        for (int y = 0; y < arrow.height(); ++y)
+            for (int x = 0; x < arrow.width(); ++x)
+                if (std::abs(y - arrow.height() / 2) > arrow.height() / 6 && arrow.pixelColor(x, y).alpha() > 128) {
+                    sum += x;
+                    ++count;
+                }
+        EXPECT_GT(count, 0) << "the head is drawn";
+        return count ? sum / count - arrow.width() / 2.0 : 0.0;
+    };
+    EXPECT_GT(headOffset(), 2);
+    dialog->setLayoutDirection(Qt::RightToLeft);
+    EXPECT_LT(headOffset(), -2);
+    dialog->setLayoutDirection(Qt::LeftToRight);
+    EXPECT_GT(headOffset(), 2);
+}
 
 // A label longer than the steps' least width (German's) gets a step as wide as it is in bold, and
 // right to left the first step stands at the right, where a tap on it lands.

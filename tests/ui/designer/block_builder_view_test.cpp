@@ -9,8 +9,11 @@
 #include "ui/designer/designer_view_state.h"
 #include "ui/designer/elements_panel.h"
 #include "ui/designer/floating_editor_panel.h"
+#include "ui/theme/app_icons.h"
+#include "ui/theme/app_theme.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -363,6 +366,43 @@ TEST_F(BlockBuilderViewTest, theDesignPanelStandsBesideTheBlocksLeadingEdgeInsid
             EXPECT_EQ(placed.left(), std::min(qRound(anchor.right()), view->width() - placed.width()));
         view->viewState().closeEditingPanels();
         QCoreApplication::processEvents();
+    }
+}
+
+// An element button reads from its leading edge: the icon (the only accent-coloured marks it
+// draws) stands there, right to left at the right, and the label follows it.
+TEST(BlockKindButtonTest, theIconStandsAtTheLeadingEdgeAndTheLabelAfterIt)
+{
+    BlockKindButton button(BlockType::text, QStringLiteral("Testo"), int(AppIcons::Glyph::textField));
+    button.resize(220, 44);
+    const QColor accent = AppTheme::accentColor();
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        const bool rtl = direction == Qt::RightToLeft;
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        button.setLayoutDirection(direction);
+        const QImage face = button.grab().toImage();
+        int least = face.width(), most = -1;
+        for (int y = 0; y < face.height(); ++y)
+            for (int x = 0; x < face.width(); ++x) {
+                const QColor c = face.pixelColor(x, y);
+                if (std::abs(c.red() - accent.red()) + std::abs(c.green() - accent.green()) + std::abs(c.blue() - accent.blue()) < 40) {
+                    least = std::min(least, x);
+                    most = std::max(most, x);
+                }
+            }
+        const qreal scale = qreal(face.width()) / button.width();
+        ASSERT_GE(most, 0) << "the icon is drawn";
+        const QRect icon = button.iconArea();
+        EXPECT_GE(least / scale, icon.left() - 1);
+        EXPECT_LE(most / scale, icon.right() + 1);
+        const QRect label = button.labelArea();
+        if (rtl) {
+            EXPECT_GT(icon.left(), button.width() - 50);
+            EXPECT_LT(label.right(), icon.left());
+        } else {
+            EXPECT_LT(icon.right(), 50);
+            EXPECT_GT(label.left(), icon.right());
+        }
     }
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "designer_fixture.h"
 
+#include "core/l10n/i18n.h"
+
 #include "ui/designer/block_design_panel.h"
 #include "ui/designer/block_editors.h"
 #include "ui/designer/block_properties_toolbar.h"
@@ -11,6 +13,7 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QImage>
 #include <QImageReader>
 #include <QLabel>
@@ -323,6 +326,46 @@ TEST_F(FloatingEditorsTest, theDesignPanelShowsStoredValuesAndWritesSubmittedNum
     QTest::mouseClick(panel.centre()->removeButton(), Qt::LeftButton);
     EXPECT_TRUE(prop(id, "backgroundColor").is_null());
     EXPECT_TRUE(panel.centre()->removeButton()->isHidden());
+}
+
+// The square's side marks are translated, and a long translation of a mark or of the background
+// button widens the square rather than hiding the left and right marks under the button.
+TEST(DesignCentreSquareTest, sideMarksAreTranslatedAndStayClearOfTheBackgroundButton)
+{
+    const auto table = [](const char *background, const char *left, const char *right) {
+        I18n::Table result{{QStringLiteral("sx"), QString::fromUtf8(left)}, {QStringLiteral("dx"), QString::fromUtf8(right)}};
+        if (background)
+            result.insert(QStringLiteral("Sfondo"), QString::fromUtf8(background));
+        return result;
+    };
+    const struct
+    {
+        const char *language;
+        I18n::Table table;
+    } cases[] = {
+        {"Italian", {}},
+        {"German", table("Hintergrundfarbe", "links", "rechts")},
+        {"Swahili", table(nullptr, "kushoto", "kulia")},
+        {"Arabic", table("الخلفية", "يسار", "يمين")},
+    };
+    for (const auto &[language, translations] : cases) {
+        SCOPED_TRACE(language);
+        I18n::instance().setTables(translations, {});
+        DesignCentreSquare square;
+        QFont markFont = square.font();
+        markFont.setPixelSize(9);
+        const QRect button = square.backgroundButton()->geometry();
+        EXPECT_GE(square.width(), 106);
+        EXPECT_TRUE(square.rect().contains(button));
+        for (const auto &[edge, key] : {std::pair{Qt::LeftEdge, "sx"}, std::pair{Qt::RightEdge, "dx"}}) {
+            const QRect mark = square.sideMarkArea(edge);
+            EXPECT_TRUE(square.rect().contains(mark)) << key;
+            EXPECT_GE(mark.width(), QFontMetrics(markFont).horizontalAdvance(I18n::tr(QString::fromLatin1(key)))) << key;
+        }
+        EXPECT_LT(square.sideMarkArea(Qt::LeftEdge).right(), button.left());
+        EXPECT_GT(square.sideMarkArea(Qt::RightEdge).left(), button.right());
+    }
+    I18n::instance().setTables({}, {});
 }
 
 TEST_F(FloatingEditorsTest, pagePropertiesReachTheCanvasAndTheEmail)

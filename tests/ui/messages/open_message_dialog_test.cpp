@@ -46,9 +46,11 @@ protected:
     }
 
     // The dialog on screen, once it has read the list.
-    std::unique_ptr<OpenMessageDialog> open(const OpenMessageDialog::Inputs &inputs = {})
+    std::unique_ptr<OpenMessageDialog> open(const OpenMessageDialog::Inputs &inputs = {},
+                                            Qt::LayoutDirection direction = Qt::LeftToRight)
     {
         auto dialog = std::make_unique<OpenMessageDialog>(inputs, messages, prompts);
+        dialog->setLayoutDirection(direction);
         QSignalSpy loaded(&messages, &Notifier::changed);
         dialog->show();
         EXPECT_TRUE(loaded.wait(5000));
@@ -64,7 +66,8 @@ protected:
             if (list->model()->index(row, 0).data(SavedMessageListModel::IdRole).toLongLong() == id)
                 index = list->model()->index(row, 0);
         ASSERT_TRUE(index.isValid());
-        const QPoint point = SavedMessageRowDelegate::partRect(list->visualRect(index), part, index, list->font()).center();
+        const QPoint point =
+            SavedMessageRowDelegate::partRect(list->visualRect(index), part, index, list->font(), list->layoutDirection()).center();
         // A double-click is a click, then the second press that the window system reports as one.
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, point);
         if (twice)
@@ -171,6 +174,50 @@ TEST_F(OpenMessageDialogTest, deleteAsksFirstAndTheCallersMessageIsPreselected)
     // A preselected id that is gone selects nothing.
     auto other = open({std::nullopt, std::nullopt, a});
     EXPECT_FALSE(other->selectedId().has_value());
+}
+
+// Right to left a row is mirrored as a whole: the document icon at the right, the title beside it,
+// the rename pencil past the title's end without covering it, delete at the left; the pointer
+// finds the pencil and delete where they are drawn, and the name editor takes the title's place.
+TEST_F(OpenMessageDialogTest, rowsMirrorRightToLeftWithThePencilPastTheTitlesEnd)
+{
+    const qint64 id = insert(QStringLiteral("Newsletter di marzo"), QStringLiteral("2025-03-01T10:00:00.000"));
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        const bool rtl = direction == Qt::RightToLeft;
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        auto dialog = open({}, direction);
+        QListView *list = dialog->list();
+        const QModelIndex index = list->model()->index(0, 0);
+        const QRect row = list->visualRect(index);
+        const auto part = [&](Part which) {
+            return SavedMessageRowDelegate::partRect(row, which, index, list->font(), list->layoutDirection());
+        };
+        const QRect icon = part(Part::icon);
+        const QRect title = part(Part::title);
+        const QRect pencil = part(Part::pencil);
+        const QRect remove = part(Part::remove);
+        // The row read from its leading edge: icon, title, pencil, and delete at the far end.
+        const auto leading = [&](const QRect &r) { return rtl ? row.right() - r.right() : r.left() - row.left(); };
+        const auto trailing = [&](const QRect &r) { return rtl ? row.right() - r.left() : r.right() - row.left(); };
+        EXPECT_LT(trailing(icon), leading(title));
+        EXPECT_LT(trailing(title), leading(pencil));
+        EXPECT_LT(trailing(pencil), leading(remove));
+        EXPECT_LT(leading(icon), row.width() / 4);
+        EXPECT_GT(leading(remove), 3 * row.width() / 4);
+
+        prompts.confirmAnswer = false;
+        const qsizetype asked = prompts.confirmed.size();
+        click(*dialog, id, Part::remove);
+        EXPECT_EQ(prompts.confirmed.size(), asked + 1);
+        click(*dialog, id, Part::pencil);
+        ASSERT_EQ(dialog->editingId(), id);
+        ASSERT_NE(dialog->nameEditor(), nullptr);
+        const QRect editor = dialog->nameEditor()->geometry();
+        EXPECT_FALSE(editor.intersects(icon));
+        EXPECT_FALSE(editor.intersects(remove));
+        EXPECT_LE(leading(editor), leading(title));
+        dialog->cancelEditing();
+    }
 }
 
 // A database that fails under the dialog (its table dropped while it is open) ends every action
