@@ -224,8 +224,10 @@ QWidget *CreateCampaignDialog::buildMessageStep()
     m_messageArea = new QStackedWidget;
     m_emptyMessage = new QFrame;
     m_emptyMessage->setObjectName(QStringLiteral("noMessageBox"));
+    // Centred by stretches rather than by the layout's alignment: that would hold the wrapping
+    // text to its preferred width, which breaks a short CJK or Devanagari line in two.
     auto *empty = new QVBoxLayout(m_emptyMessage);
-    empty->setAlignment(Qt::AlignCenter);
+    empty->addStretch(1);
     m_emptyMessageIcon = new QLabel;
     m_emptyMessageIcon->setAlignment(Qt::AlignCenter);
     empty->addWidget(m_emptyMessageIcon);
@@ -235,6 +237,7 @@ QWidget *CreateCampaignDialog::buildMessageStep()
     QPushButton *choose = AppButtons::accent(I18n::tr(QStringLiteral("Scegli Messaggio da Inviare")));
     connect(choose, &QPushButton::clicked, this, [this] { runUserAction(openChooseMessageDialog()); });
     empty->addWidget(choose, 0, Qt::AlignCenter);
+    empty->addStretch(1);
     m_messageArea->addWidget(m_emptyMessage);
 
     auto *chosen = new QWidget;

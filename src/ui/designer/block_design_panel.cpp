@@ -155,6 +155,7 @@ BlockDesignPanel::BlockDesignPanel(BuilderNotifier &builder, DesignerDialogs &di
         "QComboBox[designBox=\"true\"] { padding: 0 2px; border-radius: 4px; background: white; color: #0F172A; border: none; }"
         "QPushButton#designBackground { background: rgba(255,255,255,235); color: #0F172A; border: none; border-radius: 6px; padding: 3px 8px; }"
         "QComboBox[designBox=\"true\"]::drop-down { width: 0; border: none; }"
+        "QComboBox[designBox=\"true\"]::down-arrow { image: none; width: 0; height: 0; }"
         "QToolButton[designBox=\"true\"] { border: 1px solid rgba(148,163,184,120); border-radius: 4px; }"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 24, 10, 10);

@@ -280,16 +280,17 @@ TEST_F(CreateCampaignDialogTest, theOnwardArrowPointsTheWayTheScreenReads)
     auto dialog = open(folder);
     const auto headOffset = [&] {
         const QImage arrow = dialog->continueButton()->icon().pixmap(QSize(18, 18)).toImage();
+        const qreal middleX = (arrow.width() - 1) / 2.0, middleY = (arrow.height() - 1) / 2.0;
         qreal sum = 0;
         int count = 0;
         for (int y = 0; y < arrow.height(); ++y)
             for (int x = 0; x < arrow.width(); ++x)
-                if (std::abs(y - arrow.height() / 2) > arrow.height() / 6 && arrow.pixelColor(x, y).alpha() > 128) {
+                if (std::abs(y - middleY) > 2 && arrow.pixelColor(x, y).alpha() > 128) {
                     sum += x;
                     ++count;
                 }
         EXPECT_GT(count, 0) << "the head is drawn";
-        return count ? sum / count - arrow.width() / 2.0 : 0.0;
+        return count ? sum / count - middleX : 0.0;
     };
     EXPECT_GT(headOffset(), 2);
     dialog->setLayoutDirection(Qt::RightToLeft);
