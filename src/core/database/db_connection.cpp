@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QtConcurrent>
 #include <SQLiteCpp/Statement.h>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -168,17 +169,88 @@ std::optional<QByteArrayView> textArgument(sqlite3_context *context, sqlite3_val
     return QByteArrayView(text, sqlite3_value_bytes(value));
 }
 
-// fold_case(text): the text lower-cased by Unicode's rules, as QString::toLower does (SQLite's
-// own LOWER folds only A-Z). NULL stays NULL. ASCII text, the usual case, skips the conversion.
+// The text lower-cased by Unicode's rules, as QString::toLower does. ASCII text, the usual case,
+// skips the conversion.
+QByteArray folded(QByteArrayView text)
+{
+    QByteArray folded = text.toByteArray();
+    if (!foldAscii(folded))
+        folded = QString::fromUtf8(text).toLower().toUtf8();
+    return folded;
+}
+
+// fold_case(text): the text lower-cased as folded() does (SQLite's own LOWER folds only A-Z).
+// NULL stays NULL.
 void foldCase(sqlite3_context *context, int, sqlite3_value **argv)
 {
     const std::optional<QByteArrayView> text = textArgument(context, argv[0]);
     if (!text)
         return;
-    QByteArray folded = text->toByteArray();
-    if (!foldAscii(folded))
-        folded = QString::fromUtf8(*text).toLower().toUtf8();
+    const QByteArray folded = ::folded(*text);
     sqlite3_result_text(context, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
+}
+
+// sort_key(text): the text folded as fold_case folds it, its bytes arranged so that SQLite's
+// plain byte order is the order of the folded text's UTF-16 code units, as QString compares it.
+// UTF-8 bytes give code-point order, which differs only where a character from U+10000 up (a
+// surrogate pair in UTF-16, lead byte F0-F4) meets one from U+E000 to U+FFFF (lead byte EE or
+// EF): UTF-16 puts the first before the second. So EE and EF move to F5 and F6, which UTF-8
+// never uses; every other byte keeps its place. NULL gives the empty key, as '' does. A sort by
+// this key compares plain bytes in SQLite's own sorter, with no collation called per
+// comparison. The key is for ORDER BY only: it is not valid UTF-8.
+void sortKey(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_text(context, "", 0, SQLITE_STATIC);
+        return;
+    }
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    QByteArray key = folded(QByteArrayView(text, sqlite3_value_bytes(argv[0])));
+    for (char &c : key) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == 0xEE || byte == 0xEF)
+            c = char(byte + (0xF5 - 0xEE));
+    }
+    sqlite3_result_text(context, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+}
+
+// Whether the folded `text` holds `needle`, which is folded already.
+bool holdsFolded(QByteArrayView text, QByteArrayView needle)
+{
+    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!ascii)
+        return folded(text).contains(needle);
+    // Folded ASCII is ASCII: a needle with any other byte is not in it.
+    if (!std::all_of(needle.begin(), needle.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return false;
+    const auto found = std::search(text.begin(), text.end(), needle.begin(), needle.end(), [&](char t, char n) {
+        return lower(static_cast<unsigned char>(t)) == static_cast<unsigned char>(n);
+    });
+    return found != text.end() || needle.isEmpty();
+}
+
+// holds_folded(needle, text...): 1 when any of the texts, folded as fold_case folds it, holds
+// `needle` (folded by the caller), as instr(fold_case(text), needle) > 0 says; 0 otherwise,
+// NULL texts holding nothing. ASCII text is searched where it stands, without a folded copy.
+void holdsFoldedAny(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_int(context, 0);
+        return;
+    }
+    const auto *needleText = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    const QByteArrayView needle(needleText, sqlite3_value_bytes(argv[0]));
+    for (int i = 1; i < argc; ++i) {
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
+            continue;
+        const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[i]));
+        if (holdsFolded(QByteArrayView(text, sqlite3_value_bytes(argv[i])), needle)) {
+            sqlite3_result_int(context, 1);
+            return;
+        }
+    }
+    sqlite3_result_int(context, 0);
 }
 
 // address_key(text): an address as the block list compares it, trimmed and lower-cased as
@@ -216,31 +288,6 @@ void dayNumber(sqlite3_context *context, int, sqlite3_value **argv)
         sqlite3_result_null(context);
 }
 
-// COLLATE code_unit: text in the order of its UTF-16 code units, as QString compares it. UTF-8
-// bytes give code-point order, which differs only where a character from U+10000 up (a
-// surrogate pair in UTF-16, lead byte F0-F4) meets one from U+E000 to U+FFFF (lead byte EE or
-// EF): UTF-16 puts the first before the second. Equal bytes up to the first difference mean
-// both texts stand at the same place within a character there, so the lead bytes tell.
-int compareCodeUnits(void *, int leftSize, const void *leftData, int rightSize, const void *rightData)
-{
-    const auto *left = static_cast<const unsigned char *>(leftData);
-    const auto *right = static_cast<const unsigned char *>(rightData);
-    const int common = std::min(leftSize, rightSize);
-    const auto belowSurrogates = [](unsigned char lead) { return lead == 0xEE || lead == 0xEF; };
-    for (int i = 0; i < common; ++i) {
-        const unsigned char l = left[i];
-        const unsigned char r = right[i];
-        if (l == r)
-            continue;
-        if (l >= 0xF0 && belowSurrogates(r))
-            return -1;
-        if (r >= 0xF0 && belowSurrogates(l))
-            return 1;
-        return l < r ? -1 : 1;
-    }
-    return leftSize == rightSize ? 0 : (leftSize < rightSize ? -1 : 1);
-}
-
 } // namespace
 
 DbConnection::DbConnection(const QString &path)
@@ -255,9 +302,12 @@ DbConnection::DbConnection(const QString &path)
                                nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(m_db.getHandle(), "address_key", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                addressKey, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(m_db.getHandle(), "sort_key", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sortKey,
+                               nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(m_db.getHandle(), "holds_folded", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                               holdsFoldedAny, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(m_db.getHandle(), "day_number", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, dayNumber,
                                nullptr, nullptr, nullptr);
-    sqlite3_create_collation_v2(m_db.getHandle(), "code_unit", SQLITE_UTF8, nullptr, compareCodeUnits, nullptr);
     // A write-ahead log: a commit appends to the log without waiting for the disk, and readers
     // never wait for a writer (the import's worker connection writes while the window reads).
     // A commit survives the process ending at once; the log is flushed before it is copied back

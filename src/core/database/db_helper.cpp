@@ -44,6 +44,14 @@ DbConnection &DbHelper::database()
     return *m_connection;
 }
 
+std::shared_ptr<DbReadConnections> DbHelper::readConnections()
+{
+    const QString &path = database().path();
+    if (!m_readConnections || m_readConnections->path() != path)
+        m_readConnections = std::make_shared<DbReadConnections>(path);
+    return m_readConnections;
+}
+
 std::unique_ptr<DbConnection> DbHelper::initDb()
 {
     const std::optional<QString> path = getDatabasePath();
@@ -60,6 +68,7 @@ void DbHelper::close()
 {
     // SQLite reports a failing close from the destructor only; there is nothing to ignore here
     // beyond letting the connection go.
+    m_readConnections.reset();
     m_connection.reset();
 }
 

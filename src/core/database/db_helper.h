@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/database/db_connection.h"
+#include "core/database/db_read_connections.h"
 #include "core/database/system_folders.h"
 
 #include <QString>
@@ -39,9 +40,15 @@ public:
     // once per operation, never keep it.
     DbConnection &database();
 
+    // Connections for reads on worker threads to the file database() opens (which it opens
+    // first), shared by every such read. close() and a change of path drop them; a read still
+    // running keeps its connections until it ends. Throws as database() does.
+    std::shared_ptr<DbReadConnections> readConnections();
+
     std::optional<QString> getDatabasePath() const;
 
-    // Closes and forgets the connection; the next database() opens the file again.
+    // Closes and forgets the connection and the read connections; the next database() opens the
+    // file again.
     void close();
     // The same as close(); start-up calls it before reopening.
     void reset();
@@ -53,4 +60,5 @@ private:
 
     PathProvider m_pathProvider;
     std::unique_ptr<DbConnection> m_connection;
+    std::shared_ptr<DbReadConnections> m_readConnections;
 };

@@ -9,7 +9,7 @@ const Provider<ContactsCountNotifier> contactsCountProvider("contactsCountProvid
 
 ContactsCountNotifier::ContactsCountNotifier(ContactsNotifier &contacts)
 {
-    connect(&contacts, &Notifier::changed, this, &ContactsCountNotifier::compute);
+    connect(&contacts, &ContactsNotifier::rowsChanged, this, &ContactsCountNotifier::compute);
     compute();
 }
 

@@ -8,9 +8,10 @@
 
 class ContactsNotifier;
 
-// Contacts and selected contacts per folder, computed again at every state the contacts
-// container publishes (a reload, a selection change, also loading and error). Screens use an
-// empty map while there is no value.
+// Contacts and selected contacts per folder, computed again whenever the contacts container
+// reports changed rows (a write, a selection, a reload asked for from outside), whatever the
+// reload gave; a change of folder, search or sort leaves them. Screens use an empty map while
+// there is no value.
 class ContactsCountNotifier : public StateNotifier<AsyncValue<FolderContactCounts>>
 {
     Q_OBJECT

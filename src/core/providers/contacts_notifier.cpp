@@ -51,20 +51,42 @@ int ContactsNotifier::selectedCount() const
 void ContactsNotifier::publish(ContactIdList list)
 {
     setState(AsyncValue<ContactListing>::data({std::move(list.ids), list.selectedCount, ++m_revision}));
+    announceChangedRows();
+}
+
+void ContactsNotifier::fail(std::exception_ptr failure)
+{
+    setState(AsyncValue<ContactListing>::error(std::move(failure)));
+    announceChangedRows();
+}
+
+void ContactsNotifier::announceChangedRows()
+{
+    if (!m_rowsChanged || isDisposed())
+        return;
+    m_rowsChanged = false;
+    Q_EMIT rowsChanged();
 }
 
 void ContactsNotifier::publishChangedRows(const std::function<void(ContactListing &)> &edit)
 {
-    const ContactListing *shown = state().value();
-    if (!shown)
-        return;
-    ContactListing next = *shown;
-    edit(next);
-    next.revision = ++m_revision;
-    setState(AsyncValue<ContactListing>::data(std::move(next)));
+    m_rowsChanged = true;
+    if (const ContactListing *shown = state().value()) {
+        ContactListing next = *shown;
+        edit(next);
+        next.revision = ++m_revision;
+        setState(AsyncValue<ContactListing>::data(std::move(next)));
+    }
+    announceChangedRows();
 }
 
 void ContactsNotifier::refreshContacts()
+{
+    m_rowsChanged = true;
+    readList();
+}
+
+void ContactsNotifier::readList()
 {
     if (isDisposed())
         return;
@@ -79,7 +101,7 @@ void ContactsNotifier::refreshContacts()
             publish(std::move(list));
     } catch (...) {
         if (generation == m_generation)
-            setState(AsyncValue<ContactListing>::error(std::current_exception()));
+            fail(std::current_exception());
     }
 }
 
@@ -92,19 +114,31 @@ void ContactsNotifier::reload()
         // The read itself meets the failure and shows it.
     }
     if (!isLong) {
-        refreshContacts();
+        readList();
         return;
     }
     // Nobody awaits it: the read keeps every failure in the list's state.
-    QCoro::Task<> reading = refreshContactsInBackground();
+    QCoro::Task<> reading = readListInBackground();
     Q_UNUSED(reading);
 }
 
 QCoro::Task<> ContactsNotifier::refreshContactsInBackground()
 {
-    const std::optional<QString> path = DbHelper::instance().getDatabasePath();
-    if (!path || isDisposed()) {
-        refreshContacts();
+    m_rowsChanged = true;
+    return readListInBackground();
+}
+
+QCoro::Task<> ContactsNotifier::readListInBackground()
+{
+    std::shared_ptr<DbReadConnections> connections;
+    try {
+        if (DbHelper::instance().getDatabasePath() && !isDisposed())
+            connections = DbHelper::instance().readConnections();
+    } catch (...) {
+        // Read on the spot, which meets the failure and shows it.
+    }
+    if (!connections) {
+        readList();
         co_return;
     }
     const quint64 generation = ++m_generation;
@@ -115,9 +149,8 @@ QCoro::Task<> ContactsNotifier::refreshContactsInBackground()
     const auto current = [&] { return self && !isDisposed() && generation == m_generation; };
     if (!current())
         co_return;
-    std::function<ContactIdList()> query = [path = *path, request = listQuery()] {
-        DbConnection db(path);
-        return ContactDao::listedIds(db, request);
+    std::function<ContactIdList()> query = [connections = std::move(connections), request = listQuery()] {
+        return connections->read([&](DbConnection &db) { return ContactDao::listedIds(db, request); });
     };
     std::optional<ContactIdList> list;
     std::exception_ptr failure;
@@ -132,7 +165,7 @@ QCoro::Task<> ContactsNotifier::refreshContactsInBackground()
     if (list)
         publish(std::move(*list));
     else
-        setState(AsyncValue<ContactListing>::error(failure));
+        fail(failure);
 }
 
 void ContactsNotifier::setSort(const std::optional<QString> &key, bool ascending)

@@ -40,11 +40,12 @@ public:
     // 0 while no list is held.
     int selectedCount() const;
 
-    // Reloads the list. While a list is shown it stays on screen during the query. Only the
-    // latest reload publishes (a newer one, in the foreground or not, drops an older one's
-    // result); a failure becomes the error state.
+    // Reloads the list after its rows changed in the store. While a list is shown it stays on
+    // screen during the query. Only the latest reload publishes (a newer one, in the foreground
+    // or not, drops an older one's result); a failure becomes the error state. Either way
+    // rowsChanged follows.
     void refreshContacts();
-    // The same reload read on a worker thread through a connection of its own, so a long list
+    // The same reload read on a worker thread through a kept read connection, so a long list
     // (a large folder, all contacts, after an import) never holds the window. Without a
     // database file it reads on the spot.
     QCoro::Task<> refreshContactsInBackground();
@@ -97,11 +98,23 @@ public:
     QList<ContactModel> getContactsStartingWith20Letter(FolderId folderId);
     QCoro::Task<int> fixContactsStartingWith20Letter(FolderId folderId);
 
+Q_SIGNALS:
+    // Rows in the store changed (a write through this container, a selection, a reload asked
+    // for from outside): emitted once the list that follows is published or has failed, and
+    // not after a change of folder, search or sort alone.
+    void rowsChanged();
+
 private:
     FolderId selectedFolderId() const;
     // After a change of what is listed: at once or on a worker, by the length of the list.
     void reload();
+    // The list read at once or on a worker; the public refreshes add the news of changed rows.
+    void readList();
+    QCoro::Task<> readListInBackground();
     void publish(ContactIdList list);
+    void fail(std::exception_ptr failure);
+    // Emits rowsChanged when rows changed since the last emission.
+    void announceChangedRows();
     // The shown list with some of its rows changed in the store (not its ids).
     void publishChangedRows(const std::function<void(ContactListing &)> &edit);
     // A read that reports its failure and gives nothing.
@@ -124,6 +137,8 @@ private:
     // The generation whose list a worker reads; none (0) when no read is on.
     quint64 m_readingGeneration = 0;
     quint64 m_revision = 0;
+    // Rows changed since the last rowsChanged.
+    bool m_rowsChanged = false;
 };
 
 extern const Provider<ContactsNotifier> contactsProvider;

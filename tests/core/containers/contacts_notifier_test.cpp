@@ -366,6 +366,91 @@ TEST_F(ContactsTest, countsPerFolderFollowEveryPublishedState)
     EXPECT_EQ(scope.read(contactsCountProvider).countsOrEmpty()[folderA].selected, 1);
 }
 
+// Counting every folder reads the whole table: it runs again after each change of rows, whoever
+// made it, but never for a search, a sort or a change of folder alone.
+TEST_F(ContactsTest, countsPerFolderFollowEveryChangeOfRowsButNotASearchOrSort)
+{
+    auto &contacts = scope.read(contactsProvider);
+    auto &navigation = scope.read(navigationProvider);
+    auto &counts = scope.read(contactsCountProvider);
+    const auto in = [&](FolderId folder) { return counts.countsOrEmpty()[folder]; };
+    QSignalSpy computed(&counts, &Notifier::changed);
+    const qint64 big = addFolder(QStringLiteral("Grande"));
+    db().transaction([&](DbConnection &conn) {
+        for (int i = 0; i <= ContactsNotifier::readAtOnceUpTo; ++i)
+            conn.rawInsert(QStringLiteral("INSERT INTO CO01_CONTATTI (CO01_ID_CARTELLA_CA01, CO01_EMAIL) VALUES (?, ?)"),
+                           {qlonglong(big), QStringLiteral("c%1@x.it").arg(i)});
+    });
+    // Written behind the containers' back, as the importer's own connection does.
+    addContact(folderA, QStringLiteral("Marta"), QStringLiteral("Rossi"), QStringLiteral("marta@rossi.it"));
+
+    // Short lists read at once and a long one read on a worker.
+    navigation.selectFolder(folderA);
+    contacts.setSearchQuery(QStringLiteral("marta"));
+    contacts.setSort(QStringLiteral("cognome"), false);
+    contacts.setSearchAllFolders(true);
+    contacts.setSearchQuery(QString());
+    contacts.setSearchAllFolders(false);
+    navigation.selectFolder(big);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !contacts.isReading(); }, 10000));
+    contacts.setSort(QStringLiteral("email"), true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !contacts.isReading(); }, 10000));
+    ASSERT_EQ(contacts.state().value()->ids.size(), ContactsNotifier::readAtOnceUpTo + 1);
+    EXPECT_EQ(computed.count(), 0);
+    EXPECT_EQ(in(folderA).total, 1);
+    EXPECT_EQ(in(big).total, 0);
+
+    contacts.refreshContacts();
+    EXPECT_EQ(computed.count(), 1);
+    EXPECT_EQ(in(folderA).total, 2);
+    EXPECT_EQ(in(big).total, ContactsNotifier::readAtOnceUpTo + 1);
+
+    navigation.selectFolder(folderA);
+    const struct
+    {
+        const char *name;
+        std::function<void()> change;
+        std::function<bool()> shown;
+    } changes[] = {
+        {"one selected", [&] { contacts.toggleSelection(mario, true); }, [&] { return in(folderA).selected == 1; }},
+        {"all selected", [&] { contacts.toggleSelectionAll(true); }, [&] { return in(folderA).selected == 2; }},
+        {"moved to the block list", [&] { contacts.moveContactsByIdsToBlockList({anna}); },
+         [&] { return in(folderB).total == 0 && in(DbHelper::blockListFolderId).total == 2; }},
+        {"trashed", [&] { contacts.trashContactsByIds({luca}); }, [&] { return in(DbHelper::trashFolderId).total == 2; }},
+        {"restored", [&] { contacts.restoreContacts({luca}); }, [&] { return in(DbHelper::trashFolderId).total == 1; }},
+        {"added",
+         [&] {
+             ContactModel added;
+             added.idCartella = folderB;
+             added.email = QStringLiteral("new@x.it");
+             contacts.addContact(added);
+         },
+         [&] { return in(folderB).total == 1; }},
+        {"read on a worker after an import",
+         [&] {
+             addContact(folderB, QStringLiteral("Bea"), std::nullopt, QStringLiteral("bea@x.it"));
+             QCoro::waitFor(contacts.refreshContactsInBackground());
+         },
+         [&] { return in(folderB).total == 2; }},
+        // The reload for the changed rows is overtaken by a search: the search's list brings the count.
+        {"overtaken by a search",
+         [&] {
+             addContact(folderB, QStringLiteral("Ciro"), std::nullopt, QStringLiteral("ciro@x.it"));
+             QCoro::Task<> reading = contacts.refreshContactsInBackground();
+             contacts.setSearchQuery(QStringLiteral("rossi"));
+             QCoro::waitFor(std::move(reading));
+         },
+         [&] { return in(folderB).total == 3; }},
+    };
+    for (const auto &c : changes) {
+        SCOPED_TRACE(c.name);
+        computed.clear();
+        c.change();
+        EXPECT_EQ(computed.count(), 1);
+        EXPECT_TRUE(c.shown());
+    }
+}
+
 TEST_F(ContactsTest, duplicateRemovalReloadsOnlyWhenItRemovedSomething)
 {
     auto &contacts = scope.read(contactsProvider);

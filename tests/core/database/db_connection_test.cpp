@@ -2,6 +2,7 @@
 #include "core/database/db_connection.h"
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdexcept>
@@ -204,6 +205,65 @@ TEST_F(DbConnectionTest, aWriterOnAnotherConnectionCommitsWhileAReadIsUnderWay)
         ++rest;
     EXPECT_EQ(rest, 2);
     EXPECT_EQ(count(), 4);
+}
+
+
+// The grid sorts text by its lower-cased UTF-16 code units, as QString compares them; SQL sorts
+// by sort_key as plain bytes. Both orders must agree, above U+FFFF and around it included.
+TEST_F(DbConnectionTest, sortKeyOrdersAsLowerCasedCodeUnitsDo)
+{
+    const QStringList texts = {
+        QStringLiteral("b"), QStringLiteral("B2"), QStringLiteral("a"), QStringLiteral("Àlvaro"), QStringLiteral("àb"),
+        QStringLiteral("Zeta"), QString::fromUtf8("\U0001F600"), QString::fromUtf8("\uFF21"), QString::fromUtf8("\uE000x"),
+        QString::fromUtf8("\u00E9"), QString::fromUtf8("\u4E2D"), QString::fromUtf8("\uD7FB"), QString::fromUtf8("\U00010000"),
+        QStringLiteral("ÉLODIE"), QString::fromUtf8("z\U0001F600"), QString::fromUtf8("z\uFFFD"), QString::fromUtf8("z\uE000"),
+        QString(""), QString::fromUtf8("\u212A"), QString::fromUtf8("\u0130x"), QStringLiteral("~"), QStringLiteral("zz")};
+    for (const QString &text : texts)
+        db->insert(QStringLiteral("T"), {{QStringLiteral("NAME"), text}});
+
+    QStringList expected = texts;
+    std::stable_sort(expected.begin(), expected.end(), [](const QString &l, const QString &r) { return l.toLower() < r.toLower(); });
+    for (const char *direction : {"", " DESC"}) {
+        SCOPED_TRACE(direction);
+        QStringList sorted;
+        for (const DbRow &row : db->rawQuery(QStringLiteral("SELECT NAME FROM T ORDER BY sort_key(NAME)%1").arg(QLatin1String(direction))))
+            sorted << row.value(QStringLiteral("NAME")).toString();
+        if (*direction)
+            std::reverse(expected.begin(), expected.end());
+        EXPECT_EQ(sorted, expected);
+    }
+    // No text sorts as the empty one.
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT sort_key(NULL) = sort_key('')")).toLongLong(), 1);
+}
+
+// The search folds case as fold_case does and finds its text anywhere, as
+// instr(fold_case(text), needle) > 0 says, for every field it is given.
+TEST_F(DbConnectionTest, holdsFoldedFindsWhatTheFoldedTextHolds)
+{
+    const QStringList texts = {QStringLiteral("ÉLODIE Ça"), QStringLiteral("100% Bio"), QStringLiteral("sconto_50@X.it"),
+                               QString::fromUtf8("\u212Aelvin"), QString::fromUtf8("\U0001F600 Smile"), QStringLiteral("MARIO"),
+                               QString("")};
+    const QStringList needles = {QStringLiteral("élodie"), QStringLiteral("elodie"), QStringLiteral("ça"), QStringLiteral("0%"),
+                                 QStringLiteral("o_5"), QStringLiteral("x.it"), QStringLiteral("kelvin"), QStringLiteral("smile"),
+                                 QStringLiteral("MARIO").toLower(), QStringLiteral("rio "), QString::fromUtf8("\U0001F600")};
+    int found = 0;
+    for (const QString &text : texts) {
+        for (const QString &needle : needles) {
+            SCOPED_TRACE((text + QStringLiteral(" / ") + needle).toStdString());
+            const bool holds = db->scalar(QStringLiteral("SELECT holds_folded(?, ?)"), {needle, text}).toLongLong() == 1;
+            EXPECT_EQ(holds, text.toLower().contains(needle));
+            EXPECT_EQ(holds, db->scalar(QStringLiteral("SELECT instr(fold_case(?), ?) > 0"), {text, needle}).toLongLong() == 1);
+            found += holds ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(found, 9);
+    // Any of the fields may hold it; NULL fields hold nothing.
+    const auto holds = [&](const QVariantList &args) {
+        return db->scalar(QStringLiteral("SELECT holds_folded(?, ?, ?, ?)"), args).toLongLong();
+    };
+    EXPECT_EQ(holds({QStringLiteral("bio"), QVariant(), QStringLiteral("Rossi"), QStringLiteral("Bio SRL")}), 1);
+    EXPECT_EQ(holds({QStringLiteral("bio"), QVariant(), QVariant(), QVariant()}), 0);
+    EXPECT_EQ(holds({QVariant(), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}), 0);
 }
 
 }

@@ -20,16 +20,17 @@ const Sql otherSelected =
     Sql{QStringLiteral("CO01_SELEZIONATO = 1 AND ")} + outsideTrashAndBlockList + QStringLiteral(" AND ") + usableAddress;
 const Sql inBlockList = inFolder(SystemFolders::blockListFolderId);
 
-// " AND" the contacts holding `search` in a searched field; instr takes the text as it is, so
-// `%` and `_` are plain characters.
+// " AND" the contacts holding `search`, case folded, in a searched field; holds_folded takes the
+// text as it is, so `%` and `_` are plain characters. Marked unlikely, SQLite reads a folder's
+// rows in the table's own order through the folder index and sorts the few that match; left to
+// itself it would walk the folder's listing index for its order and fetch every row from the
+// table at random, several times slower.
 Sql searchMatch(const QString &search)
 {
     if (search.isEmpty())
         return {};
-    const QVariant needle = search.toLower();
-    return {QStringLiteral(" AND (instr(fold_case(CO01_NOME), ?) > 0 OR instr(fold_case(CO01_COGNOME), ?) > 0 "
-                           "OR instr(fold_case(CO01_EMAIL), ?) > 0 OR instr(fold_case(CO01_RAGIONE_SOCIALE), ?) > 0)"),
-            {needle, needle, needle, needle}};
+    return {QStringLiteral(" AND unlikely(holds_folded(?, CO01_NOME, CO01_COGNOME, CO01_EMAIL, CO01_RAGIONE_SOCIALE))"),
+            {search.toLower()}};
 }
 
 // The listing's rows: its folder (or all) and its search.
@@ -41,8 +42,9 @@ Sql listedRows(const ContactListQuery &query)
 
 // The order of a grid column as SQL, with the screen's rules: flags false first (a null flag
 // reads as a new contact's), dates by their day with empty and unreadable ones after every date
-// (day_number is null for those), other columns lower-cased and compared by UTF-16 code unit.
-// Descending turns each rule round. Built only from the store's column names.
+// (day_number is null for those), other columns lower-cased and compared by UTF-16 code unit
+// (sort_key gives that order as plain bytes). Descending turns each rule round. Built only from
+// the store's column names.
 QString sortTerm(const QString &key, bool ascending)
 {
     namespace Columns = ContactGridColumns;
@@ -60,10 +62,10 @@ QString sortTerm(const QString &key, bool ascending)
         term = QStringLiteral("COALESCE(day_number(%1), 9223372036854775807)").arg(column);
         break;
     case Columns::Kind::gender:
-        term = QStringLiteral("fold_case(COALESCE(%1, 'ND')) COLLATE code_unit").arg(column);
+        term = QStringLiteral("sort_key(COALESCE(%1, 'ND'))").arg(column);
         break;
     case Columns::Kind::text:
-        term = QStringLiteral("COALESCE(fold_case(%1), '') COLLATE code_unit").arg(column);
+        term = QStringLiteral("sort_key(%1)").arg(column);
         break;
     case Columns::Kind::selection:
     case Columns::Kind::tag:
