@@ -4,9 +4,10 @@
 // usage: bench_contact_verification [CONTACTS] [DOMAINS] [ANSWER_MS]
 // Verifies CONTACTS (default 100,000) contacts spread over DOMAINS (2,000) distinct domains,
 // a few hundred of them caught by each local check, against a JSON DNS service on 127.0.0.1
-// that answers every question after ANSWER_MS (5) ms. Prints the time of the local phases (the
-// pauses between them left out, they are there for the eye), of the DNS phase, the longest
-// stall of the event loop during each, and the load of the shipped disposable-domain list.
+// that answers every question after ANSWER_MS (5) ms. Prints one line each for the disposable
+// phase, the address checks from the "20" prefix to the no-reply mailboxes (the pauses between
+// them left out, they are there for the eye), the DNS phase, the whole run, the longest stall of
+// the event loop, and the load of the shipped disposable-domain list.
 #include "bench_util.h"
 #include "core/contacts/contact_verification.h"
 #include "core/contacts/disposable_domains_service.h"
@@ -20,6 +21,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <atomic>
@@ -93,8 +95,7 @@ int main(int argc, char **argv)
     loadTimer.start();
     const std::optional<int> loaded =
         QCoro::waitFor(services.disposableDomains().loadShippedList(QStringLiteral(CORVANE_SOURCE_DIR "/assets/disposable_domains/domains.txt")));
-    std::printf("disposable list: %d domains loaded in %.0f ms (off the event loop)\n", loaded.value_or(0),
-                loadTimer.nsecsElapsed() / 1e6);
+    const double loadMs = loadTimer.nsecsElapsed() / 1e6;
 
     httplib::Server dns;
     std::atomic<int> questions{0};
@@ -120,26 +121,66 @@ int main(int argc, char **argv)
     ContactVerification run(makeContacts(count, domains),
                             {scope.read(contactsProvider), services.disposableDomains(), http, options, clock});
 
+    // Each phase runs from the change that names it to the change that names the next one;
+    // the stall probe is renewed at each boundary, and a second one watches the whole run.
+    const QList<QString> localChecks{VerificationNames::prefix20, VerificationNames::digitsOnly,
+                                     VerificationNames::duplicates, VerificationNames::typo,
+                                     VerificationNames::syntax, VerificationNames::noReplyCheck};
+    struct PhaseFigures
+    {
+        double ms = 0;
+        double stallMs = 0;
+    };
+    QHash<QString, PhaseFigures> phases;
     QElapsedTimer timer;
-    double localMs = 0;
-    double localStall = 0;
-    std::optional<StallProbe> probe;
-    probe.emplace();
-    QObject::connect(&run, &ContactVerification::changed, [&] {
-        if (localMs == 0 && run.currentPhase() == VerificationNames::dnsPhase) {
-            localMs = timer.nsecsElapsed() / 1e6;
-            localStall = probe->longestMs();
-            probe.emplace();
+    QElapsedTimer phaseTimer;
+    std::optional<QString> phase;
+    std::optional<StallProbe> phaseProbe;
+    auto closePhase = [&] {
+        if (phase) {
+            PhaseFigures &figures = phases[*phase];
+            figures.ms += phaseTimer.nsecsElapsed() / 1e6;
+            figures.stallMs = std::max(figures.stallMs, phaseProbe->longestMs());
         }
+        phaseProbe.emplace();
+        phaseTimer.restart();
+    };
+    QObject::connect(&run, &ContactVerification::changed, [&] {
+        if (run.currentPhase() == phase)
+            return;
+        closePhase();
+        phase = run.currentPhase();
     });
+    StallProbe runProbe;
     timer.start();
+    phaseTimer.start();
+    phaseProbe.emplace();
+    phase = run.currentPhase();
     QCoro::waitFor(run.start());
+    closePhase();
     const double totalMs = timer.nsecsElapsed() / 1e6;
+
+    PhaseFigures checks;
+    QStringList breakdown;
+    for (const QString &name : localChecks) {
+        const PhaseFigures figures = phases.value(name);
+        checks.ms += figures.ms;
+        checks.stallMs = std::max(checks.stallMs, figures.stallMs);
+        breakdown.append(QStringLiteral("%1 %2").arg(name).arg(figures.ms, 0, 'f', 0));
+    }
+    const PhaseFigures disposable = phases.value(VerificationNames::disposable);
+    const PhaseFigures dnsPhase = phases.value(VerificationNames::dnsPhase);
     std::printf("contacts %d, distinct domains %d, answers after %d ms\n", count, domains, answerMs);
-    std::printf("local phases: %.0f ms, longest event-loop stall %.1f ms, %lld flagged\n", localMs, localStall,
-                qlonglong(run.entries().size()));
-    std::printf("DNS phase:    %.0f ms, longest event-loop stall %.1f ms, %d questions, completed %s\n", totalMs - localMs,
-                probe->longestMs(), questions.load(), run.isCompleted() ? "yes" : "no");
+    std::printf("disposable phase:          %7.0f ms, longest event-loop stall %5.1f ms\n", disposable.ms,
+                disposable.stallMs);
+    std::printf("syntax and typo phase:     %7.0f ms, longest event-loop stall %5.1f ms  (%s)\n", checks.ms,
+                checks.stallMs, qPrintable(breakdown.join(QStringLiteral(", "))));
+    std::printf("DNS phase:                 %7.0f ms, longest event-loop stall %5.1f ms, %d questions\n", dnsPhase.ms,
+                dnsPhase.stallMs, questions.load());
+    std::printf("whole run:                 %7.0f ms, %lld flagged, completed %s\n", totalMs,
+                qlonglong(run.entries().size()), run.isCompleted() ? "yes" : "no");
+    std::printf("longest event-loop stall:  %7.1f ms over the whole run\n", runProbe.longestMs());
+    std::printf("disposable list load:      %7.0f ms for %d domains (off the event loop)\n", loadMs, loaded.value_or(0));
     dns.stop();
     server.join();
     return run.isCompleted() ? 0 : 1;

@@ -14,7 +14,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <QHash>
 #include <QPointer>
-#include <QRegularExpression>
 
 using namespace std::chrono_literals;
 
@@ -125,13 +124,22 @@ QList<LaterCopy> laterCopiesOf(const QList<ContactModel> &contacts)
     return copies;
 }
 
-bool isAsciiDigits(const QString &text)
+bool isAsciiDigits(QStringView text)
 {
     for (const QChar c : text) {
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             return false;
     }
     return !text.isEmpty();
+}
+
+// A spurious "20" before an ASCII letter at the start of the address.
+bool hasPrefix20(const QString &email)
+{
+    if (email.size() < 3 || !email.startsWith(QLatin1String("20")))
+        return false;
+    const QChar c = email[2];
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
 }
 
 }
@@ -253,9 +261,8 @@ QCoro::Task<> ContactVerification::runLocalPhasesGuarded(QPointer<ContactVerific
     Q_EMIT changed();
 
     // 2. A spurious "20" before a letter.
-    static const QRegularExpression prefix20(QStringLiteral("^20[a-zA-Z]"));
     auto test1 = [&](const ContactModel &contact, const QString &email) {
-        if (prefix20.match(email).hasMatch()) {
+        if (hasPrefix20(email)) {
             const QString fixed = email.mid(2);
             flag(contact, I18n::tr(QStringLiteral("Prefisso \"20\" iniziale anomalo (intendevi {email}?)"), {{QStringLiteral("email"), fixed}}),
                  Names::prefix20, fixed);
@@ -269,7 +276,7 @@ QCoro::Task<> ContactVerification::runLocalPhasesGuarded(QPointer<ContactVerific
     // 3. A local part of digits only.
     auto test2 = [&](const ContactModel &contact, const QString &email) {
         const qsizetype at = email.indexOf(QLatin1Char('@'));
-        if (at >= 1 && isAsciiDigits(email.left(at)))
+        if (at >= 1 && isAsciiDigits(QStringView(email).left(at)))
             flag(contact, I18n::tr(QStringLiteral("Email non nominale: parte locale ({localPart}) composta da soli numeri"),
                                    {{QStringLiteral("localPart"), email.left(at)}}),
                  Names::digitsOnly);

@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStringTokenizer>
+#include <algorithm>
 
 namespace {
 
@@ -22,30 +24,93 @@ const QList<QString> &exemptShortDomains()
     return domains;
 }
 
-bool endsWithLabel(const QString &domain, const QString &suffix)
+bool isAsciiLetter(QChar c)
 {
-    return domain.endsWith(QLatin1Char('.') + suffix);
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
 }
 
-bool beginsOrContainsLabel(const QString &domain, const QString &label)
+bool isAsciiLetterOrDigit(QChar c)
 {
-    return domain.startsWith(label + QLatin1Char('.')) || domain.contains(QLatin1Char('.') + label + QLatin1Char('.'));
+    return isAsciiLetter(c) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+}
+
+// RFC 5322 atext: letters, digits and 19 specials, nothing beyond ASCII.
+bool isAtom(QStringView text)
+{
+    static const QLatin1String specials("!#$%&'*+/=?^_`{|}~-");
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return isAsciiLetterOrDigit(c) || specials.contains(c); });
+}
+
+// Two to 24 ASCII letters.
+bool isTopLevelLabel(QStringView text)
+{
+    return text.size() >= 2 && text.size() <= 24 && std::all_of(text.begin(), text.end(), isAsciiLetter);
+}
+
+// A letter or digit at each end, letters, digits and hyphens between, 63 at most.
+bool isHostLabel(QStringView text)
+{
+    return !text.isEmpty() && text.size() <= 63 && isAsciiLetterOrDigit(text.front()) && isAsciiLetterOrDigit(text.back())
+        && std::all_of(text.begin(), text.end(), [](QChar c) { return isAsciiLetterOrDigit(c) || c == QLatin1Char('-'); });
+}
+
+// `domain` ends in "." followed by `suffix`: a sub-domain of it.
+bool endsWithLabel(QStringView domain, QStringView suffix)
+{
+    return domain.size() > suffix.size() && domain[domain.size() - suffix.size() - 1] == QLatin1Char('.')
+        && domain.endsWith(suffix);
+}
+
+// `label` is the first label of `domain` or one between two dots.
+bool beginsOrContainsLabel(QStringView domain, QLatin1String label)
+{
+    const auto dotAt = [&](qsizetype i) { return i >= 0 && i < domain.size() && domain[i] == QLatin1Char('.'); };
+    for (qsizetype at = domain.indexOf(label); at >= 0; at = domain.indexOf(label, at + 1)) {
+        if ((at == 0 || dotAt(at - 1)) && dotAt(at + label.size()))
+            return true;
+    }
+    return false;
 }
 
 // Host names that are a provider's own mail hosts or certified-mail boxes are left alone even
 // when they are not on the list: they are far more often right than mistyped.
-bool hasExemptLabel(const QString &domain)
+bool hasExemptLabel(QStringView domain)
 {
-    auto startsWith = [&](const char *prefix) { return domain.startsWith(QLatin1String(prefix)); };
-    return beginsOrContainsLabel(domain, QStringLiteral("email")) || beginsOrContainsLabel(domain, QStringLiteral("mail"))
-        || beginsOrContainsLabel(domain, QStringLiteral("yahoo")) || domain.contains(QLatin1String("pec."))
-        || domain.contains(QLatin1String("pce.")) || beginsOrContainsLabel(domain, QStringLiteral("cgn"))
+    const auto startsWith = [&](const char *prefix) { return domain.startsWith(QLatin1String(prefix)); };
+    return beginsOrContainsLabel(domain, QLatin1String("email")) || beginsOrContainsLabel(domain, QLatin1String("mail"))
+        || beginsOrContainsLabel(domain, QLatin1String("yahoo")) || domain.contains(QLatin1String("pec."))
+        || domain.contains(QLatin1String("pce.")) || beginsOrContainsLabel(domain, QLatin1String("cgn"))
         || startsWith("legal-mail.") || startsWith("legalmail.") || startsWith("hotmail.");
 }
 
-QString withoutDots(QString text)
+// The two texts are the same once every "." is left out of both.
+bool readsWithoutDots(QStringView a, QStringView b)
 {
-    return text.remove(QLatin1Char('.'));
+    qsizetype i = 0;
+    qsizetype j = 0;
+    for (;;) {
+        while (i < a.size() && a[i] == QLatin1Char('.'))
+            ++i;
+        while (j < b.size() && b[j] == QLatin1Char('.'))
+            ++j;
+        if (i == a.size() || j == b.size())
+            return i == a.size() && j == b.size();
+        if (a[i++] != b[j++])
+            return false;
+    }
+}
+
+bool isSeparator(QChar c)
+{
+    return c == QLatin1Char('.') || c == QLatin1Char('-') || c == QLatin1Char('_');
+}
+
+// `text` is `word` joined to more text by a separator, on either side.
+bool joinedBySeparator(QStringView text, QStringView word)
+{
+    const qsizetype n = word.size();
+    return text.size() > n
+        && ((text.startsWith(word) && isSeparator(text[n])) || (text.endsWith(word) && isSeparator(text[text.size() - n - 1])));
 }
 
 }
@@ -135,11 +200,6 @@ const QList<QString> &EmailSyntaxAndTypoService::roleLocalParts()
 
 std::optional<QString> EmailSyntaxAndTypoService::validateRfcSyntax(const QString &email) const
 {
-    // atext: letters, digits and the 19 specials; no Unicode mode, so nothing beyond ASCII.
-    static const QRegularExpression atom(QStringLiteral("^[A-Za-z0-9!#$%&'*+/=?^_`{|}~-]+$"));
-    static const QRegularExpression tldPattern(QStringLiteral("^[a-zA-Z]{2,24}$"));
-    static const QRegularExpression labelPattern(QStringLiteral("^[a-zA-Z0-9](?:[a-zA-Z0-9-]{0,61}[a-zA-Z0-9])?$"));
-
     const QString address = email.trimmed();
     if (address.isEmpty())
         return I18n::tr(QStringLiteral("Indirizzo email vuoto"));
@@ -150,8 +210,8 @@ std::optional<QString> EmailSyntaxAndTypoService::validateRfcSyntax(const QStrin
         return I18n::tr(QStringLiteral("Simbolo chiocciola (@) mancante"));
     if (address.indexOf(QLatin1Char('@'), at + 1) >= 0)
         return I18n::tr(QStringLiteral("Contiene piu simboli chiocciola (@)"));
-    const QString local = address.left(at);
-    const QString domain = address.mid(at + 1);
+    const QStringView local = QStringView(address).left(at);
+    const QStringView domain = QStringView(address).mid(at + 1);
     if (local.isEmpty())
         return I18n::tr(QStringLiteral("Nome utente mancante prima di @"));
     if (domain.isEmpty())
@@ -162,27 +222,28 @@ std::optional<QString> EmailSyntaxAndTypoService::validateRfcSyntax(const QStrin
         return I18n::tr(QStringLiteral("Il nome utente non puo iniziare o terminare con un punto"));
     if (local.contains(QLatin1String("..")))
         return I18n::tr(QStringLiteral("Doppi punti consecutivi non ammessi (..)"));
-    for (const QString &segment : local.split(QLatin1Char('.'))) {
-        if (!atom.match(segment).hasMatch())
-            return I18n::tr(QStringLiteral("Caratteri speciali non consentiti nel nome utente ({seg})"), {{QStringLiteral("seg"), segment}});
+    for (const QStringView segment : local.tokenize(u'.')) {
+        if (!isAtom(segment))
+            return I18n::tr(QStringLiteral("Caratteri speciali non consentiti nel nome utente ({seg})"),
+                            {{QStringLiteral("seg"), segment.toString()}});
     }
     if (domain.startsWith(QLatin1Char('.')) || domain.endsWith(QLatin1Char('.')))
         return I18n::tr(QStringLiteral("Il dominio non puo iniziare o terminare con un punto"));
     if (domain.contains(QLatin1String("..")))
         return I18n::tr(QStringLiteral("Doppi punti consecutivi non ammessi nel dominio (..)"));
-    const QStringList labels = domain.split(QLatin1Char('.'));
-    if (labels.size() < 2)
+    const qsizetype lastDot = domain.lastIndexOf(QLatin1Char('.'));
+    if (lastDot < 0)
         return I18n::tr(QStringLiteral("Estensione di dominio di primo livello (TLD) mancante"));
-    const QString &tld = labels.last();
-    if (tld.size() < 2 || !tldPattern.match(tld).hasMatch())
-        return I18n::tr(QStringLiteral("Estensione di dominio non valida (.{tld})"), {{QStringLiteral("tld"), tld}});
-    for (const QString &label : labels) {
+    const QStringView tld = domain.mid(lastDot + 1);
+    if (!isTopLevelLabel(tld))
+        return I18n::tr(QStringLiteral("Estensione di dominio non valida (.{tld})"), {{QStringLiteral("tld"), tld.toString()}});
+    for (const QStringView label : domain.tokenize(u'.')) {
         if (label.isEmpty())
             return I18n::tr(QStringLiteral("Etichetta di dominio vuota"));
         if (label.size() > 63)
-            return I18n::tr(QStringLiteral("Etichetta di dominio troppo lunga ({label})"), {{QStringLiteral("label"), label}});
-        if (!labelPattern.match(label).hasMatch())
-            return I18n::tr(QStringLiteral("Caratteri non validi nel dominio ({label})"), {{QStringLiteral("label"), label}});
+            return I18n::tr(QStringLiteral("Etichetta di dominio troppo lunga ({label})"), {{QStringLiteral("label"), label.toString()}});
+        if (!isHostLabel(label))
+            return I18n::tr(QStringLiteral("Caratteri non validi nel dominio ({label})"), {{QStringLiteral("label"), label.toString()}});
     }
     return std::nullopt;
 }
@@ -195,12 +256,9 @@ std::optional<QString> EmailSyntaxAndTypoService::checkSpamTrapOrNoReply(const Q
     const QList<QString> &words = roleLocalParts();
     if (words.contains(clean))
         return I18n::tr(QStringLiteral("Indirizzo di sistema / no-reply ({clean}@)"), {{QStringLiteral("clean"), clean}});
-    static const QString separators = QStringLiteral(".-_");
     for (const QString &word : words) {
-        for (const QChar separator : separators) {
-            if (clean.startsWith(word + separator) || clean.endsWith(separator + word))
-                return I18n::tr(QStringLiteral("Indirizzo automatico / no-reply ({clean}@)"), {{QStringLiteral("clean"), clean}});
-        }
+        if (joinedBySeparator(clean, word))
+            return I18n::tr(QStringLiteral("Indirizzo automatico / no-reply ({clean}@)"), {{QStringLiteral("clean"), clean}});
     }
     return std::nullopt;
 }
@@ -231,9 +289,8 @@ std::optional<QString> EmailSyntaxAndTypoService::detectDomainTypo(const QString
         if (isAdjacentTransposition(domain, provider))
             return provider;
     }
-    const QString bare = withoutDots(domain);
     for (const QString &provider : known) {
-        if (withoutDots(provider) == bare && provider != domain)
+        if (readsWithoutDots(provider, domain) && provider != domain)
             return provider;
     }
     return std::nullopt;
@@ -249,18 +306,18 @@ bool EmailSyntaxAndTypoService::isAdjacentTransposition(const QString &a, const 
 {
     if (a.size() != b.size() || a.size() < 2)
         return false;
-    QList<qsizetype> differences;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (a[i] != b[i]) {
-            differences.append(i);
-            if (differences.size() > 2)
-                return false;
-        }
-    }
-    if (differences.size() != 2 || differences[1] != differences[0] + 1)
+    const qsizetype size = a.size();
+    qsizetype i = 0;
+    while (i < size && a[i] == b[i])
+        ++i;
+    // The first difference must be followed by its mirror and nothing else.
+    if (i + 1 >= size || a[i] != b[i + 1] || a[i + 1] != b[i])
         return false;
-    const qsizetype i = differences[0];
-    return a[i] == b[i + 1] && a[i + 1] == b[i];
+    for (qsizetype k = i + 2; k < size; ++k) {
+        if (a[k] != b[k])
+            return false;
+    }
+    return true;
 }
 
 QList<std::pair<ContactKey, QString>> EmailSyntaxAndTypoService::findInternalDuplicateAddresses(const QList<ContactModel> &contacts)

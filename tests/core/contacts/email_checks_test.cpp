@@ -67,6 +67,11 @@ TEST(EmailSyntax, addressesAndTheirReasons)
         {QStringLiteral("mario@example.") + repeated('x', 25), "Estensione di dominio non valida (.xxxxxxxxxxxxxxxxxxxxxxxxx)"},
         {QStringLiteral("mario@ex ample.it"), "Caratteri non validi nel dominio (ex ample)"},
         {QStringLiteral("mario@-example.it"), "Caratteri non validi nel dominio (-example)"},
+        {QStringLiteral("mario@example-.it"), "Caratteri non validi nel dominio (example-)"},
+        {QStringLiteral("mario@a.b-c.example.it"), nullptr},
+        // A line break inside the address is never part of a name, not even as its last character.
+        {QStringLiteral("mario\n@example.it"), "Caratteri speciali non consentiti nel nome utente (mario\n)"},
+        {QStringLiteral("mario@exa\n.it"), "Caratteri non validi nel dominio (exa\n)"},
         {QStringLiteral("mario@bücher.de"), "Caratteri non validi nel dominio (bücher)"},
         {QStringLiteral("a@") + repeated('a', 64) + QStringLiteral(".com"),
          "Etichetta di dominio troppo lunga (aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa)"},
@@ -92,6 +97,9 @@ TEST(EmailSyntax, roleAndNoReplyMailboxes)
         {"noreply.shop", "Indirizzo automatico / no-reply (noreply.shop@)"},
         {"shop-bounce", "Indirizzo automatico / no-reply (shop-bounce@)"},
         {"news_test", "Indirizzo automatico / no-reply (news_test@)"},
+        {"mario.prova", "Indirizzo automatico / no-reply (mario.prova@)"},
+        {"test.", "Indirizzo automatico / no-reply (test.@)"},
+        {"noreply+shop", nullptr},  // joined by a character that is not a separator
         {"testing", nullptr},       // a role word run together with letters
         {"contest", nullptr},
         {"mario.rossi", nullptr},
@@ -123,6 +131,11 @@ TEST(EmailTypos, suggestionsFollowTheTablesAndTheSearchSteps)
         {"ilbero.it", "libero.it"},
         {"virgilioit", "virgilio.it"},       // a dot missing
         {"ali.ce.it", "alice.it"},           // a dot added
+        {"gma.il.com", "gmail.com"},
+        {"gmail.com.", "gmail.com"},
+        {"ohtmail.it", "hotmail.it"},
+        {"yahoo.ti", nullptr},               // swapped, but a provider's own label comes first
+        {"hotmail.ti", nullptr},
         {"mail.example.com", nullptr},       // exempt labels
         {"yahoo.fr", nullptr},
         {"studio.pec.it", nullptr},
@@ -157,6 +170,7 @@ TEST(EmailTypos, adjacentTransposition)
     const Row rows[] = {
         {"ab", "ba", true}, {"gmial", "gmail", true}, {"abc", "abc", false}, {"abcd", "badc", false},
         {"abc", "cba", false}, {"a", "a", false}, {"abc", "ab", false}, {"abcd", "abdd", false},
+        {"abcd", "bacd", true}, {"abcd", "abdc", true}, {"aab", "aba", true}, {"abab", "baba", false},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(std::string(row.a) + " " + row.b);
