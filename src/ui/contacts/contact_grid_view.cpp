@@ -206,7 +206,8 @@ void ContactCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     default: {
         QString text = index.data().toString();
         // A right-to-left screen would otherwise turn neutral runs such as "+39 055 123" around.
-        if (option.direction == Qt::RightToLeft && !text.isRightToLeft())
+        const bool leftToRightOnMirroredScreen = option.direction == Qt::RightToLeft && !text.isRightToLeft();
+        if (leftToRightOnMirroredScreen)
             text.prepend(QChar(0x200E));
         QFont font = option.font;
         QColor color = textColor;
@@ -228,8 +229,12 @@ void ContactCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         const bool elided = key == Columns::emailKey || key == Columns::genderKey || key == Columns::countryKey;
         const Qt::TextElideMode elide = elided ? Qt::ElideRight : Qt::ElideNone;
         painter->setClipRect(option.rect);
-        painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
-                          elide == Qt::ElideNone ? text : QFontMetrics(font).elidedText(text, elide, area.width()));
+        QString shown = elide == Qt::ElideNone ? text : QFontMetrics(font).elidedText(text, elide, area.width());
+        // The ellipsis is neutral: closed by a left-to-right mark it stays at the address's cut end
+        // instead of jumping to its start on a right-to-left screen.
+        if (leftToRightOnMirroredScreen && shown != text)
+            shown.append(QChar(0x200E));
+        painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter, shown);
         break;
     }
     }
