@@ -9,6 +9,7 @@
 #include "core/designer/message_advice.h"
 #include "core/providers/builder_notifier.h"
 #include "core/providers/provider_scope.h"
+#include "app/application_designer_services.h"
 #include "core/services/app_services.h"
 #include "ui/designer/block_builder_view.h"
 #include "ui/designer/block_editors.h"
@@ -16,6 +17,7 @@
 #include "ui/designer/canvas_pictures.h"
 #include "ui/designer/designer_canvas.h"
 #include "ui/designer/designer_dialogs.h"
+#include "ui/designer/designer_services.h"
 #include "ui/designer/designer_view_state.h"
 
 #include <QApplication>
@@ -111,7 +113,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     AppServices services;
     ProviderScope scope;
-    StandardDesignerDialogs dialogs(scope); // never opened here
+    corvane::ApplicationDesignerServices designer(services);
+    StandardDesignerDialogs dialogs(scope, designer); // never opened here
     NoNetwork network;
     BuilderNotifier &builder = scope.read(builderProvider);
     benchMedianMs("fill the message (50 blocks)", 1, [&] { fill(builder); });

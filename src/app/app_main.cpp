@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/app_main.h"
 
+#include "app/application_designer_services.h"
 #include "app/application_shell_dialogs.h"
 #include "app/main_window.h"
 #include "app/my_app.h"
@@ -89,8 +90,9 @@ struct ShellParts
                  [&services] { return services.sending().isAnyCampaignRunning(); })
         , profile(services.preferences(), services.auth(), [&services] { services.windowLifecycle().updateWindowTitle(); })
         , dialogs(scope, scheduler)
+        , designer(services)
         , context{services.preferences(), DialogPrompts::standard(), background, manager, scheduler,
-                  backup, profile, ProfilePictureSource::standard(), dialogs}
+                  backup, profile, ProfilePictureSource::standard(), dialogs, designer}
     {
     }
 
@@ -102,6 +104,7 @@ struct ShellParts
     BackupRestoreService backup;
     UserProfile profile;
     ApplicationShellDialogs dialogs;
+    ApplicationDesignerServices designer;
     ShellContext context;
 };
 

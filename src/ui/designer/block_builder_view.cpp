@@ -4,7 +4,6 @@
 #include "core/document/text_block_placeholder.h"
 #include "core/l10n/i18n.h"
 #include "core/providers/builder_notifier.h"
-#include "core/services/app_services.h"
 #include "core/providers/provider_scope.h"
 #include "core/providers/saved_messages_notifier.h"
 #include "core/providers/template_library_notifier.h"
@@ -15,6 +14,7 @@
 #include "ui/designer/designer_actions.h"
 #include "ui/designer/designer_canvas.h"
 #include "ui/designer/designer_dialogs.h"
+#include "ui/designer/designer_services.h"
 #include "ui/designer/designer_view_state.h"
 #include "ui/designer/elements_panel.h"
 #include "ui/designer/floating_editor_panel.h"
@@ -155,25 +155,23 @@ BlockBuilderView::BlockBuilderView(ProviderScope &scope, DesignerDialogs &dialog
 
 namespace {
 
-// What the application's designer screen is built over, kept with the screen.
+// The application's dialogs of the designer screen, kept with the screen.
 class StandardDesignerParts : public QObject
 {
 public:
-    explicit StandardDesignerParts(ProviderScope &scope)
-        : dialogs(scope)
-        , pictures(scope.services().http())
+    StandardDesignerParts(ProviderScope &scope, DesignerServices &services)
+        : dialogs(scope, services)
     {
     }
     StandardDesignerDialogs dialogs;
-    HttpPictureSource pictures;
 };
 
 }
 
-BlockBuilderView *BlockBuilderView::create(ProviderScope &scope, QWidget *parent)
+BlockBuilderView *BlockBuilderView::create(ProviderScope &scope, DesignerServices &services, QWidget *parent)
 {
-    auto parts = std::make_unique<StandardDesignerParts>(scope);
-    auto *view = new BlockBuilderView(scope, parts->dialogs, parts->pictures, parent);
+    auto parts = std::make_unique<StandardDesignerParts>(scope, services);
+    auto *view = new BlockBuilderView(scope, parts->dialogs, services.pictures(), parent);
     DesignerBlockEditors::install(*view);
     // Destroyed after the view's own members: the view's children go last.
     parts.release()->setParent(view);

@@ -23,6 +23,7 @@ class CanvasPictures;
 class DesignerActions;
 class DesignerCanvas;
 class DesignerDialogs;
+class DesignerServices;
 class DesignerViewState;
 class ElementsPanel;
 class FloatingEditorPanel;
@@ -48,8 +49,8 @@ public:
     BlockBuilderView(ProviderScope &scope, DesignerDialogs &dialogs, PictureSource &pictures,
                      QWidget *parent = nullptr);
     ~BlockBuilderView() override;
-    // The screen over the application's own dialogs and pictures from the web.
-    static BlockBuilderView *create(ProviderScope &scope, QWidget *parent = nullptr);
+    // The screen over the application's own dialogs, with the services and the pictures of `services`.
+    static BlockBuilderView *create(ProviderScope &scope, DesignerServices &services, QWidget *parent = nullptr);
 
     // Where the editors of the block being edited come from; none by default.
     void setBlockEditors(BlockEditors *editors);

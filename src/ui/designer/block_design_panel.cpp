@@ -6,7 +6,7 @@
 #include "core/providers/builder_notifier.h"
 #include "ui/designer/designer_dialogs.h"
 #include "ui/theme/app_icons.h"
-#include "ui/theme/app_theme.h"
+#include "ui/theme/editor_colors.h"
 #include "ui/widgets/user_action.h"
 
 #include <algorithm>
@@ -79,7 +79,7 @@ DesignCentreSquare::DesignCentreSquare(QWidget *parent)
     m_markFont.setPixelSize(9);
     m_pick->setObjectName(QStringLiteral("designBackground"));
     m_pick->setFocusPolicy(Qt::NoFocus);
-    m_pick->setIcon(AppIcons::icon(AppIcons::Glyph::palette, QColor(0x33, 0x41, 0x55), 14));
+    m_pick->setIcon(AppIcons::icon(AppIcons::Glyph::palette, AppTheme::color(AppColors::designBackgroundGlyph), 14));
     m_pick->adjustSize();
     // The left and right marks stand beside the background button, not under it: a long
     // translation of either widens the square.
@@ -90,7 +90,7 @@ DesignCentreSquare::DesignCentreSquare(QWidget *parent)
     m_remove->setObjectName(QStringLiteral("designRemoveBackground"));
     m_remove->setToolTip(I18n::tr(QStringLiteral("Rimuovi colore sfondo")));
     m_remove->setFocusPolicy(Qt::NoFocus);
-    m_remove->setIcon(AppIcons::icon(AppIcons::Glyph::close, QColor(0x47, 0x55, 0x69), 12));
+    m_remove->setIcon(AppIcons::icon(AppIcons::Glyph::close, AppTheme::color(AppColors::designRemoveGlyph), 12));
     m_remove->setGeometry(width() - 22, 4, 18, 18);
     m_radius->setTextFormat(Qt::PlainText);
     m_radius->setAlignment(Qt::AlignCenter);
@@ -119,7 +119,7 @@ QRect DesignCentreSquare::sideMarkArea(Qt::Edge edge) const
 void DesignCentreSquare::render(const std::optional<QString> &background, double radius)
 {
     const QRgb parsed = background ? BlockStyle::parseColor(*background) : 0;
-    m_fill = background && qAlpha(parsed) > 0 ? QColor::fromRgba(parsed) : QColor(148, 163, 184, 40);
+    m_fill = background && qAlpha(parsed) > 0 ? QColor::fromRgba(parsed) : AppTheme::color(AppColors::unsetColorFill);
     m_shownRadius = std::clamp(radius, 4.0, 30.0);
     m_remove->setVisible(background.has_value());
     m_radius->setVisible(radius > 0);
@@ -132,11 +132,11 @@ void DesignCentreSquare::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(QColor(255, 255, 255, 160), 1));
+    painter.setPen(QPen(AppTheme::color(AppColors::designSquareOutline), 1));
     painter.setBrush(m_fill);
     painter.drawRoundedRect(box, m_shownRadius, m_shownRadius);
     painter.setFont(m_markFont);
-    painter.setPen(QColor(255, 255, 255, 200));
+    painter.setPen(AppTheme::color(AppColors::floatingLine));
     for (const Qt::Edge edge : {Qt::TopEdge, Qt::BottomEdge, Qt::LeftEdge, Qt::RightEdge})
         painter.drawText(sideMarkArea(edge), Qt::AlignCenter, sideMark(edge));
 }
@@ -151,12 +151,15 @@ BlockDesignPanel::BlockDesignPanel(BuilderNotifier &builder, DesignerDialogs &di
     setStyleSheet(QStringLiteral(
         // On the floating frame's colour (the accent, or a dark panel): light labels, white boxes.
         "QLabel[designLabel=\"true\"] { font-size: 10px; color: white; background: transparent; }"
-        "QLineEdit[designBox=\"true\"] { font-weight: bold; padding: 0; border-radius: 4px; background: white; color: #0F172A; border: none; }"
-        "QComboBox[designBox=\"true\"] { padding: 0 2px; border-radius: 4px; background: white; color: #0F172A; border: none; }"
-        "QPushButton#designBackground { background: rgba(255,255,255,235); color: #0F172A; border: none; border-radius: 6px; padding: 3px 8px; }"
+        "QLineEdit[designBox=\"true\"] { font-weight: bold; padding: 0; border-radius: 4px; background: white; color: %1; border: none; }"
+        "QComboBox[designBox=\"true\"] { padding: 0 2px; border-radius: 4px; background: white; color: %1; border: none; }"
+        "QPushButton#designBackground { background: %2; color: %1; border: none; border-radius: 6px; padding: 3px 8px; }"
         "QComboBox[designBox=\"true\"]::drop-down { width: 0; border: none; }"
         "QComboBox[designBox=\"true\"]::down-arrow { image: none; width: 0; height: 0; }"
-        "QToolButton[designBox=\"true\"] { border: 1px solid rgba(148,163,184,120); border-radius: 4px; }"));
+        "QToolButton[designBox=\"true\"] { border: 1px solid %3; border-radius: 4px; }")
+                      .arg(AppTheme::css(AppTheme::color(AppColors::floatingBoxText)),
+                           AppTheme::css(AppTheme::color(AppColors::designBackgroundButton)),
+                           AppTheme::css(AppTheme::color(AppColors::hintBorder))));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 24, 10, 10);
     layout->setSpacing(6);
@@ -319,8 +322,8 @@ void BlockDesignPanel::render()
             face.fill(Qt::transparent);
             QPainter painter(&face);
             if (!stored || stored->isEmpty()) {
-                painter.fillRect(QRectF(0, 0, 30, 18), QColor(148, 163, 184, 40));
-                painter.setPen(QColor(0x94, 0xA3, 0xB8));
+                painter.fillRect(QRectF(0, 0, 30, 18), AppTheme::color(AppColors::unsetColorFill));
+                painter.setPen(AppTheme::color(AppColors::hint));
                 painter.drawText(QRectF(0, 0, 30, 18), Qt::AlignCenter, QStringLiteral("x"));
             } else {
                 painter.fillRect(QRectF(0, 0, 30, 18), QColor::fromRgba(parsed));

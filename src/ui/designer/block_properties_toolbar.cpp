@@ -8,7 +8,7 @@
 #include "core/providers/builder_notifier.h"
 #include "ui/designer/designer_dialogs.h"
 #include "ui/theme/app_icons.h"
-#include "ui/theme/app_theme.h"
+#include "ui/theme/editor_colors.h"
 #include "ui/widgets/app_notify.h"
 #include "ui/widgets/busy_spinner.h"
 #include "ui/widgets/flow_layout.h"
@@ -54,7 +54,7 @@ QIcon swatch(QRgb color, bool isText)
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(255, 255, 255, 200), 1));
+    painter.setPen(QPen(AppTheme::color(AppColors::floatingLine), 1));
     painter.setBrush(isText ? QColor(Qt::white) : QColor::fromRgba(color));
     painter.drawRoundedRect(QRectF(1, 1, 18, 18), 4, 4);
     if (isText) {
@@ -77,18 +77,20 @@ BlockPropertiesToolbar::BlockPropertiesToolbar(BuilderNotifier &builder, Designe
     , m_dialogs(dialogs)
 {
     setObjectName(QStringLiteral("blockPropertiesToolbar"));
-    const QString accent = AppTheme::isDark(this) ? QStringLiteral("#1E3A8A") : QStringLiteral("#2563EB");
     setStyleSheet(QStringLiteral(
         "QFrame#blockPropertiesToolbar { background: %1; border-radius: 8px; }"
         "QFrame#blockPropertiesToolbar QLabel { color: white; background: transparent; }"
-        "QFrame#blockPropertiesToolbar QLineEdit { background: white; color: #0F172A; border: none; border-radius: 4px; padding: 2px 4px; }"
-        "QFrame#blockPropertiesToolbar QComboBox { background: white; color: #0F172A; border: none; border-radius: 4px; padding: 2px 6px; }"
-        "QFrame#blockPropertiesToolbar QComboBox QAbstractItemView { background: white; color: #0F172A; }"
-        "QFrame#blockPropertiesToolbar QToolButton { background: rgba(255,255,255,40); border: none; border-radius: 4px; padding: 3px; }"
+        "QFrame#blockPropertiesToolbar QLineEdit { background: white; color: %2; border: none; border-radius: 4px; padding: 2px 4px; }"
+        "QFrame#blockPropertiesToolbar QComboBox { background: white; color: %2; border: none; border-radius: 4px; padding: 2px 6px; }"
+        "QFrame#blockPropertiesToolbar QComboBox QAbstractItemView { background: white; color: %2; }"
+        "QFrame#blockPropertiesToolbar QToolButton { background: %3; border: none; border-radius: 4px; padding: 3px; }"
         "QFrame#blockPropertiesToolbar QToolButton:checked { background: white; }"
         "QFrame#blockPropertiesToolbar QCheckBox { color: white; }"
-        "QFrame#blockPropertiesToolbar QLabel[badge=\"true\"] { background: rgba(255,255,255,50); border-radius: 4px; padding: 1px 6px; }")
-                      .arg(accent));
+        "QFrame#blockPropertiesToolbar QLabel[badge=\"true\"] { background: %4; border-radius: 4px; padding: 1px 6px; }")
+                      .arg(AppTheme::css(AppTheme::color(AppColors::designerAccent, this)),
+                           AppTheme::css(AppTheme::color(AppColors::floatingBoxText)),
+                           AppTheme::css(AppTheme::color(AppColors::floatingToolFill)),
+                           AppTheme::css(AppTheme::color(AppColors::floatingBadgeFill))));
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 8, 28, 8); // room on the right for the close mark
     connect(&builder, &Notifier::changed, this, &BlockPropertiesToolbar::render);
@@ -452,7 +454,7 @@ void BlockPropertiesToolbar::render()
             const QSignalBlocker quiet(button);
             button->setChecked(on);
             button->setIcon(AppIcons::icon(AppIcons::Glyph(button->property("glyph").toInt()),
-                                           on ? QColor(0x1E, 0x3A, 0x8A) : QColor(Qt::white), 18));
+                                           on ? AppTheme::color(AppColors::floatingToggleOn) : QColor(Qt::white), 18));
         }
         const double legacy = number(*block, "btnPadding", std::nan(""));
         sliderShows(QStringLiteral("btnPaddingV"), number(*block, "btnPaddingV", std::isnan(legacy) ? 12 : legacy));

@@ -1,17 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/designer/designer_dialogs.h"
 
-#include "core/providers/saved_messages_notifier.h"
 #include "core/providers/sender_accounts_notifier.h"
-#include "core/providers/template_library_notifier.h"
-#include "core/message_tools/ai_newsletter_service.h"
-#include "core/message_tools/ai_text_assistant_service.h"
-#include "core/message_tools/spam_check_service.h"
-#include "core/services/app_services.h"
-#include "core/services/auth_service.h"
-#include "core/services/sending_service.h"
 #include "core/l10n/i18n.h"
 #include "ui/designer/canvas_pictures.h"
+#include "ui/designer/designer_services.h"
 #include "ui/image_editor/image_cropper_dialog.h"
 #include "ui/widgets/ai_generate_newsletter_dialog.h"
 #include "ui/widgets/color_picker_dialog.h"
@@ -128,13 +121,13 @@ QCoro::Task<> StandardDesignerDialogs::preview(MessagePreviewDialog::Inputs mess
 QCoro::Task<> StandardDesignerDialogs::sendTest(QString subject, QString html, QWidget *parent)
 {
     QCoro::Task<bool> sending = SendTestEmailDialog::ask({subject, html}, m_scope.read(senderAccountsProvider),
-                                                         m_scope.services().sending(), m_scope.services().auth(), parent);
+                                                         m_services.testSender(), m_services.identity(), parent);
     co_await std::move(sending);
 }
 
 QCoro::Task<std::optional<GeneratedNewsletter>> StandardDesignerDialogs::generate(QWidget *parent)
 {
-    QCoro::Task<std::optional<AiNewsletterResult>> asking = AiGenerateNewsletterDialog::ask(m_scope.services().aiNewsletter(), parent);
+    QCoro::Task<std::optional<AiNewsletterResult>> asking = AiGenerateNewsletterDialog::ask(m_services.newsletterGenerator(), parent);
     const auto result = co_await std::move(asking);
     if (!result)
         co_return std::nullopt;
@@ -143,7 +136,7 @@ QCoro::Task<std::optional<GeneratedNewsletter>> StandardDesignerDialogs::generat
 
 QCoro::Task<> StandardDesignerDialogs::checkSpam(QString subject, QString html, QWidget *parent)
 {
-    QCoro::Task<> showing = SpamScoreDialog::showDialog({subject, html}, m_scope.services().spamCheck(), parent);
+    QCoro::Task<> showing = SpamScoreDialog::showDialog({subject, html}, m_services.spamChecker(), parent);
     co_await std::move(showing);
 }
 
@@ -169,8 +162,7 @@ QCoro::Task<std::optional<QByteArray>> StandardDesignerDialogs::editPicture(QByt
 
 QCoro::Task<QByteArray> StandardDesignerDialogs::fetchPicture(QString url)
 {
-    HttpPictureSource source(m_scope.services().http());
-    QCoro::Task<QByteArray> fetching = source.fetch(QUrl(url));
+    QCoro::Task<QByteArray> fetching = m_services.pictures().fetch(QUrl(url));
     co_return co_await std::move(fetching);
 }
 
@@ -204,7 +196,7 @@ QCoro::Task<std::optional<QString>> StandardDesignerDialogs::chooseAiAction(QPoi
 
 QCoro::Task<std::optional<QString>> StandardDesignerDialogs::askAiText(AiTextAssistantDialog::Inputs inputs, QWidget *parent)
 {
-    QCoro::Task<std::optional<QString>> asking = AiTextAssistantDialog::ask(std::move(inputs), m_scope.services().aiTextAssistant(), parent);
+    QCoro::Task<std::optional<QString>> asking = AiTextAssistantDialog::ask(std::move(inputs), m_services.textAssistant(), parent);
     co_return co_await std::move(asking);
 }
 

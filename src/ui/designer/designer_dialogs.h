@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/database/daos/saved_message_dao.h"
 #include "core/document/mail_block.h"
-#include "core/services/template_service.h"
+#include "core/providers/saved_messages_notifier.h"
+#include "core/providers/template_library_notifier.h"
 #include "ui/preview/message_preview_dialog.h"
 #include "ui/widgets/ai_text_assistant_dialog.h"
 #include "ui/widgets/confirm_dialog.h"
@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 
+class DesignerServices;
 class ProviderScope;
 
 // A newsletter written by the AI service, as the designer takes it.
@@ -77,12 +78,13 @@ public:
     virtual QCoro::Task<> pickEmoji(std::function<void(const QString &)> onSelect, QWidget *parent);
 };
 
-// The application's dialogs over the containers of `scope`.
+// The application's dialogs over the containers of `scope` and what `services` gives.
 class StandardDesignerDialogs : public DesignerDialogs
 {
 public:
-    explicit StandardDesignerDialogs(ProviderScope &scope)
+    StandardDesignerDialogs(ProviderScope &scope, DesignerServices &services)
         : m_scope(scope)
+        , m_services(services)
     {
     }
     QCoro::Task<bool> confirm(ConfirmDialog::Inputs question, QWidget *parent) override;
@@ -109,4 +111,5 @@ public:
 
 private:
     ProviderScope &m_scope;
+    DesignerServices &m_services;
 };

@@ -10,6 +10,7 @@
 #include "ui/designer/block_builder_view.h"
 #include "ui/designer/block_renderer.h"
 #include "ui/designer/designer_canvas.h"
+#include "ui/theme/editor_colors.h"
 #include "ui/widgets/app_notify.h"
 
 #include <algorithm>
@@ -34,7 +35,7 @@ void DividerEmbedBuilder::drawObject(QPainter *painter, const QRectF &rect, QTex
 {
     painter->save();
     painter->setPen(Qt::NoPen);
-    painter->setBrush(QColor(0xE2, 0xE8, 0xF0));
+    painter->setBrush(AppTheme::color(AppColors::textDivider));
     painter->drawRect(QRectF(rect.left(), rect.top() + 8, rect.width(), 1));
     painter->restore();
 }

@@ -14,7 +14,8 @@
 class BlockBuilderView;
 class QTextDocument;
 
-// Draws the divider embed: a 1 px rule in #E2E8F0 across the line, 8 px of space either side.
+// Draws the divider embed: a 1 px rule (AppColors::textDivider) across the line, 8 px of space
+// either side.
 class DividerEmbedBuilder : public QObject, public QTextObjectInterface
 {
     Q_OBJECT

@@ -6,7 +6,7 @@
 #include "ui/designer/designer_dialogs.h"
 #include "ui/designer/inline_text_editing.h"
 #include "ui/theme/app_icons.h"
-#include "ui/theme/app_theme.h"
+#include "ui/theme/editor_colors.h"
 #include "ui/widgets/app_notify.h"
 #include "ui/widgets/busy_spinner.h"
 #include "ui/widgets/flow_layout.h"
@@ -74,8 +74,10 @@ InlineTextToolbar::InlineTextToolbar(InlineTextEditing &text, DesignerDialogs &d
     setObjectName(QStringLiteral("inlineTextToolbar"));
     setStyleSheet(QStringLiteral(
         "QFrame#inlineTextToolbar QToolButton { border: none; border-radius: 4px; padding: 3px; min-width: 22px; min-height: 22px; }"
-        "QFrame#inlineTextToolbar QToolButton:checked { background: rgba(59,130,246,60); }"
-        "QFrame#inlineTextToolbar QToolButton:hover { background: rgba(148,163,184,50); }"));
+        "QFrame#inlineTextToolbar QToolButton:checked { background: %1; }"
+        "QFrame#inlineTextToolbar QToolButton:hover { background: %2; }")
+                      .arg(AppTheme::css(AppTheme::color(AppColors::formatOnFill)),
+                           AppTheme::css(AppTheme::color(AppColors::toolHoverFill))));
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 6, 28, 6);
     connect(&m_text, &InlineTextEditing::editorChanged, this, &InlineTextToolbar::rebuild);
@@ -120,7 +122,7 @@ void InlineTextToolbar::rebuild()
         row->addWidget(new BusySpinner, 0, Qt::AlignCenter);
         return;
     }
-    const QColor ink = AppTheme::isDark(this) ? QColor(0xE2, 0xE8, 0xF0) : QColor(0x33, 0x41, 0x55);
+    const QColor ink = AppTheme::color(AppColors::inlineToolbarGlyph, this);
     const auto glyph = [&](QToolButton *tool, AppIcons::Glyph which) {
         tool->setIcon(AppIcons::icon(which, ink, 18));
         tool->setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -235,7 +237,7 @@ void InlineTextToolbar::rebuild()
 
     QToolButton *ai = button(QStringLiteral("ai"), QStringLiteral("▾"),
                              I18n::tr(QStringLiteral("Assistente AI Testo (Migliorare, Accorciare, Generare varianti)")));
-    ai->setIcon(AppIcons::icon(AppIcons::Glyph::sparkle, QColor(0x8B, 0x5C, 0xF6), 18));
+    ai->setIcon(AppIcons::icon(AppIcons::Glyph::sparkle, AppTheme::color(AppColors::aiSparkle), 18));
     ai->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     connect(ai, &QToolButton::clicked, this, [this] {
         QCoro::Task<> asking = openAiMenu();

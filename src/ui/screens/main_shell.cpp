@@ -45,7 +45,7 @@ MainShell::MainShell(ProviderScope &scope, ShellContext &context, QWidget *paren
     m_screens->insertWidget(screenIndex(AppView::contacts),
                             new ContactsView(scope, ContactsView::standardTools(scope), m_screens));
     m_screens->insertWidget(screenIndex(AppView::campaigns), CampaignsView::create(scope, context.scheduler, context.prompts, m_screens));
-    m_screens->insertWidget(screenIndex(AppView::messageBuilder), BlockBuilderView::create(scope, m_screens));
+    m_screens->insertWidget(screenIndex(AppView::messageBuilder), BlockBuilderView::create(scope, context.designer, m_screens));
 
     auto *column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);

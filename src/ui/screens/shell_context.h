@@ -4,6 +4,7 @@
 class BackgroundActivity;
 class BackgroundServicesManager;
 class BackupRestoreService;
+class DesignerServices;
 class DialogPrompts;
 class PreferencesService;
 class ProfilePictureSource;
@@ -12,7 +13,8 @@ class ShellDialogs;
 class UserProfile;
 
 // What the main shell and the windows it opens use besides the state containers. Start-up
-// makes each of them once; tests pass their own.
+// makes each of them once; tests pass their own. `designer`: the services of the designer's
+// dialogs.
 struct ShellContext
 {
     PreferencesService &preferences;
@@ -24,4 +26,5 @@ struct ShellContext
     UserProfile &profile;
     ProfilePictureSource &pictures;
     ShellDialogs &dialogs;
+    DesignerServices &designer;
 };

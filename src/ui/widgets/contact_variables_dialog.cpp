@@ -4,7 +4,7 @@
 #include "core/designer/contact_variables.h"
 #include "core/l10n/i18n.h"
 #include "ui/theme/app_icons.h"
-#include "ui/theme/app_theme.h"
+#include "ui/theme/editor_colors.h"
 #include "ui/widgets/app_buttons.h"
 
 #include <QAction>
@@ -105,10 +105,14 @@ ContactVariablesDialog::ContactVariablesDialog(QWidget *parent)
     setObjectName(QStringLiteral("contactVariablesDialog"));
     setStyleSheet(QStringLiteral(
         "QPushButton#variableRow { text-align: left; border: 1px solid transparent; border-radius: 8px; background: transparent; }"
-        "QPushButton#variableRow:hover { background: rgba(59,130,246,30); border-color: rgba(59,130,246,80); }"
-        "QLabel#variableIcon { background: rgba(59,130,246,30); border-radius: 6px; }"
-        "QLabel#variableDescription { color: #64748B; }"
-        "QLabel#variableBadge { background: rgba(100,116,139,40); border-radius: 4px; padding: 2px 6px; }"));
+        "QPushButton#variableRow:hover { background: %1; border-color: %2; }"
+        "QLabel#variableIcon { background: %1; border-radius: 6px; }"
+        "QLabel#variableDescription { color: %3; }"
+        "QLabel#variableBadge { background: %4; border-radius: 4px; padding: 2px 6px; }")
+                      .arg(AppTheme::css(AppTheme::color(AppColors::pickerRowHover)),
+                           AppTheme::css(AppTheme::color(AppColors::pickerRowHoverBorder)),
+                           AppTheme::css(AppTheme::color(AppColors::pickerSecondary)),
+                           AppTheme::css(AppTheme::color(AppColors::pickerBadgeFill))));
     auto *body = new QWidget;
     body->setFixedHeight(440);
     auto *column = new QVBoxLayout(body);

@@ -4,7 +4,7 @@
 #include "core/designer/emoji_catalog.h"
 #include "core/l10n/i18n.h"
 #include "ui/theme/app_icons.h"
-#include "ui/theme/app_theme.h"
+#include "ui/theme/editor_colors.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -35,10 +35,12 @@ EmojiPickerDialog::EmojiPickerDialog(std::function<void(const QString &)> onSele
     setObjectName(QStringLiteral("emojiPickerDialog"));
     setStyleSheet(QStringLiteral(
         "QToolButton#emojiCell { border: none; border-radius: 6px; background: transparent; }"
-        "QToolButton#emojiCell:hover { background: rgba(59,130,246,40); }"
+        "QToolButton#emojiCell:hover { background: %1; }"
         "QToolButton#emojiCategory { border: none; border-radius: 6px; padding: 4px 8px; }"
-        "QToolButton#emojiCategory:checked { background: rgba(59,130,246,45); font-weight: bold; }"
-        "QCheckBox { color: white; }"));
+        "QToolButton#emojiCategory:checked { background: %2; font-weight: bold; }"
+        "QCheckBox { color: white; }")
+                      .arg(AppTheme::css(AppTheme::color(AppColors::pickerCellHover)),
+                           AppTheme::css(AppTheme::color(AppColors::pickerChosenTab))));
     m_multiple->setObjectName(QStringLiteral("emojiMultiple"));
     m_multiple->setMinimumWidth(m_multiple->sizeHint().width());
     setTitleTrailing(m_multiple);
@@ -50,7 +52,7 @@ EmojiPickerDialog::EmojiPickerDialog(std::function<void(const QString &)> onSele
     column->setSpacing(8);
     m_search->setObjectName(QStringLiteral("emojiSearch"));
     m_search->setPlaceholderText(I18n::tr(QStringLiteral("Cerca emoticon (es. razzo, fuoco, stella, freccia...)")));
-    m_search->addAction(AppIcons::icon(AppIcons::Glyph::search, QColor(0x64, 0x74, 0x8B), 18), QLineEdit::LeadingPosition);
+    m_search->addAction(AppIcons::icon(AppIcons::Glyph::search, AppTheme::color(AppColors::pickerSecondary), 18), QLineEdit::LeadingPosition);
     m_search->setClearButtonEnabled(true);
     connect(m_search, &QLineEdit::textChanged, this, &EmojiPickerDialog::rebuild);
     column->addWidget(m_search);

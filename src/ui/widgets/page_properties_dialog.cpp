@@ -3,7 +3,7 @@
 
 #include "core/l10n/i18n.h"
 #include "ui/theme/app_icons.h"
-#include "ui/theme/app_theme.h"
+#include "ui/theme/editor_colors.h"
 #include "ui/widgets/user_action.h"
 
 #include <algorithm>
@@ -71,9 +71,12 @@ PagePropertiesDialog::PagePropertiesDialog(const DesignerPageProps &current, boo
 {
     setObjectName(QStringLiteral("pagePropertiesDialog"));
     setStyleSheet(QStringLiteral(
-        "QPushButton[cardSwitch=\"true\"] { border: 1px solid rgba(148,163,184,120); padding: 8px 10px; }"
-        "QPushButton[cardSwitch=\"true\"]:checked { background: rgba(59,130,246,50); border-color: #3B82F6; font-weight: bold; }"
-        "QToolButton[pageSwatch=\"true\"] { border: 1px solid rgba(148,163,184,150); border-radius: 6px; }"));
+        "QPushButton[cardSwitch=\"true\"] { border: 1px solid %1; padding: 8px 10px; }"
+        "QPushButton[cardSwitch=\"true\"]:checked { background: %2; border-color: %3; font-weight: bold; }"
+        "QToolButton[pageSwatch=\"true\"] { border: 1px solid %4; border-radius: 6px; }")
+                      .arg(AppTheme::css(AppTheme::color(AppColors::hintBorder)),
+                           AppTheme::css(AppTheme::color(AppColors::pickerChosenCard)), AppTheme::css(AppTheme::accentColor()),
+                           AppTheme::css(AppTheme::color(AppColors::swatchFrame))));
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
@@ -218,7 +221,7 @@ void PagePropertiesDialog::render()
             painter.drawRoundedRect(QRectF(0, 0, 30, 30), 5, 5);
             it.value()->setIcon(QIcon(face));
         } else {
-            it.value()->setIcon(AppIcons::icon(AppIcons::Glyph::block, QColor(0x94, 0xA3, 0xB8), 22));
+            it.value()->setIcon(AppIcons::icon(AppIcons::Glyph::block, AppTheme::color(AppColors::hint), 22));
         }
         it.value()->setProperty("transparent", qAlpha(colour) == 0);
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "app/application_designer_services.h"
 #include "core/database/db_helper.h"
 #include "core/foundation/preferences_service.h"
 #include "core/providers/auth_notifier.h"
@@ -123,14 +124,16 @@ struct ShellFixture
         , backupDialogs(prompts, nullptr)
         , backup(DbHelper::instance(), backupDialogs, background, [this] { return sending; })
         , profile(PreferencesService::instance(), AuthService::instance(), [this] { ++titleUpdates; })
-        , context{PreferencesService::instance(), prompts, background, manager, scheduler, backup, profile, pictures, dialogs}
+        , designer(AppServices::current())
+        , context{PreferencesService::instance(), prompts, background, manager, scheduler, backup, profile, pictures, dialogs,
+                  designer}
     {
     }
 
     // The same services with other windows behind the shell's entries.
     ShellContext contextWith(ShellDialogs &other)
     {
-        return {PreferencesService::instance(), prompts, background, manager, scheduler, backup, profile, pictures, other};
+        return {PreferencesService::instance(), prompts, background, manager, scheduler, backup, profile, pictures, other, designer};
     }
 
     FakeClock clock;
@@ -148,6 +151,8 @@ struct ShellFixture
     UserProfile profile;
     AnsweringPictures pictures;
     RecordingShellDialogs dialogs;
+    // The designer's dialogs over the application's own services.
+    corvane::ApplicationDesignerServices designer;
     ShellContext context;
 };
 
