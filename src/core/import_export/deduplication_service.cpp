@@ -13,6 +13,7 @@
 #include <SQLiteCpp/Exception.h>
 #include <array>
 #include <deque>
+#include <exception>
 #include <qcoro/qcorotimer.h>
 #include <sqlite3.h>
 #include <vector>
@@ -426,13 +427,26 @@ struct Op
 class BatchWriter
 {
 public:
+    // The log is copied back into the file once it holds this many pages (32 MB of 4 KB pages),
+    // not at the usual 1,000: a batch of new addresses rewrites index pages spread over the whole
+    // file, so nearly every batch passed that mark, and each copy wrote those pages again and
+    // flushed the disk twice.
+    static constexpr int checkpointPages = 8192;
+    // The connection's page cache in KB: the indexes of a large folder stay in memory from one
+    // batch to the next instead of being read back from the file.
+    static constexpr int cacheKb = 32768;
+
     explicit BatchWriter(QString path) : m_path(std::move(path)) {}
 
     // All statements in one transaction; the new ids of the inserts (0 for updates).
     std::vector<qint64> write(const std::vector<Op> &ops)
     {
-        if (!m_db)
+        if (!m_db) {
             m_db = std::make_unique<DbConnection>(m_path);
+            if (m_db->hasWriteAheadLog())
+                m_db->handle().exec("PRAGMA wal_autocheckpoint = " + std::to_string(checkpointPages));
+            m_db->handle().exec("PRAGMA cache_size = -" + std::to_string(cacheKb));
+        }
         static const QString columns = columnList();
         static const std::string insertSql = QStringLiteral("INSERT INTO CO01_CONTATTI (CO01_GUID, %1) VALUES (?, %2)")
                                                  .arg(columns, DbConnection::placeholders(int(columns.count(QLatin1Char(','))) + 1))
@@ -465,6 +479,18 @@ public:
         return ids;
     }
 
+    // Copies what the log still holds back into the file and closes the connection, so that the
+    // window's next write does not meet a long log and copy it on the event loop. Every batch is
+    // already committed: a copy that fails (a reader holding the log, say) is left for later.
+    void finish()
+    {
+        if (!m_db)
+            return;
+        if (m_db->hasWriteAheadLog())
+            sqlite3_wal_checkpoint_v2(m_db->handle().getHandle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        m_db.reset();
+    }
+
 private:
     QString m_path;
     std::unique_ptr<DbConnection> m_db;
@@ -482,8 +508,9 @@ struct Batch
 class ImportRun
 {
 public:
-    // Folder contacts read per query while the lookup loads, between turns of the loop.
-    static constexpr int lookupChunk = 5000;
+    // Folder contacts read per query while the lookup loads, between turns of the loop: a chunk
+    // with every stored value costs some 5 ms on a busy machine.
+    static constexpr int lookupChunk = 1000;
 
     enum class Handled { done, needsCommittedBatch };
 
@@ -630,6 +657,21 @@ public:
         m_rowsInFlight = 0;
     }
 
+    // What the run holds at its end, to be let go off the event loop: freeing the lookup and the
+    // kept values (one entry for every contact of the folder and every row) and closing the
+    // writer take a few hundred milliseconds for 150,000 contacts.
+    std::function<void()> release()
+    {
+        return [lookup = std::move(m_lookup), values = std::move(m_values), ops = std::move(m_ops),
+                writer = std::move(m_writer)]() mutable {
+            if (writer)
+                writer->finish();
+            QHash<QString, Known>().swap(lookup);
+            std::deque<PackedContact>().swap(values);
+            std::vector<Op>().swap(ops);
+        };
+    }
+
 private:
     // An address already seen: in the folder, or earlier in this run. Small, as the lookup holds
     // one for every contact of the folder and every row of the file.
@@ -738,6 +780,7 @@ QCoro::Task<int> DeduplicationService::importContactsBatch(ImportColumnMap colum
     auto interrupted = [&run](const std::exception &error) {
         return ImportInterruptedException(QString::fromUtf8(error.what()), run.storedCount());
     };
+    std::exception_ptr failure;
     try {
         if (strategy != DeduplicationStrategy::importAll) {
             run.reserveLookup(total);
@@ -771,7 +814,11 @@ QCoro::Task<int> DeduplicationService::importContactsBatch(ImportColumnMap colum
             co_await writer.settle();
         }
     } catch (const std::exception &error) {
-        throw interrupted(error);
+        failure = std::make_exception_ptr(interrupted(error));
     }
+    std::function<void()> release = run.release();
+    co_await awaitOffThread(std::move(release));
+    if (failure)
+        std::rethrow_exception(failure);
     co_return run.storedCount();
 }
