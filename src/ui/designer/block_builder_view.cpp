@@ -180,7 +180,9 @@ BlockBuilderView *BlockBuilderView::create(ProviderScope &scope, DesignerService
 
 BlockBuilderView::~BlockBuilderView()
 {
-    // The canvas paints through the renderer and the pictures: it goes first.
+    // The canvas paints through the renderer and the pictures: it goes first. Its viewport sends
+    // events while the area is already half destroyed, so this view stops watching it before.
+    m_area->viewport()->removeEventFilter(this);
     delete m_area;
 }
 

@@ -42,13 +42,28 @@ protected:
             options, http, std::make_unique<CurlSmtpClient>(),
             SendLoopContext{database.helper(), PreferencesService::instance(), identity, clock});
     }
-    ~SendLoopTest() override { PreferencesService::instance().clear(); }
+    // A test that fails while its loop still sends (a wait that ran out on a slow machine) pauses
+    // the loop and lets it end here: left running, it would resume inside the next test with its
+    // service gone.
+    ~SendLoopTest() override
+    {
+        for (const qint64 campaignId : started)
+            service->pauseCampaign(campaignId);
+        for (const qint64 campaignId : started) {
+            while (service->isCampaignRunning(campaignId) && waitUntilSleepingOrEnded(campaignId)) {
+                if (clock.pendingTimers() > 0)
+                    clock.advanceTo(clock.nextDue());
+            }
+        }
+        PreferencesService::instance().clear();
+    }
 
     DbConnection &db() { return database.db(); }
     QString base() const { return tracking.url().toString(); }
 
     void start(qint64 campaignId, std::optional<qint64> accountId = std::nullopt)
     {
+        started.append(campaignId);
         QCoro::waitFor(service->startCampaign(campaignId, accountId));
     }
 
@@ -81,4 +96,5 @@ protected:
     FixedIdentity identity;
     HttpClient http;
     std::unique_ptr<SendingService> service;
+    QList<qint64> started;
 };
