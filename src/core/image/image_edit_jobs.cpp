@@ -6,6 +6,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <vips/vips8>
 
+#include <array>
 #include <cmath>
 #include <mutex>
 
@@ -55,11 +56,11 @@ VImage toRgb8(VImage image)
     return image;
 }
 
-// The whole picture decoded into memory (truncated or corrupt data fails here, not halfway
-// through a later step), turned upright by its EXIF orientation as the screen shows it.
-// The size is read from the header first: a small file can announce a picture far larger
-// than memory, and it is refused before anything is allocated for it.
-std::optional<VImage> decode(const QByteArray &bytes, QString *error = nullptr, bool *tooLarge = nullptr)
+// The picture opened for reading top to bottom: only its header is read here, the pixels
+// stream out of the decoder as later steps ask for them (a truncated or corrupt file fails
+// then). The size comes from the header: a small file can announce a picture far larger than
+// memory, and it is refused before anything is allocated for it.
+std::optional<VImage> open(const QByteArray &bytes, QString *error = nullptr, bool *tooLarge = nullptr)
 {
     startVips();
     try {
@@ -74,13 +75,43 @@ std::optional<VImage> decode(const QByteArray &bytes, QString *error = nullptr, 
                 *tooLarge = true;
             return std::nullopt;
         }
-        image = toRgb8(image).copy_memory();
-        return image.autorot();
+        return toRgb8(image);
     } catch (const VError &e) {
         if (error)
             *error = vipsErrorText(e);
         return std::nullopt;
     }
+}
+
+// Stored sideways or mirrored: the EXIF orientation tag (1, or no tag, is upright).
+bool storedTurned(const VImage &image)
+{
+    return image.get_typeof(VIPS_META_ORIENTATION) != 0 && image.get_int(VIPS_META_ORIENTATION) > 1;
+}
+
+// Upright by the EXIF orientation, as the screen shows it. An upright picture keeps streaming;
+// one stored turned is decoded whole first, as turning it reads it out of order.
+VImage upright(const VImage &opened)
+{
+    return storedTurned(opened) ? opened.copy_memory().autorot() : opened.autorot();
+}
+
+// The whole picture decoded into memory and upright, for the steps that read it out of order
+// (vertical mirror, turns, free rotation). Nothing when its pixels do not decode.
+std::optional<VImage> decodeWhole(const VImage &opened)
+{
+    try {
+        return opened.copy_memory().autorot();
+    } catch (const VError &) {
+        vips_error_clear();
+        return std::nullopt;
+    }
+}
+
+bool decodesWhole(const QByteArray &bytes)
+{
+    const std::optional<VImage> opened = open(bytes);
+    return opened && decodeWhole(*opened);
 }
 
 bool hasAlpha(const VImage &image)
@@ -196,30 +227,69 @@ VImage shrinkToWidth(const VImage &image, int width)
     return result;
 }
 
+gint64 appendToBytes(VipsTargetCustom *, const void *data, gint64 length, QByteArray *out)
+{
+    out->append(static_cast<const char *>(data), qsizetype(length));
+    return length;
+}
+
+// Encoded straight into the returned bytes: no growing libvips buffer copied out at the end,
+// which for a PNG of tens of megapixels is tens of megabytes moved once more.
 QByteArray encode(const VImage &image, bool png)
 {
-    void *buffer = nullptr;
-    size_t size = 0;
+    QByteArray bytes;
+    // Address space only: pages are taken as the encoder writes. Raw size covers a PNG of noise.
+    bytes.reserve(qsizetype(image.width()) * image.height() * image.bands() / (png ? 1 : 4) + 65536);
+    VipsTargetCustom *custom = vips_target_custom_new();
+    g_signal_connect(custom, "write", G_CALLBACK(appendToBytes), &bytes);
+    const vips::VTarget target(VIPS_TARGET(custom));
     if (png)
-        image.write_to_buffer(".png", &buffer, &size, VImage::option()->set("compression", pngCompression));
+        image.write_to_target(".png", target, VImage::option()->set("compression", pngCompression));
     else
-        image.write_to_buffer(".jpg", &buffer, &size, VImage::option()->set("Q", jpegQuality));
-    QByteArray bytes(static_cast<const char *>(buffer), qsizetype(size));
-    g_free(buffer);
+        image.write_to_target(".jpg", target, VImage::option()->set("Q", jpegQuality));
     if (bytes.isEmpty())
         throw ImageJobError(QStringLiteral("Codifica dell'immagine non riuscita"));
+    bytes.squeeze();
     return bytes;
 }
 
+// Where each of R, G, B and A sits in a pixel of QImage's 32-bit formats (RGB32, ARGB32):
+// one 0xAARRGGBB word in the machine's byte order.
+constexpr std::array<int, 4> qtBytePosition = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? std::array{2, 1, 0, 3}
+                                                                              : std::array{1, 2, 3, 0};
+
+// An RGB or RGBA picture laid out as QImage's 32-bit formats lay out their bytes; an opaque
+// picture gets 255 in the alpha byte, as RGB32 wants.
+VImage toQtByteOrder(const VImage &image)
+{
+    const VImage alpha = hasAlpha(image) ? image[3] : image[0].new_from_image(255.0).cast(VIPS_FORMAT_UCHAR);
+    std::array<VImage, 4> byBytePosition;
+    for (int channel = 0; channel < 4; ++channel)
+        byBytePosition[size_t(qtBytePosition[size_t(channel)])] = channel == 3 ? alpha : image[channel];
+    return VImage::bandjoin({byBytePosition[0], byBytePosition[1], byBytePosition[2], byBytePosition[3]});
+}
+
+// A libvips view over the pixels of a 32-bit QImage (no copy; valid while `image` lives), in
+// R, G, B (and A when `withAlpha`) order.
+VImage fromQImage(const QImage &image, bool withAlpha)
+{
+    const VImage view = VImage::new_from_memory(const_cast<uchar *>(image.constBits()), size_t(image.sizeInBytes()),
+                                                image.width(), image.height(), 4, VIPS_FORMAT_UCHAR);
+    const VImage rgb = VImage::bandjoin({view[qtBytePosition[0]], view[qtBytePosition[1]], view[qtBytePosition[2]]});
+    return (withAlpha ? rgb.bandjoin(view[qtBytePosition[3]]) : rgb)
+        .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+}
+
+// The picture written once, straight into memory the returned QImage owns: RGB32 when opaque,
+// straight ARGB32 when it has alpha.
 QImage toQImage(const VImage &image)
 {
-    const VImage rgba = withAlpha(image);
+    const VImage ordered = toQtByteOrder(image);
     size_t size = 0;
-    void *pixels = rgba.write_to_memory(&size);
-    QImage wrapped(static_cast<const uchar *>(pixels), rgba.width(), rgba.height(), rgba.width() * 4,
-                   QImage::Format_RGBA8888, [](void *data) { g_free(data); }, pixels);
-    // Premultiplied ARGB is what QPainter draws fastest; an opaque picture stays RGB32.
-    return wrapped.convertToFormat(hasAlpha(image) ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    void *pixels = ordered.write_to_memory(&size);
+    return QImage(static_cast<uchar *>(pixels), ordered.width(), ordered.height(), ordered.width() * 4,
+                  hasAlpha(image) ? QImage::Format_ARGB32 : QImage::Format_RGB32, [](void *data) { g_free(data); },
+                  pixels);
 }
 
 // Runs a job's body, turning libvips and other failures into a job error with its text.
@@ -237,38 +307,60 @@ QByteArray guarded(Body body)
     }
 }
 
+// Crop, mirrors, quarter turn, colour pass, shrink and encoding, in that order.
+QByteArray edited(VImage image, const EditTask &task, double turn)
+{
+    if (task.crop)
+        image = cropTo(image, *task.crop);
+    if (task.flipH)
+        image = image.flip(VIPS_DIRECTION_HORIZONTAL);
+    if (task.flipV)
+        image = image.flip(VIPS_DIRECTION_VERTICAL);
+    if (turn != 0)
+        image = quarterTurn(image, turn);
+    if (!ColorMatrix::isIdentity(task.matrix))
+        image = colourPass(image, task.matrix);
+    if (!task.png)
+        image = flattenOnWhite(image);
+    if (task.targetWidth && *task.targetWidth >= 1 && *task.targetWidth < image.width())
+        image = shrinkToWidth(image, *task.targetWidth);
+    return encode(image, task.png);
+}
+
 }
 
 namespace ImageEditJobs {
 
 QByteArray _performEdits(const EditTask &task)
 {
-    const std::optional<VImage> decoded = decode(task.bytes);
-    if (!decoded)
+    const std::optional<VImage> opened = open(task.bytes);
+    if (!opened)
         return task.bytes;
-    return guarded([&] {
-        VImage image = *decoded;
-        if (task.crop)
-            image = cropTo(image, *task.crop);
-        if (task.flipH)
-            image = image.flip(VIPS_DIRECTION_HORIZONTAL);
-        if (task.flipV)
-            image = image.flip(VIPS_DIRECTION_VERTICAL);
-        if (const double turn = normalisedTurn(task.rotation); turn != 0)
-            image = quarterTurn(image, turn);
-        if (!ColorMatrix::isIdentity(task.matrix))
-            image = colourPass(image, task.matrix);
-        if (!task.png)
-            image = flattenOnWhite(image);
-        if (task.targetWidth && *task.targetWidth >= 1 && *task.targetWidth < image.width())
-            image = shrinkToWidth(image, *task.targetWidth);
-        return encode(image, task.png);
-    });
+    const double turn = normalisedTurn(task.rotation);
+    if (task.flipV || turn != 0 || storedTurned(*opened)) {
+        // These read the picture out of order: it is decoded whole first.
+        const std::optional<VImage> whole = decodeWhole(*opened);
+        if (!whole)
+            return task.bytes;
+        return guarded([&] { return edited(*whole, task, turn); });
+    }
+    // Otherwise the pixels stream from the decoder through every step into the encoder, a
+    // band of rows at a time, and the picture is never held whole.
+    try {
+        return guarded([&] { return edited(opened->autorot(), task, turn); });
+    } catch (const ImageJobError &) {
+        // A file whose header reads but whose pixels do not (a truncated one) only fails as it
+        // streams; it comes back unchanged like any bytes that do not decode.
+        if (!decodesWhole(task.bytes))
+            return task.bytes;
+        throw;
+    }
 }
 
 QByteArray _rotateFree(const RotateTask &task)
 {
-    const std::optional<VImage> decoded = decode(task.bytes);
+    const std::optional<VImage> opened = open(task.bytes);
+    const std::optional<VImage> decoded = opened ? decodeWhole(*opened) : std::nullopt;
     if (!decoded)
         return task.bytes;
     return guarded([&] {
@@ -301,18 +393,28 @@ QCoro::Task<QByteArray> rotateFree(RotateTask task)
 DecodedPicture decodeForDisplay(const QByteArray &bytes, int previewEdge, int thumbnailWidth)
 {
     DecodedPicture result;
-    const std::optional<VImage> decoded = decode(bytes, &result.error, &result.tooLarge);
-    if (!decoded)
+    const std::optional<VImage> opened = open(bytes, &result.error, &result.tooLarge);
+    if (!opened)
         return result;
     try {
-        const VImage &image = *decoded;
-        auto shrunk = [&image](double scale) {
-            return scale < 1 ? image.resize(scale, VImage::option()->set("kernel", VIPS_KERNEL_CUBIC)) : image;
+        // Decoded once, straight into the screen's pixel layout; the smaller copies are made
+        // from those pixels, the thumbnail from the preview.
+        const bool alpha = hasAlpha(*opened);
+        QImage image = toQImage(upright(*opened));
+        auto shrunk = [alpha](const QImage &from, double scale) {
+            return toQImage(fromQImage(from, alpha).resize(scale, VImage::option()->set("kernel", VIPS_KERNEL_CUBIC)));
         };
-        result.image = toQImage(image);
         const double longEdge = std::max(image.width(), image.height());
-        result.preview = longEdge > previewEdge ? toQImage(shrunk(previewEdge / longEdge)) : result.image;
-        result.thumbnail = toQImage(shrunk(double(thumbnailWidth) / image.width()));
+        result.preview = longEdge > previewEdge ? shrunk(image, previewEdge / longEdge) : image;
+        const double thumbnailScale = double(thumbnailWidth) / result.preview.width();
+        result.thumbnail = thumbnailScale < 1 ? shrunk(result.preview, thumbnailScale) : result.preview;
+        // Premultiplied ARGB is what QPainter draws fastest; an opaque picture is RGB32 already.
+        if (alpha) {
+            image.convertTo(QImage::Format_ARGB32_Premultiplied);
+            result.preview.convertTo(QImage::Format_ARGB32_Premultiplied);
+            result.thumbnail.convertTo(QImage::Format_ARGB32_Premultiplied);
+        }
+        result.image = image;
     } catch (const VError &e) {
         result = DecodedPicture{};
         result.error = vipsErrorText(e);
@@ -330,17 +432,10 @@ QByteArray encodePng(const QImage &image)
 {
     startVips();
     return guarded([&] {
-        const QImage straight = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_RGBA8888
-                                                                               : QImage::Format_RGB888);
-        const int bands = straight.format() == QImage::Format_RGBA8888 ? 4 : 3;
-        // libvips wants rows without padding; QImage pads each row to 4 bytes.
-        QByteArray packed;
-        packed.reserve(qsizetype(straight.width()) * straight.height() * bands);
-        for (int y = 0; y < straight.height(); ++y)
-            packed.append(reinterpret_cast<const char *>(straight.constScanLine(y)), straight.width() * bands);
-        const VImage vimage = VImage::new_from_memory(packed.data(), size_t(packed.size()), straight.width(),
-                                                      straight.height(), bands, VIPS_FORMAT_UCHAR);
-        return encode(vimage, true);
+        // Straight (not premultiplied) 32-bit pixels, read in place by the encoder.
+        const bool alpha = image.hasAlphaChannel();
+        const QImage pixels = image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        return encode(fromQImage(pixels, alpha), true);
     });
 }
 

@@ -299,7 +299,10 @@ void AnnotationCanvasPainter::paint(QPainter &painter, QSizeF size) const
 
 QImage paintAnnotations(const QImage &image, const QList<ImageAnnotation> &annotations)
 {
-    QImage result = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // An opaque picture stays RGB32: drawing over it leaves it opaque, and it is encoded with
+    // three bands instead of four.
+    QImage result = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                                  : QImage::Format_RGB32);
     QPainter painter(&result);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     // Anything drawn past the picture's edge is cut off: the result keeps the picture's size.

@@ -393,3 +393,48 @@ TEST(ImageEditJobs, encodePngKeepsEveryPixelAndAlpha)
         EXPECT_NEAR(qRed(back.pixel(x, 3)), qRed(painted.pixel(x, 3)), x % 2 ? 0 : 3);
     }
 }
+
+// The screen copy is written straight in QImage's own byte order: every channel must land in
+// its place, for opaque pictures (RGB32) and for pictures with alpha (premultiplied ARGB32).
+TEST(ImageEditJobs, decodeForDisplayKeepsEveryChannelInItsPlace)
+{
+    QImage opaque(300, 200, QImage::Format_RGB32);
+    opaque.fill(qRgb(200, 100, 30));
+    for (int x = 0; x < 100; ++x)
+        opaque.setPixel(x, 50, qRgb(10, 220, 140));
+    const DecodedPicture shown = ImageEditJobs::decodeForDisplay(encoded(opaque, "PNG"), 150, 30);
+    ASSERT_TRUE(shown.error.isEmpty());
+    EXPECT_EQ(shown.image.format(), QImage::Format_RGB32);
+    EXPECT_EQ(shown.image.pixel(5, 50), qRgb(10, 220, 140));
+    EXPECT_EQ(shown.image.pixel(250, 150), qRgb(200, 100, 30));
+    EXPECT_EQ(shown.preview.size(), QSize(150, 100));
+    EXPECT_EQ(shown.preview.pixel(120, 80), qRgb(200, 100, 30));
+    EXPECT_EQ(shown.thumbnail.width(), 30);
+    EXPECT_EQ(shown.thumbnail.pixel(25, 18), qRgb(200, 100, 30));
+
+    QImage translucent(300, 200, QImage::Format_ARGB32);
+    translucent.fill(qRgba(40, 160, 240, 128));
+    const DecodedPicture withAlpha = ImageEditJobs::decodeForDisplay(encoded(translucent, "PNG"), 150, 30);
+    ASSERT_TRUE(withAlpha.error.isEmpty());
+    EXPECT_EQ(withAlpha.image.format(), QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(withAlpha.preview.format(), QImage::Format_ARGB32_Premultiplied);
+    for (const QImage &image : {withAlpha.image, withAlpha.preview, withAlpha.thumbnail}) {
+        const QColor colour = image.pixelColor(image.width() / 2, image.height() / 2);
+        EXPECT_EQ(colour.alpha(), 128);
+        EXPECT_NEAR(colour.red(), 40, 2);
+        EXPECT_NEAR(colour.green(), 160, 2);
+        EXPECT_NEAR(colour.blue(), 240, 2);
+    }
+}
+
+// An opaque painted picture (drawings flattened into a photo) is read in place and saved
+// without an alpha channel, every pixel exact.
+TEST(ImageEditJobs, encodePngOfAnOpaquePictureKeepsEveryPixelWithoutAlpha)
+{
+    const QImage painted = coordinatePicture(41, 9);
+    const QByteArray bytes = ImageEditJobs::encodePng(painted);
+    ASSERT_TRUE(isPng(bytes));
+    const QImage back = QImage::fromData(bytes);
+    EXPECT_FALSE(back.hasAlphaChannel());
+    EXPECT_EQ(back.convertToFormat(QImage::Format_RGB32), painted);
+}

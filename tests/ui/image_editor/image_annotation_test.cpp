@@ -182,6 +182,7 @@ TEST(ImageAnnotation, flatteningBurnsElementsInAndCutsWhatReachesPastTheEdge)
     ASSERT_TRUE(png.startsWith("\x89PNG"));
     const QImage flat = QImage::fromData(png);
     EXPECT_EQ(flat.size(), picture.size());
+    EXPECT_FALSE(flat.hasAlphaChannel()) << "an opaque picture is saved without an alpha channel";
     EXPECT_EQ(flat.pixel(190, 70), qRgb(0, 0, 255)) << "the fill lies under the outline";
     EXPECT_EQ(flat.pixel(151, 70), qRgb(255, 0, 0)) << "the outline is drawn over the fill";
     EXPECT_EQ(flat.pixel(90, 20), qRgb(255, 0, 0)) << "the arrow head is filled";
