@@ -78,6 +78,19 @@ int main(int argc, char **argv)
     CampaignRecipientStore store(helper);
     ProviderScope scope(services);
     const double read = benchMedianMs("log: read 100,000 recipients (one statement)", 5, [&] { (void)store.recipients(large); });
+    const double counts = benchMedianMs("log: chip counts in SQL", 5, [&] { (void)store.recipientCounts(large); });
+    const double listing = benchMedianMs("log: listed ids in SQL (all)", 5, [&] {
+        (void)store.listedRecipientIds(large, RecipientLogFilter::all, QString());
+    });
+    benchMedianMs("log: listed ids in SQL (read + search)", 5, [&] {
+        (void)store.listedRecipientIds(large, RecipientLogFilter::read, QStringLiteral("cognome9"));
+    });
+    benchMedianMs("log: one page of 200 rows by id", 5, [&] {
+        QList<qint64> ids;
+        for (qint64 i = 0; i < RecipientLogModel::pageSize; ++i)
+            ids << 50000 + i;
+        (void)store.recipientsByIds(ids);
+    });
     const double open = benchMedianMs("log: open (read, model, dialog, first paint)", 5, [&] {
         RecipientLogDialog dialog({large, QStringLiteral("Grande")},
                                   {store, scope.read(foldersProvider), scope.read(contactsProvider), DialogPrompts::standard()});
@@ -133,10 +146,10 @@ int main(int argc, char **argv)
         QCoro::waitFor(reports.generateCampaignPdfReport(input, home.dir.filePath(QStringLiteral("generico.pdf"))));
     });
 
-    std::printf("\nlog open %.1f ms (limit 300: %.0f%%; the read alone %.1f ms), scroll frame worst %.2f ms (limit 16: %.0f%%),"
+    std::printf("\nlog open %.1f ms (limit 300: %.0f%%; counts %.1f ms, listing %.1f ms; reading every row was %.1f ms), scroll frame worst %.2f ms (limit 16: %.0f%%),"
                 " search %.1f ms\ndetailed PDF %.0f ms cpu (limit 3000: %.0f%%), %lld pages in %.1f MB, peak resident growth %.1f MB;"
                 " simple PDF %.1f ms\n",
-                open, open / 300 * 100, read, frames.back(), frames.back() / 16 * 100, search, detailed, detailed / 3000 * 100,
+                open, open / 300 * 100, counts, listing, read, frames.back(), frames.back() / 16 * 100, search, detailed, detailed / 3000 * 100,
                 qlonglong(2 + (rows.size() - 1) / 26), QFileInfo(detailedPath).size() / 1048576.0, pdfPeak, simple);
     return 0;
 }

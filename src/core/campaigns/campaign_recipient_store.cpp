@@ -5,6 +5,7 @@
 #include "core/database/models/field_table.h"
 #include "core/database/models/person_fields.h"
 
+#include <QHash>
 #include <QSet>
 
 namespace {
@@ -30,6 +31,28 @@ const QString campaignColumns = QStringLiteral(
     " c.IN01_DATA_PROGRAMMATA, f.IN03_TOTALI, f.IN03_INVIATI, f.IN03_FALLITI, f.IN03_LETTI, f.IN03_CLICCATI"
     " FROM IN01_INVII c LEFT JOIN ME01_MESSAGGI_INVIATI m ON m.ME01_ID = c.IN01_ID_MESSAGGIO_ME01"
     " LEFT JOIN IN03_CONTEGGI_INVIO f ON f.IN03_ID_INVIO_IN01 = c.IN01_ID");
+
+const QString recipientColumns = QStringLiteral(
+    "SELECT IN02_ID, IN02_EMAIL, IN02_NOME, IN02_COGNOME, IN02_RAGIONE_SOCIALE, IN02_STATO_INVIO,"
+    " IN02_DETTAGLIO_ERRORE, IN02_DATA_INVIO, IN02_DATA_LETTURA, IN02_DATA_CLICK, IN02_LETTO, IN02_CLICCATO,"
+    " (SELECT COUNT(*) FROM ST01_APERTURE WHERE ST01_ID_CONTATTO_INVIO_IN02 = IN02_ID) AS APERTURE,"
+    " (SELECT COUNT(*) FROM ST02_CLICK WHERE ST02_ID_CONTATTO_INVIO_IN02 = IN02_ID) AS CLICK,"
+    " (SELECT MIN(ST01_DATA_APERTURA) FROM ST01_APERTURE WHERE ST01_ID_CONTATTO_INVIO_IN02 = IN02_ID)"
+    "  AS PRIMA_APERTURA,"
+    " (SELECT MIN(ST02_DATA_CLICK) FROM ST02_CLICK WHERE ST02_ID_CONTATTO_INVIO_IN02 = IN02_ID) AS PRIMO_CLICK,"
+    " (SELECT ST02_URL_CLICCATO FROM ST02_CLICK WHERE ST02_ID_CONTATTO_INVIO_IN02 = IN02_ID"
+    "  ORDER BY ST02_ID ASC LIMIT 1) AS PRIMO_URL"
+    " FROM IN02_CONTATTI_INVIO");
+
+// RecipientRecord's read and list-click rules over a row of IN02_CONTATTI_INVIO: a status
+// upper-cased as Qt does, a stored open or click as a row of ST01/ST02 (a click row always has
+// its date, so "a first click date" is "a click row").
+const QString notFailed = QStringLiteral("upper_case(IN02_STATO_INVIO) IS NOT 'FALLITO'");
+const QString hasOpenRow = QStringLiteral("EXISTS (SELECT 1 FROM ST01_APERTURE WHERE ST01_ID_CONTATTO_INVIO_IN02 = IN02_ID)");
+const QString hasClickRow = QStringLiteral("EXISTS (SELECT 1 FROM ST02_CLICK WHERE ST02_ID_CONTATTO_INVIO_IN02 = IN02_ID)");
+const QString readTest = QStringLiteral("(%1 AND (IN02_LETTO = 1 OR IN02_CLICCATO = 1 OR IN02_DATA_LETTURA IS NOT NULL OR %2 OR %3))")
+                             .arg(notFailed, hasOpenRow, hasClickRow);
+const QString clickedTest = QStringLiteral("(%1 AND (IN02_CLICCATO = 1 OR IN02_DATA_CLICK IS NOT NULL OR %2))").arg(notFailed, hasClickRow);
 
 }
 
@@ -95,18 +118,80 @@ std::optional<CampaignSummary> CampaignRecipientStore::campaign(qint64 campaignI
 
 QList<RecipientRecord> CampaignRecipientStore::recipients(qint64 campaignId)
 {
-    static const QString sql = QStringLiteral(
-        "SELECT IN02_ID, IN02_EMAIL, IN02_NOME, IN02_COGNOME, IN02_RAGIONE_SOCIALE, IN02_STATO_INVIO,"
-        " IN02_DETTAGLIO_ERRORE, IN02_DATA_INVIO, IN02_DATA_LETTURA, IN02_DATA_CLICK, IN02_LETTO, IN02_CLICCATO,"
-        " (SELECT COUNT(*) FROM ST01_APERTURE WHERE ST01_ID_CONTATTO_INVIO_IN02 = IN02_ID) AS APERTURE,"
-        " (SELECT COUNT(*) FROM ST02_CLICK WHERE ST02_ID_CONTATTO_INVIO_IN02 = IN02_ID) AS CLICK,"
-        " (SELECT MIN(ST01_DATA_APERTURA) FROM ST01_APERTURE WHERE ST01_ID_CONTATTO_INVIO_IN02 = IN02_ID)"
-        "  AS PRIMA_APERTURA,"
-        " (SELECT MIN(ST02_DATA_CLICK) FROM ST02_CLICK WHERE ST02_ID_CONTATTO_INVIO_IN02 = IN02_ID) AS PRIMO_CLICK,"
-        " (SELECT ST02_URL_CLICCATO FROM ST02_CLICK WHERE ST02_ID_CONTATTO_INVIO_IN02 = IN02_ID"
-        "  ORDER BY ST02_ID ASC LIMIT 1) AS PRIMO_URL"
-        " FROM IN02_CONTATTI_INVIO WHERE IN02_ID_INVIO_IN01 = ? ORDER BY IN02_ID ASC");
-    return readModels<RecipientRecord>(m_database.database(), sql, {campaignId});
+    return readModels<RecipientRecord>(m_database.database(),
+                                       recipientColumns + QStringLiteral(" WHERE IN02_ID_INVIO_IN01 = ? ORDER BY IN02_ID ASC"),
+                                       {campaignId});
+}
+
+std::array<int, 6> CampaignRecipientStore::recipientCounts(qint64 campaignId)
+{
+    static const QString sql = QStringLiteral("SELECT COUNT(*), COUNT(*) FILTER (WHERE IN02_STATO_INVIO = 'INVIATO'),"
+                                              " COUNT(*) FILTER (WHERE %1), COUNT(*) FILTER (WHERE %2),"
+                                              " COUNT(*) FILTER (WHERE IN02_STATO_INVIO = 'FALLITO'),"
+                                              " COUNT(*) FILTER (WHERE IN02_STATO_INVIO = 'DA_INVIARE')"
+                                              " FROM IN02_CONTATTI_INVIO WHERE IN02_ID_INVIO_IN01 = ?")
+                                   .arg(readTest, clickedTest);
+    DbCursor cursor = m_database.database().cursor(sql, {campaignId});
+    std::array<int, 6> counts{};
+    if (cursor.next()) {
+        for (size_t i = 0; i < counts.size(); ++i)
+            counts[i] = cursor.value(int(i)).toInt();
+    }
+    return counts;
+}
+
+QList<qint64> CampaignRecipientStore::listedRecipientIds(qint64 campaignId, const QString &filterKey, const QString &search)
+{
+    QString sql = QStringLiteral("SELECT IN02_ID FROM IN02_CONTATTI_INVIO WHERE IN02_ID_INVIO_IN01 = ?");
+    QVariantList args{campaignId};
+    if (filterKey == RecipientLogFilter::read) {
+        sql += QStringLiteral(" AND ") + readTest;
+    } else if (filterKey == RecipientLogFilter::clicked) {
+        sql += QStringLiteral(" AND ") + clickedTest;
+    } else if (filterKey != RecipientLogFilter::all) {
+        sql += QStringLiteral(" AND IN02_STATO_INVIO = ?");
+        args << filterKey;
+    }
+    if (!search.isEmpty()) {
+        // instr takes no pattern, so "%" and "_" in the search are plain characters.
+        QStringList found;
+        for (const char *column : {"IN02_EMAIL", "IN02_NOME", "IN02_COGNOME", "IN02_RAGIONE_SOCIALE", "IN02_DETTAGLIO_ERRORE"}) {
+            found << QStringLiteral("instr(fold_case(%1), ?) > 0").arg(QLatin1String(column));
+            args << search.toLower();
+        }
+        sql += QStringLiteral(" AND (%1)").arg(found.join(QStringLiteral(" OR ")));
+    }
+    sql += QStringLiteral(" ORDER BY IN02_ID ASC");
+    QList<qint64> ids;
+    DbCursor cursor = m_database.database().cursor(sql, args);
+    while (cursor.next())
+        ids.append(cursor.value(0).toLongLong());
+    return ids;
+}
+
+QList<RecipientRecord> CampaignRecipientStore::recipientsByIds(const QList<qint64> &ids)
+{
+    QHash<qint64, RecipientRecord> byId;
+    byId.reserve(ids.size());
+    for (qsizetype from = 0; from < ids.size(); from += DbConnection::maxIdsPerStatement) {
+        const QList<qint64> chunk = ids.mid(from, DbConnection::maxIdsPerStatement);
+        QVariantList args;
+        args.reserve(chunk.size());
+        for (const qint64 id : chunk)
+            args << QVariant(qlonglong(id));
+        const QString sql = recipientColumns
+            + QStringLiteral(" WHERE IN02_ID IN (%1)").arg(DbConnection::placeholders(int(chunk.size())));
+        for (RecipientRecord &record : readModels<RecipientRecord>(m_database.database(), sql, args))
+            byId.insert(record.id, std::move(record));
+    }
+    QList<RecipientRecord> records;
+    records.reserve(byId.size());
+    for (const qint64 id : ids) {
+        const auto found = byId.constFind(id);
+        if (found != byId.cend())
+            records.append(*found);
+    }
+    return records;
 }
 
 CopyOutcome CampaignRecipientStore::copyToFolder(const CopyTarget &target, const QList<qint64> &recipientIds,

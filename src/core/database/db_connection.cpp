@@ -139,14 +139,17 @@ QVariantList joined(const QVariantList &before, const QList<qint64> &ids)
     return args;
 }
 
-// Lower-cases A-Z in place; false when the text is not plain ASCII (left half-folded then).
-bool foldAscii(QByteArray &text)
+// Lower-cases A-Z (or, with `upper`, upper-cases a-z) in place; false when the text is not
+// plain ASCII (left half-changed then).
+bool foldAscii(QByteArray &text, bool upper = false)
 {
+    const char first = upper ? 'a' : 'A';
+    const int shift = upper ? 'A' - 'a' : 'a' - 'A';
     for (char &c : text) {
         if (static_cast<unsigned char>(c) >= 0x80)
             return false;
-        if (c >= 'A' && c <= 'Z')
-            c = char(c + ('a' - 'A'));
+        if (c >= first && c <= first + 25)
+            c = char(c + shift);
     }
     return true;
 }
@@ -253,6 +256,19 @@ void holdsFoldedAny(sqlite3_context *context, int argc, sqlite3_value **argv)
     sqlite3_result_int(context, 0);
 }
 
+// upper_case(text): the text upper-cased as QString::toUpper does (SQLite's UPPER changes only
+// a-z: "fallıto" with a dotless i is "FALLITO" to Qt). NULL stays NULL.
+void upperCase(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    const std::optional<QByteArrayView> text = textArgument(context, argv[0]);
+    if (!text)
+        return;
+    QByteArray upper = text->toByteArray();
+    if (!foldAscii(upper, true))
+        upper = QString::fromUtf8(*text).toUpper().toUtf8();
+    sqlite3_result_text(context, upper.constData(), int(upper.size()), SQLITE_TRANSIENT);
+}
+
 // address_key(text): an address as the block list compares it, trimmed and lower-cased as
 // QString::trimmed and toLower do, so that SQL and C++ agree on which addresses are blocked (SQLite's
 // TRIM drops spaces only). NULL stays NULL.
@@ -299,6 +315,8 @@ DbConnection::DbConnection(const QString &path)
     // meeting their lock waits instead of failing with "database is locked".
     m_db.setBusyTimeout(busyTimeoutMs);
     sqlite3_create_function_v2(m_db.getHandle(), "fold_case", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, foldCase,
+                               nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(m_db.getHandle(), "upper_case", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, upperCase,
                                nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(m_db.getHandle(), "address_key", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                addressKey, nullptr, nullptr, nullptr);

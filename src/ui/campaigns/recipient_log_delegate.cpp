@@ -8,6 +8,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <climits>
 
 namespace {
 
@@ -35,6 +36,25 @@ QString elided(const QString &text, const QFont &font, int width)
     return QFontMetrics(font).elidedText(text, Qt::ElideRight, width);
 }
 
+// A badge holds its glyph (7 + 14 + 4) and its words with 6 after them, in a smaller bold font.
+constexpr int badgeLead = 25;
+constexpr int badgeTrail = 6;
+constexpr int cellPadding = 10;
+
+QFont badgeFont(const QFont &base)
+{
+    QFont font = base;
+    font.setBold(true);
+    font.setPointSizeF(base.pointSizeF() * 0.85);
+    return font;
+}
+
+// The badge's width for its words, and the room its words have in a cell.
+int badgeWidth(const QString &label, const QFont &font, int cellWidth)
+{
+    return std::min(cellWidth, QFontMetrics(font).horizontalAdvance(label) + badgeLead + badgeTrail + 3);
+}
+
 }
 
 RecipientLogDelegate::RecipientLogDelegate(const RecipientLogModel &model, QObject *parent)
@@ -49,6 +69,25 @@ bool RecipientLogDelegate::hasTrack(const RecipientRecord &record)
     return status == RecipientState::inviato || status == RecipientState::fallito;
 }
 
+QString RecipientLogDelegate::shownStatusText(const RecipientRecord &record, int cellWidth, const QFont &viewFont)
+{
+    const QFont font = badgeFont(viewFont);
+    const QString label = RecipientLogModel::statusText(record);
+    return elided(label, font, badgeWidth(label, font, cellWidth) - badgeLead - badgeTrail);
+}
+
+int RecipientLogDelegate::statusColumnWidth(const QFont &viewFont)
+{
+    const QFont font = badgeFont(viewFont);
+    int widest = 105;
+    for (const QString &state : {RecipientState::inviato, RecipientState::fallito, RecipientState::daInviare}) {
+        RecipientRecord record;
+        record.stato = state;
+        widest = std::max(widest, badgeWidth(RecipientLogModel::statusText(record), font, INT_MAX) + 2 * cellPadding);
+    }
+    return widest;
+}
+
 QSize RecipientLogDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
     return QSize(100, option.fontMetrics.height() + 24);
@@ -56,7 +95,7 @@ QSize RecipientLogDelegate::sizeHint(const QStyleOptionViewItem &option, const Q
 
 void RecipientLogDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const RecipientRecord &record = m_model.listedRecord(index.row());
+    const RecipientRecord record = m_model.listedRecord(index.row());
     const QWidget *context = option.widget;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -64,7 +103,7 @@ void RecipientLogDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     painter->setPen(AppTheme::borderColor(context));
     painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
 
-    const QRect cell = option.rect.adjusted(10, 0, -10, 0);
+    const QRect cell = option.rect.adjusted(cellPadding, 0, -cellPadding, 0);
     const QColor text = AppTheme::color(AppColors::strongText, context);
     QFont font = option.font;
     switch (index.column()) {
@@ -98,13 +137,8 @@ void RecipientLogDelegate::paintStatus(QPainter *painter, const QRect &cell, con
 {
     const StatusLook look = statusLook(record.upperStatus());
     const QColor color = AppTheme::color(look.color);
-    QFont font = base;
-    font.setBold(true);
-    font.setPointSizeF(base.pointSizeF() * 0.85);
-    const QString label = RecipientLogModel::statusText(record);
-    const QFontMetrics metrics(font);
-    const int width = std::min(cell.width(), metrics.horizontalAdvance(label) + 34);
-    const QRect badge(cell.left(), cell.center().y() - 12, width, 24);
+    const QFont font = badgeFont(base);
+    const QRect badge(cell.left(), cell.center().y() - 12, badgeWidth(RecipientLogModel::statusText(record), font, cell.width()), 24);
     QColor tint = color;
     tint.setAlpha(36);
     painter->setPen(QPen(color, 1));
@@ -113,7 +147,8 @@ void RecipientLogDelegate::paintStatus(QPainter *painter, const QRect &cell, con
     painter->drawPixmap(QRect(badge.left() + 7, badge.center().y() - 7, 14, 14), AppIcons::pixmap(look.glyph, color, 14));
     painter->setFont(font);
     painter->setPen(color);
-    painter->drawText(badge.adjusted(25, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft, elided(label, font, badge.width() - 31));
+    painter->drawText(badge.adjusted(badgeLead, 0, -badgeTrail, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                      shownStatusText(record, cell.width(), base));
 }
 
 void RecipientLogDelegate::paintOutcome(QPainter *painter, const QRect &cell, const RecipientRecord &record, const QFont &base,

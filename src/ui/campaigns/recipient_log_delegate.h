@@ -19,6 +19,12 @@ public:
 
     // Whether the row has a journey track: sent or failed recipients only.
     static bool hasTrack(const RecipientRecord &record);
+    // The status badge's words as drawn in a cell of that inner width (the column less 10 on
+    // either side) in the view's font: cut with an ellipsis when the badge does not fit.
+    static QString shownStatusText(const RecipientRecord &record, int cellWidth, const QFont &viewFont);
+    // The status column's width in the view's font: at least 105, and room for the widest badge
+    // of the known states in the current language.
+    static int statusColumnWidth(const QFont &viewFont);
 
 private:
     void paintStatus(QPainter *painter, const QRect &cell, const RecipientRecord &record, const QFont &font) const;

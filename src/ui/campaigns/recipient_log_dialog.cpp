@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/campaigns/recipient_log_dialog.h"
 
-#include "core/campaigns/campaign_recipient_store.h"
+#include "core/campaigns/campaign_recipient_source.h"
 #include "core/l10n/i18n.h"
 #include "ui/campaigns/copy_recipients_dialog.h"
 #include "ui/campaigns/email_journey_dialog.h"
@@ -73,7 +73,7 @@ RecipientLogDialog::RecipientLogDialog(Inputs inputs, Services services, QWidget
         chip->setObjectName(QStringLiteral("chip_") + key);
         chip->setChecked(key == RecipientLogFilter::all);
         connect(chip, &QPushButton::clicked, this, [this, key] {
-            m_model->setFilterKey(key);
+            runUserAction([&] { m_model->setFilterKey(key); });
             render();
         });
         m_chips[i] = chip;
@@ -96,7 +96,7 @@ RecipientLogDialog::RecipientLogDialog(Inputs inputs, Services services, QWidget
     (new QVBoxLayout(spinnerHolder))->addWidget(new BusySpinner, 0, Qt::AlignCenter);
     m_pages->addWidget(spinnerHolder);
 
-    m_model = new RecipientLogModel(this);
+    m_model = new RecipientLogModel(m_services.recipients, m_inputs.campaignId, this);
     m_grid = new QTableView;
     m_grid->setObjectName(QStringLiteral("recipientGrid"));
     m_grid->setModel(m_model);
@@ -121,7 +121,8 @@ RecipientLogDialog::RecipientLogDialog(Inputs inputs, Services services, QWidget
     // A full date and time is wider than 145 in the application's font: the column grows to it
     // (the cell keeps 10 on either side) rather than cut the seconds off.
     const int dateWidth = std::max(145, QFontMetrics(m_grid->font()).horizontalAdvance(QStringLiteral("00/00/0000 00:00:00")) + 24);
-    const int widths[] = {105, 235, 185, dateWidth, 0, 120};
+    // The status column grows to the widest badge the language gives, so no state is cut.
+    const int widths[] = {RecipientLogDelegate::statusColumnWidth(m_grid->font()), 235, 185, dateWidth, 0, 120};
     for (int c = 0; c < RecipientLogModel::columnTotal; ++c) {
         header->setSectionResizeMode(c, c == RecipientLogModel::outcomeColumn ? QHeaderView::Stretch : QHeaderView::Fixed);
         if (widths[c] > 0)
@@ -148,7 +149,7 @@ RecipientLogDialog::RecipientLogDialog(Inputs inputs, Services services, QWidget
     close->setAutoDefault(false);
 
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
-        m_model->setSearch(text);
+        runUserAction([&] { m_model->setSearch(text); });
         render();
     });
     connect(m_grid, &QTableView::clicked, this, &RecipientLogDialog::openJourney);
@@ -168,16 +169,14 @@ void RecipientLogDialog::firstShown()
     load();
 }
 
-// One read when the dialog opens; a failure shows as a campaign without recipients.
+// The counts and the listing are read when the dialog opens; the rows as they come into view. A
+// failure shows as a campaign without recipients.
 void RecipientLogDialog::load()
 {
-    QList<RecipientRecord> records;
     try {
-        records = m_services.recipients.recipients(m_inputs.campaignId);
+        m_model->load();
     } catch (...) {
-        records.clear();
     }
-    m_model->setRecords(std::move(records));
     m_loading = false;
     render();
     Q_EMIT loaded();
@@ -215,7 +214,7 @@ void RecipientLogDialog::openJourney(const QModelIndex &index)
 {
     if (!index.isValid() || index.column() != RecipientLogModel::journeyColumn)
         return;
-    const RecipientRecord &record = m_model->listedRecord(index.row());
+    const RecipientRecord record = m_model->listedRecord(index.row());
     if (!RecipientLogDelegate::hasTrack(record))
         return;
     runUserAction(EmailJourneyDialog::show(record, m_inputs.campaignName, this));

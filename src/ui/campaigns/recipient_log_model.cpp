@@ -1,25 +1,44 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/campaigns/recipient_log_model.h"
 
+#include "core/campaigns/campaign_recipient_source.h"
 #include "core/constants/send_states.h"
 #include "core/l10n/i18n.h"
 
-RecipientLogModel::RecipientLogModel(QObject *parent)
+RecipientLogModel::RecipientLogModel(CampaignRecipientSource &source, qint64 campaignId, QObject *parent)
     : QAbstractTableModel(parent)
+    , m_source(source)
+    , m_campaignId(campaignId)
+    , m_pages(pageSize, pagesKept, [](const RecipientRecord &record) { return record.id; },
+              [](qint64 id) {
+                  RecipientRecord blank;
+                  blank.id = id;
+                  return blank;
+              })
 {
 }
 
-void RecipientLogModel::setRecords(QList<RecipientRecord> records)
+void RecipientLogModel::setListing(const std::array<int, 6> &counts, QList<qint64> ids)
 {
     beginResetModel();
-    m_records = std::move(records);
-    m_counts = RecipientLogFilter::counts(m_records);
-    m_listed.clear();
-    for (int i = 0; i < m_records.size(); ++i) {
-        if (RecipientLogFilter::passesFilter(m_records[i], m_filterKey) && RecipientLogFilter::passesSearch(m_records[i], m_search))
-            m_listed.append(i);
-    }
+    m_counts = counts;
+    m_ids = std::move(ids);
+    m_pages.clear();
     endResetModel();
+}
+
+void RecipientLogModel::load()
+{
+    std::array<int, 6> counts{};
+    QList<qint64> ids;
+    try {
+        counts = m_source.recipientCounts(m_campaignId);
+        ids = m_source.listedRecipientIds(m_campaignId, m_filterKey, m_search);
+    } catch (...) {
+        setListing({}, {});
+        throw;
+    }
+    setListing(counts, std::move(ids));
 }
 
 void RecipientLogModel::setFilterKey(const QString &key)
@@ -39,23 +58,35 @@ void RecipientLogModel::setSearch(const QString &text)
     relist();
 }
 
+// The counts do not depend on the chip or the search: only the listing is read again.
 void RecipientLogModel::relist()
 {
-    setRecords(std::move(m_records));
+    QList<qint64> ids;
+    try {
+        ids = m_source.listedRecipientIds(m_campaignId, m_filterKey, m_search);
+    } catch (...) {
+        setListing(m_counts, {});
+        throw;
+    }
+    setListing(m_counts, std::move(ids));
 }
 
-QList<qint64> RecipientLogModel::listedIds() const
+RecipientRecord RecipientLogModel::listedRecord(int row) const
 {
-    QList<qint64> ids;
-    ids.reserve(m_listed.size());
-    for (int index : m_listed)
-        ids.append(m_records[index].id);
-    return ids;
+    try {
+        return m_pages.at(m_ids, row, [this](const QList<qint64> &ids) { return m_source.recipientsByIds(ids); });
+    } catch (...) {
+        // Cells are asked while painting, where nothing can be told: the row shows empty, and
+        // its page is asked again next time.
+        RecipientRecord blank;
+        blank.id = m_ids.value(row);
+        return blank;
+    }
 }
 
 int RecipientLogModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_listed.size());
+    return parent.isValid() ? 0 : int(m_ids.size());
 }
 
 int RecipientLogModel::columnCount(const QModelIndex &parent) const
@@ -92,9 +123,9 @@ QString RecipientLogModel::outcomeText(const RecipientRecord &record)
 
 QVariant RecipientLogModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_listed.size() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
+    if (!index.isValid() || index.row() >= m_ids.size() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
         return {};
-    const RecipientRecord &record = listedRecord(index.row());
+    const RecipientRecord record = listedRecord(index.row());
     switch (index.column()) {
     case statusColumn:
         return statusText(record);

@@ -2,33 +2,49 @@
 #pragma once
 
 #include "core/campaigns/recipient_log.h"
+#include "ui/models/paged_rows.h"
 
 #include <QAbstractTableModel>
 #include <array>
 
-// The recipient log's grid: every recipient of a campaign, of which the rows that pass the
-// chosen chip and the search are listed, in the order they were read. Cells are only read for
-// the rows on screen, so a campaign of many thousands opens at once.
+class CampaignRecipientSource;
+
+// The recipient log's grid: the recipients of a campaign that pass the chosen chip and the
+// search, in IN02_ID order. The source works out the chips' counts and the listed ids; the rows
+// themselves are read by id a page at a time as the view asks for them, and a few pages are
+// kept, so a campaign of many thousands opens at once.
 class RecipientLogModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
     enum Column { statusColumn, emailColumn, nameColumn, sentAtColumn, outcomeColumn, journeyColumn, columnTotal };
 
-    explicit RecipientLogModel(QObject *parent = nullptr);
+    // Rows per read, and pages kept: a screenful is one page, and a few more keep a scroll back
+    // and forth from reading again.
+    static constexpr int pageSize = 200;
+    static constexpr int pagesKept = 8;
 
-    void setRecords(QList<RecipientRecord> records);
+    RecipientLogModel(CampaignRecipientSource &source, qint64 campaignId, QObject *parent = nullptr);
+
+    // Reads the counts and the listing afresh. Throws what the source throws, leaving the
+    // model empty.
+    void load();
+    // These list again (and throw as load does).
     void setFilterKey(const QString &key);
     // The search as typed; it is trimmed here.
     void setSearch(const QString &text);
 
     const QString &filterKey() const { return m_filterKey; }
     const QString &search() const { return m_search; }
-    int totalCount() const { return int(m_records.size()); }
+    int totalCount() const { return m_counts[0]; }
     // The chips' counts over every row, in the chips' order.
     const std::array<int, 6> &counts() const { return m_counts; }
-    const RecipientRecord &listedRecord(int row) const { return m_records[m_listed[row]]; }
-    QList<qint64> listedIds() const;
+    // The record of a listed row, read with its page when not held. A row whose page cannot be
+    // read (or that is gone) is an empty record with its id.
+    RecipientRecord listedRecord(int row) const;
+    const QList<qint64> &listedIds() const { return m_ids; }
+    // How many page reads the model has made since it was built.
+    int pageReads() const { return m_pages.reads(); }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -41,10 +57,13 @@ public:
 
 private:
     void relist();
+    void setListing(const std::array<int, 6> &counts, QList<qint64> ids);
 
-    QList<RecipientRecord> m_records;
-    QList<int> m_listed;
+    CampaignRecipientSource &m_source;
+    qint64 m_campaignId = 0;
+    QList<qint64> m_ids;
     std::array<int, 6> m_counts{};
     QString m_filterKey = RecipientLogFilter::all;
     QString m_search;
+    mutable PagedRows<RecipientRecord> m_pages;
 };

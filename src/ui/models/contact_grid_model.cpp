@@ -11,6 +11,12 @@ using Kind = ContactGridColumns::Kind;
 ContactGridModel::ContactGridModel(Store store, QObject *parent)
     : QAbstractTableModel(parent)
     , m_store(std::move(store))
+    , m_pages(pageSize, pagesKept, [](const ContactModel &contact) { return contact.id.value_or(0); },
+              [](qint64 id) {
+                  ContactModel blank;
+                  blank.id = id;
+                  return blank;
+              })
 {
 }
 
@@ -25,41 +31,17 @@ void ContactGridModel::setListing(const ContactListing &listing)
         beginResetModel();
         m_ids = listing.ids;
         m_pages.clear();
-        m_pageUse.clear();
         endResetModel();
         return;
     }
     m_pages.clear();
-    m_pageUse.clear();
     if (!m_ids.isEmpty() && !m_columns.isEmpty())
         Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
 const ContactModel &ContactGridModel::held(int row) const
 {
-    const int page = row / pageSize;
-    auto found = m_pages.find(page);
-    if (found == m_pages.end()) {
-        const QList<qint64> ids = m_ids.mid(qsizetype(page) * pageSize, pageSize);
-        const QList<ContactModel> read = m_store.read ? m_store.read(ids) : QList<ContactModel>();
-        ++m_pageReads;
-        // Row for row with the ids: a contact deleted since the list was read stays an empty row.
-        QList<ContactModel> rows(ids.size());
-        qsizetype next = 0;
-        for (qsizetype i = 0; i < ids.size(); ++i) {
-            if (next < read.size() && read.at(next).id == ids.at(i))
-                rows[i] = read.at(next++);
-            else
-                rows[i].id = ids.at(i);
-        }
-        if (m_pages.size() >= pagesKept)
-            m_pages.remove(m_pageUse.takeFirst());
-        found = m_pages.insert(page, std::move(rows));
-    } else {
-        m_pageUse.removeOne(page);
-    }
-    m_pageUse.append(page);
-    return found->at(row % pageSize);
+    return m_pages.at(m_ids, row, m_store.read);
 }
 
 void ContactGridModel::setColumns(const QStringList &keys)

@@ -3,6 +3,7 @@
 
 #include "core/database/models/contact_model.h"
 #include "core/providers/contacts_notifier.h"
+#include "ui/models/paged_rows.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -59,7 +60,7 @@ public:
     // The row showing the contact with that id, or -1.
     int rowOf(qint64 id) const { return int(m_ids.indexOf(id)); }
     // How many page reads the model has made since it was built.
-    int pageReads() const { return m_pageReads; }
+    int pageReads() const { return m_pages.reads(); }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -76,10 +77,7 @@ private:
     QList<qint64> m_ids;
     quint64 m_revision = 0;
     bool m_hasListing = false;
-    // Pages read, by page number, and the page numbers from the least recently used.
-    mutable QHash<int, QList<ContactModel>> m_pages;
-    mutable QList<int> m_pageUse;
-    mutable int m_pageReads = 0;
+    mutable PagedRows<ContactModel> m_pages;
     QStringList m_columns;
     QStringList m_labels;
     std::optional<qint64> m_highlightedId;

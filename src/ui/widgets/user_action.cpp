@@ -8,14 +8,20 @@
 
 namespace {
 
+// The exception being handled, as the error toast and the log line.
+void reportFailure()
+{
+    const QString message = AsyncError::from(std::current_exception()).message;
+    Log::dev(QStringLiteral("User action failed: ") + message);
+    AppNotify::error(I18n::tr(QStringLiteral("Operazione non riuscita: {error}"), {{QStringLiteral("error"), message}}));
+}
+
 QCoro::Task<> guarded(QCoro::Task<> action)
 {
     try {
         co_await std::move(action);
     } catch (...) {
-        const QString message = AsyncError::from(std::current_exception()).message;
-        Log::dev(QStringLiteral("User action failed: ") + message);
-        AppNotify::error(I18n::tr(QStringLiteral("Operazione non riuscita: {error}"), {{QStringLiteral("error"), message}}));
+        reportFailure();
     }
 }
 
@@ -24,4 +30,13 @@ QCoro::Task<> guarded(QCoro::Task<> action)
 void runUserAction(QCoro::Task<> action)
 {
     guarded(std::move(action));
+}
+
+void runUserAction(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (...) {
+        reportFailure();
+    }
 }

@@ -6,6 +6,7 @@
 #include "core/reports/campaign_report.h"
 #include "core/campaigns/recipient_log_fixture.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -131,6 +132,76 @@ TEST_F(CampaignRecipientsTest, chipsCountAllRowsAndFiltersCombineWithTheSearch)
     EXPECT_EQ(listed(Filter::all, QStringLiteral("inviato")), QString());
     EXPECT_EQ(Filter::label(QStringLiteral("ALTRO")), QStringLiteral("Tutti"));
     EXPECT_EQ(Filter::label(Filter::failed), QStringLiteral("Falliti"));
+}
+
+// The log asks the store for its counts and listings instead of filtering loaded rows: over
+// recipients in every state, with every sign of a read or a click and names outside ASCII, each
+// chip and search lists exactly the rows RecipientLogFilter passes, and counts as it counts.
+TEST_F(CampaignRecipientsTest, theStoresCountsAndListingsAgreeWithTheFilterOverLoadedRows)
+{
+    const QString state = QStringLiteral("IN02_STATO_INVIO");
+    addRecipient(QStringLiteral("anna@example.test"), {{state, QStringLiteral("INVIATO")}, {QStringLiteral("IN02_COGNOME"), QStringLiteral("Rossi")},
+                                                       {QStringLiteral("IN02_LETTO"), 1}});
+    addRecipient(QStringLiteral("bruno@example.test"), {{state, QStringLiteral("INVIATO")}, {QStringLiteral("IN02_CLICCATO"), 1}});
+    addRecipient(QStringLiteral("carla@example.test"), {{state, QStringLiteral("FALLITO")}, {QStringLiteral("IN02_LETTO"), 1},
+                                                        {QStringLiteral("IN02_DETTAGLIO_ERRORE"), QStringLiteral("550 Mailbox 100% piena")}});
+    addRecipient(QStringLiteral("dario@example.test"), {{state, QStringLiteral("fallıto")}, {QStringLiteral("IN02_CLICCATO"), 1}});
+    addRecipient(QStringLiteral("elena@example.test"), {{state, QStringLiteral("inviato")}, {QStringLiteral("IN02_DATA_LETTURA"), QStringLiteral("")}});
+    addRecipient(QStringLiteral("fabio@example.test"), {{state, QStringLiteral("INVIATO")}, {QStringLiteral("IN02_DATA_CLICK"), QStringLiteral("2024-01-01")}});
+    const qint64 opened = addRecipient(QStringLiteral("gina@example.test"), {{state, QStringLiteral("INVIATO")},
+                                                                              {QStringLiteral("IN02_NOME"), QStringLiteral("ÉLODIE")}});
+    addOpen(opened, QStringLiteral("2024-03-05T11:00:00"));
+    const qint64 clicked = addRecipient(QStringLiteral("hugo@example.test"), {{state, QStringLiteral("INVIATO")},
+                                                                               {QStringLiteral("IN02_RAGIONE_SOCIALE"), QStringLiteral("Ünal_Srl")}});
+    addClick(clicked, QStringLiteral("https://shop.example/a"), QStringLiteral("2024-03-05T11:30:00"));
+    addRecipient(QStringLiteral("ivo@example.test"));
+    addRecipient(QStringLiteral("  "), {{state, QStringLiteral("SOSPESO")}});
+
+    const QList<RecipientRecord> rows = store.recipients(campaignId);
+    const auto expectedCounts = Filter::counts(rows);
+    EXPECT_EQ(store.recipientCounts(campaignId), expectedCounts);
+    EXPECT_EQ(expectedCounts, (std::array<int, 6>{10, 5, 5, 3, 1, 1})) << "the fixture keeps every chip busy";
+    EXPECT_EQ(store.recipientCounts(campaignId + 1), (std::array<int, 6>{}));
+
+    const QStringList searches{QString(), QStringLiteral("ROSSI"), QStringLiteral("élodie"), QStringLiteral("ünal_"),
+                               QStringLiteral("100%"), QStringLiteral("_"), QStringLiteral("mailbox"), QStringLiteral("inviato"),
+                               QStringLiteral("example.test"), QStringLiteral("nessuno")};
+    for (const QString &key : Filter::keys) {
+        for (const QString &search : searches) {
+            SCOPED_TRACE((key + QStringLiteral(" / ") + search).toStdString());
+            QList<qint64> expected;
+            for (const RecipientRecord &row : rows) {
+                if (Filter::passesFilter(row, key) && Filter::passesSearch(row, search))
+                    expected << row.id;
+            }
+            EXPECT_EQ(store.listedRecipientIds(campaignId, key, search), expected);
+        }
+    }
+    EXPECT_EQ(store.listedRecipientIds(campaignId, QStringLiteral("SOSPESO"), {}).size(), 1) << "any other key is a stored status";
+}
+
+TEST_F(CampaignRecipientsTest, recipientsByIdAreReadInTheIdsOrderAndMissingOnesAreLeftOut)
+{
+    const qint64 first = addRecipient(QStringLiteral("anna@example.test"), {{QStringLiteral("IN02_STATO_INVIO"), QStringLiteral("INVIATO")}});
+    const qint64 second = addRecipient(QStringLiteral("bruno@example.test"));
+    addClick(second, QStringLiteral("https://shop.example/b"), QStringLiteral("2024-03-05T12:00:00"));
+    QList<qint64> many;
+    for (int i = 0; i < 1000; ++i)
+        many << addRecipient(QStringLiteral("r%1@example.test").arg(i));
+
+    const QList<RecipientRecord> picked = store.recipientsByIds({second, first + 100000, first});
+    ASSERT_EQ(picked.size(), 2);
+    EXPECT_EQ(picked[0].id, second);
+    EXPECT_EQ(picked[0].countClick, 1);
+    EXPECT_EQ(picked[0].primoUrlCliccato, QStringLiteral("https://shop.example/b"));
+    EXPECT_EQ(picked[1].email, QStringLiteral("anna@example.test"));
+
+    std::reverse(many.begin(), many.end());
+    const QList<RecipientRecord> all = store.recipientsByIds(many); // more ids than one statement binds
+    ASSERT_EQ(all.size(), many.size());
+    EXPECT_EQ(all.first().id, many.first());
+    EXPECT_EQ(all.last().email, QStringLiteral("r0@example.test"));
+    EXPECT_TRUE(store.recipientsByIds({}).isEmpty());
 }
 
 TEST(RecipientLogDatesTest, storedTimesAreShownAsWrittenWithoutAZoneConversion)

@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The recipient log: chips, search and the empty states over a campaign with every recipient
 // state; the journey of one recipient; the export of both reports from the campaign list.
+#include "core/constants/send_states.h"
 #include "core/foundation/preferences_service.h"
+#include "core/l10n/app_languages.h"
+#include "core/l10n/i18n.h"
 #include "core/services/scheduled_campaigns_service.h"
 #include "support/fake_clock.h"
 #include "ui/campaigns/campaign_report_export.h"
 #include "ui/campaigns/campaigns_view.h"
 #include "ui/campaigns/email_journey_dialog.h"
 #include "ui/campaigns/recipient_filter_chip.h"
+#include "ui/campaigns/recipient_log_delegate.h"
 #include "ui/campaigns/recipient_log_dialog.h"
 #include "ui/campaigns/recipient_log_model.h"
 #include "ui/campaigns/recipient_log_ui_fixture.h"
@@ -65,6 +69,12 @@ public:
     QList<CampaignSummary> campaigns() override { throw std::runtime_error("no such table: IN01_INVII"); }
     std::optional<CampaignSummary> campaign(qint64) override { throw std::runtime_error("no such table: IN01_INVII"); }
     QList<RecipientRecord> recipients(qint64) override { throw std::runtime_error("no such table: IN02_CONTATTI_INVIO"); }
+    std::array<int, 6> recipientCounts(qint64) override { throw std::runtime_error("no such table: IN02_CONTATTI_INVIO"); }
+    QList<qint64> listedRecipientIds(qint64, const QString &, const QString &) override
+    {
+        throw std::runtime_error("no such table: IN02_CONTATTI_INVIO");
+    }
+    QList<RecipientRecord> recipientsByIds(const QList<qint64> &) override { throw std::runtime_error("no such table: IN02_CONTATTI_INVIO"); }
     CopyOutcome copyToFolder(const CopyTarget &, const QList<qint64> &, bool) override { throw std::runtime_error("disk I/O error"); }
 };
 
@@ -199,6 +209,100 @@ TEST_F(RecipientLogDialogTest, aCampaignThatCannotBeReadShowsNoRecipientsAndTheC
     EXPECT_EQ(static_cast<RecipientFilterChip *>(dialog->chip(0))->count(), 0);
     dialog->copyButton()->click();
     EXPECT_TRUE(dialog->findChildren<QDialog *>().isEmpty());
+}
+
+// The stored campaign as it is until the listing or the rows fail to read, as when the file is
+// taken away while the log is open.
+class BreakingRecipients : public CampaignRecipientStore
+{
+public:
+    using CampaignRecipientStore::CampaignRecipientStore;
+    QList<qint64> listedRecipientIds(qint64 campaignId, const QString &key, const QString &search) override
+    {
+        if (broken)
+            throw std::runtime_error("disk I/O error");
+        return CampaignRecipientStore::listedRecipientIds(campaignId, key, search);
+    }
+    QList<RecipientRecord> recipientsByIds(const QList<qint64> &ids) override
+    {
+        if (broken)
+            throw std::runtime_error("disk I/O error");
+        ++pageReads;
+        return CampaignRecipientStore::recipientsByIds(ids);
+    }
+    bool broken = false;
+    int pageReads = 0;
+};
+
+// The log reads the counts and the listing when it opens and only the rows that come into
+// view, a page at a time; scrolling to the end reads the last page, not the ones between.
+TEST_F(RecipientLogDialogTest, onlyTheRowsInViewAreRead)
+{
+    CampaignRows::addNumberedRecipients(db(), campaignId, 1000);
+    BreakingRecipients source(DbHelper::instance());
+    auto dialog = openLog(source);
+    QAbstractItemModelTester tester(dialog->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    EXPECT_LE(source.pageReads, 1) << "at most the first page, which the model tester reads";
+    EXPECT_EQ(dialog->model()->rowCount(), 1000);
+    EXPECT_EQ(static_cast<RecipientFilterChip *>(dialog->chip(5))->count(), 1000);
+    EXPECT_EQ(dialog->copyButton()->text(), QStringLiteral("Aggiungi contatti alla cartella (1000)"));
+
+    dialog->resize(1228, 760);
+    dialog->QWidget::show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    dialog->grid()->viewport()->repaint();
+    EXPECT_EQ(source.pageReads, 1);
+    dialog->grid()->scrollToBottom();
+    dialog->grid()->viewport()->repaint();
+    EXPECT_EQ(source.pageReads, 2);
+    EXPECT_EQ(dialog->model()->index(999, RecipientLogModel::emailColumn).data().toString(), QStringLiteral("user999@example.test"));
+    EXPECT_EQ(dialog->model()->listedIds().size(), 1000);
+}
+
+// A chip or a search whose listing cannot be read empties the list and tells the user; a page
+// that cannot be read shows empty rows instead of ending the program.
+TEST_F(RecipientLogDialogTest, aListingThatFailsToReadEndsInAnErrorToast)
+{
+    addEveryState();
+    QWidget window;
+    window.show();
+    AppNotify::setHost(&window);
+    BreakingRecipients source(DbHelper::instance());
+    auto dialog = openLog(source);
+    source.broken = true;
+    EXPECT_EQ(dialog->model()->listedRecord(0).email, std::nullopt);
+    const int toasts = int(AppNotify::items().size());
+    dialog->chip(1)->click();
+    EXPECT_EQ(dialog->model()->rowCount(), 0);
+    ASSERT_EQ(AppNotify::items().size(), toasts + 1);
+    EXPECT_TRUE(AppNotify::items().last().message.contains(QStringLiteral("disk I/O error")));
+    EXPECT_TRUE(dialog->chip(1)->isChecked());
+    EXPECT_EQ(static_cast<RecipientFilterChip *>(dialog->chip(0))->count(), 5) << "the counts read at opening stay";
+
+    source.broken = false;
+    dialog->searchField()->setText(QStringLiteral("rossi"));
+    EXPECT_EQ(listed(*dialog), QStringList{QStringLiteral("anna@example.test")});
+    AppNotify::setHost(nullptr);
+}
+
+// Whatever the language, the status column is wide enough for the badge of each known state
+// to show its words whole.
+TEST_F(RecipientLogDialogTest, everyStatusBadgeFitsItsColumnWholeInEveryLanguage)
+{
+    const AppLanguage before = I18n::instance().currentLanguage();
+    for (const AppLanguage &language : AppLanguages::all()) {
+        SCOPED_TRACE(language.code.toStdString());
+        I18n::instance().load(language);
+        auto dialog = openLog(store);
+        const int cell = dialog->grid()->columnWidth(RecipientLogModel::statusColumn) - 20;
+        for (const QString &state : {RecipientState::inviato, RecipientState::fallito, RecipientState::daInviare}) {
+            RecipientRecord record;
+            record.stato = state;
+            const QString words = RecipientLogModel::statusText(record);
+            EXPECT_EQ(RecipientLogDelegate::shownStatusText(record, cell, dialog->grid()->font()).toStdString(), words.toStdString());
+        }
+    }
+    I18n::instance().load(before);
 }
 
 TEST_F(RecipientLogDialogTest, theJourneyShowsTheStepsEachRecipientReached)
