@@ -755,15 +755,6 @@ AnalyticsAndPdfService::AnalyticsAndPdfService(PdfFontService &fonts)
 {
 }
 
-QString AnalyticsAndPdfService::normalizedPath(QString path)
-{
-    while (path.toLower().endsWith(QLatin1String(".pdf.pdf")))
-        path.chop(4);
-    if (!path.toLower().endsWith(QLatin1String(".pdf")))
-        path += QStringLiteral(".pdf");
-    return path;
-}
-
 // The fonts are fetched here; the pages are drawn on a worker, since a register of thousands of
 // pages takes seconds.
 QCoro::Task<> AnalyticsAndPdfService::generateCampaignPdfReport(CampaignReportInput input, QString outputPath)

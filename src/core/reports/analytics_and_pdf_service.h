@@ -12,19 +12,15 @@ class PdfFontService;
 // Draws the two campaign reports on A4 pages with Qt's PDF writer. The file appears under its
 // name only once the whole document is written: a failure leaves no file (and an older file
 // of that name as it was). Throws AppException when the fonts or the file fail.
-class AnalyticsAndPdfService
+class AnalyticsAndPdfService : public CampaignReportWriter
 {
 public:
     explicit AnalyticsAndPdfService(PdfFontService &fonts);
 
-    // One page of figures.
-    QCoro::Task<> generateCampaignPdfReport(CampaignReportInput input, QString outputPath);
-    // The figures, then the register of every recipient, 26 to a page, written page by page.
+    QCoro::Task<> generateCampaignPdfReport(CampaignReportInput input, QString outputPath) override;
+    // The register has 26 recipients to a page, each page written as it is drawn.
     QCoro::Task<> generateDetailedCampaignPdfReport(CampaignReportInput input, QString outputPath,
-                                                    QList<RecipientRecord> rows);
-
-    // The chosen file name made to end in exactly one ".pdf".
-    static QString normalizedPath(QString path);
+                                                    QList<RecipientRecord> rows) override;
 
 private:
     PdfFontService &m_fonts;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/reports/campaign_report.h"
 
-#include "core/campaigns/campaign_recipient_store.h"
+#include "core/campaigns/campaign_recipient_source.h"
 #include "core/campaigns/campaign_status.h"
 #include "core/constants/send_states.h"
 #include "core/l10n/i18n.h"
@@ -85,4 +85,13 @@ int registerPages(int rows)
     return (rows + rowsPerPage - 1) / rowsPerPage;
 }
 
+}
+
+QString CampaignReportWriter::normalizedPath(QString path)
+{
+    while (path.toLower().endsWith(QLatin1String(".pdf.pdf")))
+        path.chop(4);
+    if (!path.toLower().endsWith(QLatin1String(".pdf")))
+        path += QStringLiteral(".pdf");
+    return path;
 }

@@ -3,6 +3,8 @@
 
 #include "core/campaigns/recipient_log.h"
 
+#include <QCoroTask>
+#include <QList>
 #include <QString>
 
 struct CampaignSummary;
@@ -39,6 +41,22 @@ struct ReportRates
     static ReportRates of(const CampaignReportInput &input);
     // A rate text read back as a number, 0 when it does not read.
     static double value(const QString &rate);
+};
+
+// Writes the two campaign reports into files; the screens take it in place of the PDF service.
+class CampaignReportWriter
+{
+public:
+    virtual ~CampaignReportWriter() = default;
+
+    // One page of figures.
+    virtual QCoro::Task<> generateCampaignPdfReport(CampaignReportInput input, QString outputPath) = 0;
+    // The figures, then the register of every recipient.
+    virtual QCoro::Task<> generateDetailedCampaignPdfReport(CampaignReportInput input, QString outputPath,
+                                                            QList<RecipientRecord> rows) = 0;
+
+    // The chosen file name made to end in exactly one ".pdf".
+    static QString normalizedPath(QString path);
 };
 
 // The register's cells of one recipient.

@@ -1,22 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/campaigns/campaign_report_export.h"
 
-#include "core/campaigns/campaign_recipient_store.h"
+#include "core/campaigns/campaign_recipient_source.h"
 #include "core/foundation/app_exception.h"
 #include "core/l10n/i18n.h"
-#include "core/providers/contacts_notifier.h"
-#include "core/providers/folders_notifier.h"
-#include "core/providers/provider_scope.h"
-#include "core/reports/analytics_and_pdf_service.h"
-#include "core/services/app_services.h"
-#include "ui/campaigns/recipient_log_dialog.h"
+#include "core/reports/campaign_report.h"
 #include "ui/widgets/app_notify.h"
 #include "ui/widgets/dialog_prompts.h"
 
 #include <QPointer>
 
 QCoro::Task<> exportCampaignPdfReport(CampaignReportKind kind, qint64 campaignId, CampaignRecipientSource &recipients,
-                                      PdfFontService &fonts, DialogPrompts &prompts, QWidget *parent)
+                                      CampaignReportWriter &reports, DialogPrompts &prompts, QWidget *parent)
 {
     const bool detailed = kind == CampaignReportKind::detailed;
     QPointer<QWidget> screen(parent);
@@ -28,13 +23,12 @@ QCoro::Task<> exportCampaignPdfReport(CampaignReportKind kind, qint64 campaignId
     const std::optional<QString> chosen = co_await std::move(asking);
     if (!chosen || chosen->isEmpty())
         co_return;
-    const QString path = AnalyticsAndPdfService::normalizedPath(*chosen);
+    const QString path = CampaignReportWriter::normalizedPath(*chosen);
 
     const std::optional<CampaignSummary> summary = recipients.campaign(campaignId);
     if (!summary)
         throw AppException(I18n::tr(QStringLiteral("La campagna non esiste più.")));
     const CampaignReportInput input = CampaignReportInput::fromSummary(*summary);
-    AnalyticsAndPdfService reports(fonts);
     if (detailed) {
         QCoro::Task<> writing = reports.generateDetailedCampaignPdfReport(input, path, recipients.recipients(campaignId));
         co_await std::move(writing);
@@ -45,21 +39,4 @@ QCoro::Task<> exportCampaignPdfReport(CampaignReportKind kind, qint64 campaignId
     if (screen)
         AppNotify::success(detailed ? I18n::tr(QStringLiteral("Report dettagliato esportato con successo in PDF."))
                                     : I18n::tr(QStringLiteral("Report generico esportato con successo in PDF.")));
-}
-
-QCoro::Task<> exportCampaignPdfReport(ProviderScope &scope, DialogPrompts &prompts, CampaignReportKind kind, qint64 campaignId,
-                                      QWidget *parent)
-{
-    CampaignRecipientStore store(scope.services().database());
-    QCoro::Task<> exporting = exportCampaignPdfReport(kind, campaignId, store, scope.services().pdfFonts(), prompts, parent);
-    co_await std::move(exporting);
-}
-
-QCoro::Task<> showCampaignRecipientLog(ProviderScope &scope, DialogPrompts &prompts, qint64 campaignId, QString campaignName,
-                                       QWidget *parent)
-{
-    CampaignRecipientStore store(scope.services().database());
-    QCoro::Task<> showing = RecipientLogDialog::show({campaignId, std::move(campaignName)},
-                                                     {store, scope.read(foldersProvider), scope.read(contactsProvider), prompts}, parent);
-    co_await std::move(showing);
 }

@@ -2,6 +2,7 @@
 #include "ui/campaigns/campaigns_view.h"
 
 #include "core/campaigns/campaign_control.h"
+#include "core/campaigns/campaign_recipient_store.h"
 #include "core/campaigns/campaign_status.h"
 #include "core/constants/send_states.h"
 #include "core/database/db_helper.h"
@@ -11,7 +12,10 @@
 #include "core/foundation/log.h"
 #include "core/foundation/off_thread.h"
 #include "core/l10n/i18n.h"
+#include "core/providers/contacts_notifier.h"
+#include "core/providers/folders_notifier.h"
 #include "core/providers/provider_scope.h"
+#include "core/reports/analytics_and_pdf_service.h"
 #include "core/services/app_services.h"
 #include "core/services/scheduled_campaigns_service.h"
 #include "core/services/sending_service.h"
@@ -19,6 +23,7 @@
 #include "ui/campaigns/campaign_report_export.h"
 #include "ui/campaigns/edit_campaign_dialog.h"
 #include "ui/campaigns/group_campaigns_dialog.h"
+#include "ui/campaigns/recipient_log_dialog.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_buttons.h"
 #include "ui/widgets/app_notify.h"
@@ -117,6 +122,23 @@ QIcon glyphIcon(Glyph glyph, const ThemedColor &color)
     return AppIcons::icon(glyph, AppTheme::color(color), 18);
 }
 
+// The recipient log and the report exports over the stored campaigns; the task keeps the store
+// and the writer alive while its dialog is open.
+QCoro::Task<> openRecipientLog(std::shared_ptr<CampaignRecipientStore> recipients, RecipientLogDialog::Inputs inputs,
+                               ProviderScope &scope, DialogPrompts &prompts, QWidget *context)
+{
+    const RecipientLogDialog::Services services{*recipients, scope.read(foldersProvider), scope.read(contactsProvider), prompts};
+    QCoro::Task<> showing = RecipientLogDialog::show(std::move(inputs), services, context);
+    co_await std::move(showing);
+}
+
+QCoro::Task<> writeReport(std::shared_ptr<CampaignRecipientStore> recipients, std::shared_ptr<AnalyticsAndPdfService> reports,
+                          CampaignReportKind kind, qint64 campaignId, DialogPrompts &prompts, QWidget *context)
+{
+    QCoro::Task<> exporting = exportCampaignPdfReport(kind, campaignId, *recipients, *reports, prompts, context);
+    co_await std::move(exporting);
+}
+
 }
 
 CampaignsView *CampaignsView::create(ProviderScope &scope, ScheduledCampaignsService &scheduler, DialogPrompts &prompts,
@@ -134,12 +156,15 @@ CampaignsView *CampaignsView::create(ProviderScope &scope, ScheduledCampaignsSer
         EditCampaignDialog::Tools edit{editSource};
         return EditCampaignDialog::ask(std::move(details), std::move(saved), std::move(edit), context);
     };
-    tools.showRecipientLog = [&scope, &prompts](qint64 campaignId, QString name, QWidget *context) {
-        return showCampaignRecipientLog(scope, prompts, campaignId, std::move(name), context);
+    auto recipients = std::make_shared<CampaignRecipientStore>(services.database());
+    auto reports = std::make_shared<AnalyticsAndPdfService>(services.pdfFonts());
+    tools.showRecipientLog = [&scope, &prompts, recipients](qint64 campaignId, QString name, QWidget *context) {
+        RecipientLogDialog::Inputs inputs{campaignId, std::move(name)};
+        return openRecipientLog(recipients, std::move(inputs), scope, prompts, context);
     };
-    tools.exportReport = [&scope, &prompts](CampaignDetails details, bool detailed, QWidget *context) {
-        return exportCampaignPdfReport(scope, prompts, detailed ? CampaignReportKind::detailed : CampaignReportKind::simple,
-                                       details.row.id, context);
+    tools.exportReport = [&prompts, recipients, reports](CampaignDetails details, bool detailed, QWidget *context) {
+        return writeReport(recipients, reports, detailed ? CampaignReportKind::detailed : CampaignReportKind::simple,
+                           details.row.id, prompts, context);
     };
     auto *view = new CampaignsView(std::move(tools), parent);
     view->m_ownedControl = std::move(control);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/campaigns/copy_recipients_dialog.h"
 
-#include "core/campaigns/campaign_recipient_store.h"
+#include "core/campaigns/campaign_recipient_source.h"
 #include "core/l10n/i18n.h"
 #include "core/providers/contacts_notifier.h"
 #include "core/providers/folders_notifier.h"

@@ -5,6 +5,7 @@
 #include "core/foundation/preferences_service.h"
 #include "core/l10n/app_languages.h"
 #include "core/l10n/i18n.h"
+#include "core/reports/analytics_and_pdf_service.h"
 #include "core/services/scheduled_campaigns_service.h"
 #include "support/fake_clock.h"
 #include "ui/campaigns/campaign_report_export.h"
@@ -389,6 +390,7 @@ protected:
     CampaignRecipientStore store{DbHelper::instance()};
     AnsweringPrompts prompts;
     std::unique_ptr<PdfFontService> fonts = makeService();
+    AnalyticsAndPdfService reports{*fonts};
     qint64 campaignId = 0;
 };
 
@@ -396,7 +398,7 @@ TEST_F(ReportExportTest, theChosenNameIsNormalisedAndTheUserIsToldTheReportIsWri
 {
     prompts.saveAnswer = home.path() + QStringLiteral("/campagna.PDF.pdf");
     const QString error = taskErrorMessage<AppException>(
-        exportCampaignPdfReport(CampaignReportKind::detailed, campaignId, store, *fonts, prompts, &window));
+        exportCampaignPdfReport(CampaignReportKind::detailed, campaignId, store, reports, prompts, &window));
     EXPECT_TRUE(error.isEmpty()) << error.toStdString();
     EXPECT_EQ(prompts.suggested, QStringList{QStringLiteral("report_dettagliato_%1.pdf").arg(campaignId)});
     EXPECT_TRUE(QFileInfo::exists(home.path() + QStringLiteral("/campagna.PDF")));
@@ -406,7 +408,7 @@ TEST_F(ReportExportTest, theChosenNameIsNormalisedAndTheUserIsToldTheReportIsWri
     prompts.saveAnswer.reset();
     const int toasts = int(AppNotify::items().size());
     EXPECT_TRUE(taskErrorMessage<AppException>(
-                    exportCampaignPdfReport(CampaignReportKind::simple, campaignId, store, *fonts, prompts, &window))
+                    exportCampaignPdfReport(CampaignReportKind::simple, campaignId, store, reports, prompts, &window))
                     .isEmpty());
     EXPECT_EQ(AppNotify::items().size(), toasts);
 }
