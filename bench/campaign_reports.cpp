@@ -107,13 +107,17 @@ int main(int argc, char **argv)
     QApplication::processEvents();
     QScrollBar *bar = dialog.grid()->verticalScrollBar();
     std::vector<double> frames;
+    int worstStep = 0;
     for (int step = 0; step < 200; ++step) {
         QElapsedTimer timer;
         timer.start();
         bar->setValue(step == 199 ? bar->maximum() : bar->value() + bar->pageStep() * (step % 20 == 19 ? 97 : 1));
         dialog.grid()->viewport()->repaint();
         frames.push_back(timer.nsecsElapsed() / 1e6);
+        if (frames.back() >= *std::max_element(frames.begin(), frames.end()))
+            worstStep = step;
     }
+    std::printf("%-48s %d (a jump of 97 pages every 20th, the last to the end)\n", "log: the worst frame is step", worstStep);
     std::sort(frames.begin(), frames.end());
     std::printf("%-48s median %9.3f ms, p95 %.3f ms, worst %.3f ms (%zu frames)\n", "log: scroll one page and paint",
                 frames[frames.size() / 2], frames[frames.size() * 95 / 100], frames.back(), frames.size());

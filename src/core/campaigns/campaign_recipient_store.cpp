@@ -47,7 +47,9 @@ const QString recipientColumns = QStringLiteral(
 // RecipientRecord's read and list-click rules over a row of IN02_CONTATTI_INVIO: a status
 // upper-cased as Qt does, a stored open or click as a row of ST01/ST02 (a click row always has
 // its date, so "a first click date" is "a click row").
-const QString notFailed = QStringLiteral("upper_case(IN02_STATO_INVIO) IS NOT 'FALLITO'");
+// The usual states are tested first, so the function runs only for the others.
+const QString notFailed = QStringLiteral(
+    "(IN02_STATO_INVIO IN ('INVIATO', 'DA_INVIARE') OR upper_case(IN02_STATO_INVIO) IS NOT 'FALLITO')");
 const QString hasOpenRow = QStringLiteral("EXISTS (SELECT 1 FROM ST01_APERTURE WHERE ST01_ID_CONTATTO_INVIO_IN02 = IN02_ID)");
 const QString hasClickRow = QStringLiteral("EXISTS (SELECT 1 FROM ST02_CLICK WHERE ST02_ID_CONTATTO_INVIO_IN02 = IN02_ID)");
 const QString readTest = QStringLiteral("(%1 AND (IN02_LETTO = 1 OR IN02_CLICCATO = 1 OR IN02_DATA_LETTURA IS NOT NULL OR %2 OR %3))")
