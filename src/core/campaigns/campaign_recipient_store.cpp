@@ -3,6 +3,7 @@
 
 #include "core/database/db_helper.h"
 #include "core/database/models/field_table.h"
+#include "core/database/models/models_by_ids.h"
 #include "core/database/models/person_fields.h"
 
 #include <QHash>
@@ -173,27 +174,8 @@ QList<qint64> CampaignRecipientStore::listedRecipientIds(qint64 campaignId, cons
 
 QList<RecipientRecord> CampaignRecipientStore::recipientsByIds(const QList<qint64> &ids)
 {
-    QHash<qint64, RecipientRecord> byId;
-    byId.reserve(ids.size());
-    for (qsizetype from = 0; from < ids.size(); from += DbConnection::maxIdsPerStatement) {
-        const QList<qint64> chunk = ids.mid(from, DbConnection::maxIdsPerStatement);
-        QVariantList args;
-        args.reserve(chunk.size());
-        for (const qint64 id : chunk)
-            args << QVariant(qlonglong(id));
-        const QString sql = recipientColumns
-            + QStringLiteral(" WHERE IN02_ID IN (%1)").arg(DbConnection::placeholders(int(chunk.size())));
-        for (RecipientRecord &record : readModels<RecipientRecord>(m_database.database(), sql, args))
-            byId.insert(record.id, std::move(record));
-    }
-    QList<RecipientRecord> records;
-    records.reserve(byId.size());
-    for (const qint64 id : ids) {
-        const auto found = byId.constFind(id);
-        if (found != byId.cend())
-            records.append(*found);
-    }
-    return records;
+    return readModelsByIds<RecipientRecord>(m_database.database(), recipientColumns + QStringLiteral(" WHERE IN02_ID IN (%1)"),
+                                            ids, [](const RecipientRecord &record) { return record.id; });
 }
 
 CopyOutcome CampaignRecipientStore::copyToFolder(const CopyTarget &target, const QList<qint64> &recipientIds,

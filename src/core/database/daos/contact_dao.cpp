@@ -3,6 +3,7 @@
 
 #include "core/contacts/contact_grid_columns.h"
 #include "core/database/daos/contact_sql.h"
+#include "core/database/models/models_by_ids.h"
 #include "core/l10n/i18n.h"
 
 #include <QHash>
@@ -161,27 +162,8 @@ int ContactDao::scopeSize(DbConnection &db, const ContactListQuery &query)
 
 QList<ContactModel> ContactDao::contactsByIds(DbConnection &db, const QList<qint64> &ids)
 {
-    QHash<qint64, ContactModel> byId;
-    byId.reserve(ids.size());
-    for (qsizetype from = 0; from < ids.size(); from += idChunkSize) {
-        const QList<qint64> chunk = ids.mid(from, idChunkSize);
-        QVariantList args;
-        args.reserve(chunk.size());
-        for (const qint64 id : chunk)
-            args << idValue(id);
-        const QString sql = QStringLiteral("SELECT * FROM CO01_CONTATTI WHERE CO01_ID IN (%1)")
-                                .arg(DbConnection::placeholders(int(chunk.size())));
-        for (ContactModel &contact : readModels<ContactModel>(db, sql, args))
-            byId.insert(contact.id.value_or(0), std::move(contact));
-    }
-    QList<ContactModel> contacts;
-    contacts.reserve(byId.size());
-    for (const qint64 id : ids) {
-        const auto found = byId.constFind(id);
-        if (found != byId.cend())
-            contacts.append(*found);
-    }
-    return contacts;
+    return readModelsByIds<ContactModel>(db, QStringLiteral("SELECT * FROM CO01_CONTATTI WHERE CO01_ID IN (%1)"), ids,
+                                         [](const ContactModel &contact) { return contact.id.value_or(0); });
 }
 
 FolderContactCounts ContactDao::getContactsCountByFolder()
