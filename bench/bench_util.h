@@ -22,9 +22,15 @@ inline double processCpuMs()
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
+struct BenchMedians
+{
+    double wallMs = 0;
+    double cpuMs = 0;
+};
+
 // Runs `work` `runs` times, prints the median wall and processor time in milliseconds and
-// returns the processor time's median.
-inline double benchMedianMs(const char *label, int runs, const std::function<void()> &work)
+// returns both medians.
+inline BenchMedians benchMedians(const char *label, int runs, const std::function<void()> &work)
 {
     std::vector<double> times;
     std::vector<double> cpu;
@@ -43,7 +49,13 @@ inline double benchMedianMs(const char *label, int runs, const std::function<voi
     const double median = times[times.size() / 2];
     std::printf("%-48s median %9.3f ms, cpu %9.3f ms  (wall min %.3f, max %.3f, %d runs)\n", label, median,
                 cpu[cpu.size() / 2], times.front(), times.back(), runs);
-    return cpu[cpu.size() / 2];
+    return {median, cpu[cpu.size() / 2]};
+}
+
+// As benchMedians; returns the processor time's median.
+inline double benchMedianMs(const char *label, int runs, const std::function<void()> &work)
+{
+    return benchMedians(label, runs, work).cpuMs;
 }
 
 // Bytes the allocator has handed out and not yet taken back, large blocks (mapped on their own)

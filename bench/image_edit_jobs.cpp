@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The image editor's two jobs on a 24-megapixel JPEG (6000 x 4000, photo-like: gradients,
 // shapes and sensor-like noise): crop + filter + shrink to 1200 px wide as JPEG, and a free
-// rotation by 17 degrees to PNG. Prints the median times, each job's peak memory (measured in
-// a fresh child process that only reads the file and runs the job once), and the longest
-// stall of an event loop while the job runs on its worker. For scale, the same crop + filter
-// + shrink done with QImage alone and with ImageMagick's convert (when installed).
+// rotation by 17 degrees to PNG. Prints the median wall times (processor time beside them),
+// each job's peak memory (measured in a fresh child process that only reads the file and runs
+// the job once), and the longest stall of an event loop while the job runs on its worker. For
+// scale, the same crop + filter + shrink done with QImage alone and with ImageMagick's convert
+// (when installed).
 #include "bench_util.h"
 #include "bench_photo.h"
 #include "core/image/image_edit_jobs.h"
@@ -125,24 +126,27 @@ int main(int argc, char **argv)
     file.close();
     std::printf("source: 6000 x 4000 JPEG, %.1f MB (made in %.1f s)\n\n", photo.size() / 1e6, made.elapsed() / 1000.0);
 
-    const double edit = benchMedianMs("crop + filter + shrink to 1200 px (JPEG)", 5,
-                                      [&] { ImageEditJobs::_performEdits(cropFilterShrink(photo)); });
-    const double rotate = benchMedianMs("free rotation by 17 degrees (PNG)", 3,
-                                        [&] { ImageEditJobs::_rotateFree(RotateTask{photo, 17}); });
-    const double decode = benchMedianMs("decode for display (2048 px preview)", 3,
-                                        [&] { ImageEditJobs::decodeForDisplay(photo, 2048, 128); });
-    const double qtOnly = benchMedianMs("same crop + filter + shrink with QImage only", 3,
-                                        [&] { qtOnlyCropFilterShrink(photo); });
+    const BenchMedians edit = benchMedians("crop + filter + shrink to 1200 px (JPEG)", 5,
+                                           [&] { ImageEditJobs::_performEdits(cropFilterShrink(photo)); });
+    qint64 rotatedBytes = 0;
+    const BenchMedians rotate = benchMedians("free rotation by 17 degrees (PNG)", 3, [&] {
+        rotatedBytes = ImageEditJobs::_rotateFree(RotateTask{photo, 17}).size();
+    });
+    const BenchMedians decode = benchMedians("decode for display (2048 px preview)", 3,
+                                             [&] { ImageEditJobs::decodeForDisplay(photo, 2048, 128); });
+    const BenchMedians qtOnly = benchMedians("same crop + filter + shrink with QImage only", 3,
+                                             [&] { qtOnlyCropFilterShrink(photo); });
     double magick = 0;
     const QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"), {QStringLiteral("/usr/bin")});
     if (!convert.isEmpty()) {
-        magick = benchMedianMs("same crop + colour matrix + shrink with ImageMagick", 3, [&] {
+        // Wall time: the work runs in a child process, whose processor time is not ours.
+        magick = benchMedians("same crop + colour matrix + shrink with ImageMagick", 3, [&] {
             QProcess::execute(convert, {path, QStringLiteral("-crop"), QStringLiteral("5000x3200+500+400"),
                                         QStringLiteral("-color-matrix"),
                                         QStringLiteral("0.62 0.32 0.08 0.17 0.75 0.08 0.14 0.27 0.52"),
                                         QStringLiteral("-resize"), QStringLiteral("1200x"), QStringLiteral("-quality"),
                                         QStringLiteral("90"), dir.filePath(QStringLiteral("magick.jpg"))});
-        });
+        }).wallMs;
     }
 
     const double base = childPeakMb(QStringLiteral("none"), path);
@@ -156,12 +160,18 @@ int main(int argc, char **argv)
         return QtConcurrent::run([&] { ImageEditJobs::_rotateFree(RotateTask{photo, 17}); });
     });
 
-    std::printf("\n%-48s %9.0f ms   target < 1000 ms\n", "crop + filter + shrink", edit);
-    std::printf("%-48s %9.0f ms   target < 1000 ms\n", "free rotation 17 degrees", rotate);
-    std::printf("%-48s %9.0f ms\n", "decode for display", decode);
-    std::printf("%-48s %9.2f x faster than QImage alone\n", "crop + filter + shrink vs QImage", qtOnly / edit);
+    // Wall medians, processor time beside them.
+    std::printf("\n%-48s %9.0f ms (cpu %.0f ms)   target < 1000 ms\n", "crop + filter + shrink", edit.wallMs,
+                edit.cpuMs);
+    std::printf("%-48s %9.0f ms (cpu %.0f ms)   target < 1000 ms\n", "free rotation 17 degrees", rotate.wallMs,
+                rotate.cpuMs);
+    std::printf("%-48s %9.1f MB\n", "free rotation 17 degrees, PNG size", rotatedBytes / 1e6);
+    std::printf("%-48s %9.0f ms (cpu %.0f ms)\n", "decode for display", decode.wallMs, decode.cpuMs);
+    std::printf("%-48s %9.2f x faster than QImage alone\n", "crop + filter + shrink vs QImage",
+                qtOnly.wallMs / edit.wallMs);
     if (magick > 0)
-        std::printf("%-48s %9.2f x faster than ImageMagick\n", "crop + filter + shrink vs ImageMagick", magick / edit);
+        std::printf("%-48s %9.2f x faster than ImageMagick\n", "crop + filter + shrink vs ImageMagick",
+                    magick / edit.wallMs);
     std::printf("%-48s %9.0f MB   (process that only reads the file: %.0f MB)   target < 400 MB\n",
                 "peak memory, crop + filter + shrink", editPeak, base);
     std::printf("%-48s %9.0f MB   target < 400 MB\n", "peak memory, free rotation", rotatePeak);

@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The image editor on a 24-megapixel JPEG, as a user drives it: open, adjust and filter, switch
 // to draw mode (the pending edits are baked), draw, switch back (the drawing is flattened), a
-// free rotation by 17 degrees, apply at 1200 px. A 1 ms timer on the event loop records the
-// longest stall of each step. Then a 5,000-point freehand stroke on the draw canvas: the time
-// of each frame (the pointer move and the repaint it causes), against the same frames painted
-// without the canvas's cached layers. Run offscreen or under xvfb-run.
+// free rotation by 17 degrees, a filter and apply at 1200 px. A 1 ms timer on the event loop
+// records the longest stall of each step; the steps that stand for input (slider moves, pointer
+// moves) run one event per turn of the loop. Then a 5,000-point freehand stroke on the draw
+// canvas: the time of each frame (the pointer move and the repaint it causes), against the same
+// frames painted without the canvas's cached layers. Closes with the figures: rotation and
+// apply times, the session's peak resident memory, the longest stalls and the stroke's frame
+// times. Runs off screen unless QT_QPA_PLATFORM names a platform.
 #include "bench_photo.h"
+#include "bench_util.h"
+#include "core/services/app_services.h"
 #include "ui/image_editor/draw_canvas.h"
 #include "ui/image_editor/image_cropper_dialog.h"
 #include "ui/widgets/dialog_prompts.h"
@@ -13,6 +18,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QPainter>
 #include <QSignalSpy>
@@ -21,6 +27,7 @@
 #include <QTimer>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -32,7 +39,23 @@ public:
     QCoro::Task<std::optional<QColor>> pickColor(QColor, QWidget *) override { co_return std::nullopt; }
 };
 
-// The longest gap between two turns of the event loop while `step` runs to its end.
+// Processor time of the calling thread, in milliseconds.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+struct Stall
+{
+    double wallMs = 0; // the longest gap between two turns of the event loop
+    double workMs = 0; // the most processor time the interface thread spent in one such gap
+};
+
+// Measures, while `step` runs to its end, the longest gap between two turns of the event loop
+// and the most work the interface thread did in one gap. On a machine shared with other work
+// the two differ: the rest of a gap is time the thread waited for a processor.
 class StallMeter
 {
 public:
@@ -43,41 +66,87 @@ public:
         QObject::connect(&m_ticker, &QTimer::timeout, [this] { tick(); });
     }
 
-    double measure(const char *label, const std::function<void()> &step)
+    Stall measure(const char *label, const std::function<void()> &step)
     {
-        m_longest = 0;
+        m_longest = {};
         m_clock.start();
         m_last = 0;
+        m_lastCpu = threadCpuMs();
         m_ticker.start();
         QElapsedTimer wall;
         wall.start();
         step();
         tick();
         m_ticker.stop();
-        std::printf("%-52s %8.0f ms wall   longest stall %6.1f ms\n", label, wall.nsecsElapsed() / 1e6, m_longest);
-        m_worst = std::max(m_worst, m_longest);
+        std::printf("%-52s %8.0f ms wall   longest stall %6.1f ms (work %5.1f ms)\n", label, wall.nsecsElapsed() / 1e6,
+                    m_longest.wallMs, m_longest.workMs);
+        m_worst.wallMs = std::max(m_worst.wallMs, m_longest.wallMs);
+        m_worst.workMs = std::max(m_worst.workMs, m_longest.workMs);
         return m_longest;
     }
-    double worst() const { return m_worst; }
+    Stall worst() const { return m_worst; }
 
 private:
     void tick()
     {
         const double now = m_clock.nsecsElapsed() / 1e6;
-        m_longest = std::max(m_longest, now - m_last);
+        const double cpu = threadCpuMs();
+        m_longest.wallMs = std::max(m_longest.wallMs, now - m_last);
+        m_longest.workMs = std::max(m_longest.workMs, cpu - m_lastCpu);
         m_last = now;
+        m_lastCpu = cpu;
     }
 
     QTimer m_ticker;
     QElapsedTimer m_clock;
     double m_last = 0;
-    double m_longest = 0;
-    double m_worst = 0;
+    double m_lastCpu = 0;
+    Stall m_longest;
+    Stall m_worst;
 };
 
-void waitIdle(ImageCropperDialog &editor)
+// Waits in a real event loop, as the application does. QTest::qWait and qWaitFor would sleep
+// 10 ms between turns and count their own sleeps as stalls.
+void waitUntil(const std::function<bool()> &done, int timeoutMs = 60000)
 {
-    QTest::qWaitFor([&] { return !editor.state()._busy; }, 60000);
+    QEventLoop loop;
+    QTimer poll;
+    poll.setTimerType(Qt::PreciseTimer);
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    poll.start();
+    if (!done())
+        loop.exec();
+}
+
+void settle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Runs each action in its own turn of the event loop, as input events come one by one: the
+// meter sees each action's time as a stall, never the sum of them.
+void runAsEvents(const std::vector<std::function<void()>> &actions)
+{
+    QEventLoop loop;
+    QTimer next;
+    next.setInterval(0);
+    size_t done = 0;
+    QObject::connect(&next, &QTimer::timeout, &loop, [&] {
+        if (done == actions.size()) {
+            loop.quit();
+            return;
+        }
+        actions[done++]();
+    });
+    next.start();
+    loop.exec();
 }
 
 double percentile(std::vector<double> values, double p)
@@ -103,11 +172,12 @@ std::vector<QPoint> strokePoints(const QRectF &area)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const PrivateHome home;
     QApplication app(argc, argv);
+    AppServices services;
     const QByteArray photo = benchPhotoJpeg();
     std::printf("source: 6000 x 4000 JPEG, %.1f MB\n\n", photo.size() / 1e6);
+    resetPeakResident();
 
     NoPrompts prompts;
     StallMeter meter;
@@ -115,50 +185,70 @@ int main(int argc, char **argv)
     meter.measure("open and decode", [&] {
         QSignalSpy loaded(editor.get(), &ImageCropperDialog::baseLoaded);
         editor->show();
-        loaded.wait(60000);
-        QTest::qWait(50); // the first paints
+        waitUntil([&] { return !loaded.isEmpty(); });
+        settle(50); // the first paints
     });
+    auto clickFilter = [&](const char *key) {
+        editor->findChild<QAbstractButton *>(QStringLiteral("filter_") + QLatin1String(key))->click();
+        editor->repaint();
+    };
     meter.measure("brightness, contrast and a filter (preview only)", [&] {
+        std::vector<std::function<void()>> moves;
         for (const char *name : {"brightness", "contrast"}) {
             auto *slider = editor->findChild<QWidget *>(QString::fromLatin1(name))->findChild<QSlider *>();
             for (int v = 0; v <= 30; v += 3) {
-                slider->setValue(v);
-                editor->repaint();
+                moves.emplace_back([slider, v, &editor] {
+                    slider->setValue(v);
+                    editor->repaint();
+                });
             }
         }
-        editor->findChild<QAbstractButton *>(QStringLiteral("filter_vintage"))->click();
-        editor->repaint();
+        moves.emplace_back([&] { clickFilter("vintage"); });
+        runAsEvents(moves);
     });
     meter.measure("switch to draw mode (bake 24 MP to PNG)", [&] {
         QCoro::waitFor(editor->_switchMode(true));
-        QTest::qWait(50);
+        settle(50);
     });
     meter.measure("draw a 300-point stroke", [&] {
         DrawCanvas *canvas = editor->drawCanvas();
         const auto points = strokePoints(canvas->imageRect());
-        QTest::mousePress(canvas, Qt::LeftButton, {}, points[0]);
+        std::vector<std::function<void()>> events;
+        events.emplace_back([&] { QTest::mousePress(canvas, Qt::LeftButton, {}, points[0]); });
         for (size_t i = 1; i < 300; ++i) {
-            QTest::mouseMove(canvas, points[i]);
-            canvas->repaint();
+            events.emplace_back([&, i] {
+                QTest::mouseMove(canvas, points[i]);
+                canvas->repaint();
+            });
         }
-        QTest::mouseRelease(canvas, Qt::LeftButton, {}, points[299]);
+        events.emplace_back([&] { QTest::mouseRelease(canvas, Qt::LeftButton, {}, points[299]); });
+        runAsEvents(events);
     });
     meter.measure("back to crop mode (flatten 24 MP to PNG)", [&] {
         QCoro::waitFor(editor->_switchMode(false));
-        QTest::qWait(50);
+        settle(50);
     });
-    meter.measure("free rotation by 17 degrees", [&] {
+    QElapsedTimer job;
+    double rotationMs = 0;
+    const Stall rotationStall = meter.measure("free rotation by 17 degrees", [&] {
+        job.start();
         editor->findChild<QSlider *>(QStringLiteral("freeRotation"))->setValue(17);
-        waitIdle(*editor);
-        QTest::qWait(50);
+        waitUntil([&] { return !editor->state()._busy; });
+        rotationMs = job.nsecsElapsed() / 1e6;
+        settle(50);
     });
-    meter.measure("apply at 1200 px", [&] {
+    double applyMs = 0;
+    const Stall applyStall = meter.measure("filter, then apply at 1200 px (JPEG)", [&] {
+        runAsEvents({[&] { clickFilter("vintage"); }});
         auto *width = editor->findChild<QLineEdit *>(QStringLiteral("widthField"));
         width->setText(QStringLiteral("1200"));
         Q_EMIT width->textEdited(width->text());
+        job.start();
         QCoro::waitFor(editor->_applyEdits());
+        applyMs = job.nsecsElapsed() / 1e6;
     });
-    const double worstStall = meter.worst();
+    const Stall worstStall = meter.worst();
+    const double sessionPeakMb = peakResidentMb();
     editor.reset();
 
     // 5,000-point stroke on the draw canvas of a 24 MP picture.
@@ -168,7 +258,7 @@ int main(int argc, char **argv)
     canvas.resize(759, 520);
     canvas.setPicture(picture.image, picture.preview);
     canvas.show();
-    QTest::qWait(50);
+    settle(50);
     session.setStyleDefaultsForWidth(picture.image.width());
     const auto points = strokePoints(canvas.imageRect());
     std::vector<double> frames;
@@ -198,7 +288,17 @@ int main(int argc, char **argv)
     }
     QTest::mouseRelease(&canvas, Qt::LeftButton, {}, points.back());
 
-    std::printf("\n%-52s %8.1f ms   target < 50 ms\n", "longest event-loop stall of the whole session", worstStall);
+    std::printf("\n%-52s %8.0f ms   (busy until the new picture is on screen)\n",
+                "free rotation 17 degrees of the 24 MP photo", rotationMs);
+    std::printf("%-52s %8.0f ms\n", "filter + shrink to 1200 px of the rotated picture", applyMs);
+    std::printf("%-52s %8.0f MB   target < 400 MB\n", "peak resident memory of the editor session", sessionPeakMb);
+    auto printStall = [](const char *label, const Stall &stall) {
+        std::printf("%-52s %8.1f ms   (interface thread at work %.1f ms of it at most)   target < 50 ms\n", label,
+                    stall.wallMs, stall.workMs);
+    };
+    printStall("longest event-loop stall, free rotation", rotationStall);
+    printStall("longest event-loop stall, apply", applyStall);
+    printStall("longest event-loop stall of the whole session", worstStall);
     std::printf("%-52s %8zu\n", "points in the stroke", drawn);
     std::printf("%-52s %8.2f ms (p95 %.2f, max %.2f)   target < 16 ms\n", "frame time while drawing, median",
                 percentile(frames, 0.5), percentile(frames, 0.95), *std::max_element(frames.begin(), frames.end()));

@@ -17,8 +17,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QThreadPool>
 #include <QTimer>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -32,6 +34,14 @@ constexpr int thumbnailWidth = 128;
 QString unreadablePictureText()
 {
     return I18n::tr(QStringLiteral("Impossibile leggere l'immagine: il file è danneggiato o in un formato non supportato."));
+}
+
+// Lets go of pictures on a worker thread: giving the memory of a picture of tens of megapixels
+// back to the system takes the thread that does it 15-20 ms, which the event loop needs for the
+// paint of the new picture.
+void releaseOffTheEventLoop(std::vector<QImage> pictures)
+{
+    QThreadPool::globalInstance()->start([pictures = std::move(pictures)]() mutable { pictures.clear(); });
 }
 
 QString errorText(const std::exception &error)
@@ -170,6 +180,9 @@ QCoro::Task<> ImageCropperDialog::_loadBase(bool initDefaults)
         Q_EMIT baseLoaded();
         co_return;
     }
+    // The last references to the pictures being replaced: once the views hold the new ones,
+    // these go to a worker to be freed.
+    std::vector<QImage> replaced{m_state._decodedImage, m_preview};
     m_state._decodedImage = picture.image;
     m_preview = picture.preview;
     m_state._imageWidth = picture.image.width();
@@ -179,6 +192,7 @@ QCoro::Task<> ImageCropperDialog::_loadBase(bool initDefaults)
     m_cropEditor->setPicture(picture.image, picture.preview);
     m_canvas->setPicture(picture.image, picture.preview);
     m_cropPanel->setThumbnail(picture.thumbnail);
+    releaseOffTheEventLoop(std::move(replaced));
     render();
     Q_EMIT baseLoaded();
 }
