@@ -2,6 +2,7 @@
 #include "app/app_main.h"
 
 #include "app/application_designer_services.h"
+#include "app/application_screens.h"
 #include "app/application_shell_dialogs.h"
 #include "app/main_window.h"
 #include "app/my_app.h"
@@ -91,8 +92,9 @@ struct ShellParts
         , profile(services.preferences(), services.auth(), [&services] { services.windowLifecycle().updateWindowTitle(); })
         , dialogs(scope, scheduler)
         , designer(services)
+        , screens(services, scheduler, DialogPrompts::standard())
         , context{services.preferences(), DialogPrompts::standard(), background, manager, scheduler,
-                  backup, profile, ProfilePictureSource::standard(), dialogs, designer}
+                  backup, profile, ProfilePictureSource::standard(), dialogs, designer, screens}
     {
     }
 
@@ -105,6 +107,7 @@ struct ShellParts
     UserProfile profile;
     ApplicationShellDialogs dialogs;
     ApplicationDesignerServices designer;
+    ApplicationScreens screens;
     ShellContext context;
 };
 

@@ -3,6 +3,8 @@
 
 #include "core/accounts/account_checks.h"
 #include "core/constants/app_constants.h"
+#include "core/integrations/integration_service.h"
+#include "core/net/http_client.h"
 #include "core/l10n/i18n.h"
 #include "core/providers/contacts_notifier.h"
 #include "core/providers/folders_notifier.h"
@@ -55,9 +57,10 @@ QCoro::Task<> ApplicationShellDialogs::open(ShellEntry entry, QWidget *parent)
         co_return;
     }
     case ShellEntry::importContacts: {
+        auto connections = std::make_shared<IntegrationService>(HttpClient::shared());
         QCoro::Task<> importing = importContactsFromFile({m_scope.read(navigationProvider), m_scope.read(foldersProvider),
                                                           m_scope.read(contactsProvider), &m_scope.read(integrationsProvider)},
-                                                         DialogPrompts::standard(), window);
+                                                         std::move(connections), DialogPrompts::standard(), window);
         co_await std::move(importing);
         co_return;
     }

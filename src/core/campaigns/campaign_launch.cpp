@@ -272,6 +272,13 @@ bool CampaignLauncher::isBlockedForInlineImages(std::optional<qint64> senderId, 
     }
 }
 
+std::optional<QString> CampaignLauncher::inlineImagesRefusal(std::optional<qint64> senderId, const QString &html)
+{
+    if (!isBlockedForInlineImages(senderId, html))
+        return std::nullopt;
+    return SendingService::inlineImagesBlockedMessage();
+}
+
 CampaignLaunchResult CampaignLauncher::freeze(DbConnection &db, const CampaignLaunchRequest &request)
 {
     return db.transaction([&](DbConnection &conn) {

@@ -88,25 +88,39 @@ struct CampaignGroupRow
     bool operator==(const CampaignGroupRow &) const = default;
 };
 
+// What the campaign wizard reads and writes; the application's is CampaignLauncher.
+class CampaignLaunchSource
+{
+public:
+    virtual ~CampaignLaunchSource() = default;
+
+    // The counts of the three choices, read off the event loop.
+    virtual QCoro::Task<RecipientCounts> countRecipients(CampaignAudience audience) = 0;
+    // Groups by name, as SQLite orders bytes. Throws on a database error.
+    virtual QList<CampaignGroupRow> campaignGroups() = 0;
+    // Why the sender account refuses this HTML (a Brevo account and inline pictures); none when
+    // it does not, or when that cannot be read (the send loop decides then).
+    virtual std::optional<QString> inlineImagesRefusal(std::optional<qint64> senderId, const QString &html) = 0;
+    // Freezes the campaign, then starts an immediate one. Throws when a write fails (nothing
+    // stays written then).
+    virtual QCoro::Task<CampaignLaunchResult> launch(CampaignLaunchRequest request) = 0;
+};
+
 // Writes a new campaign and starts it. The message copy, the new group, the campaign row and the
 // frozen recipients go in one transaction on a connection of its own, off the event loop: a
 // launch that fails at any write leaves nothing behind, and a large folder never holds the window.
-class CampaignLauncher
+class CampaignLauncher : public CampaignLaunchSource
 {
 public:
     CampaignLauncher(DbHelper &database, CampaignStarter &sending);
 
-    // The counts of the three choices, read off the event loop.
-    QCoro::Task<RecipientCounts> countRecipients(CampaignAudience audience);
-    // Groups by name, as SQLite orders bytes.
-    QList<CampaignGroupRow> campaignGroups();
+    QCoro::Task<RecipientCounts> countRecipients(CampaignAudience audience) override;
+    QList<CampaignGroupRow> campaignGroups() override;
     // Whether the sender account refuses this HTML (a Brevo account and inline pictures). A
     // missing account or a failed read count as not refused: the send loop decides then.
     bool isBlockedForInlineImages(std::optional<qint64> senderId, const QString &html);
-
-    // Freezes the campaign, then starts an immediate one. Throws when a write fails (nothing
-    // stays written then).
-    QCoro::Task<CampaignLaunchResult> launch(CampaignLaunchRequest request);
+    std::optional<QString> inlineImagesRefusal(std::optional<qint64> senderId, const QString &html) override;
+    QCoro::Task<CampaignLaunchResult> launch(CampaignLaunchRequest request) override;
 
     // The writes of a launch, in one transaction on `db`.
     static CampaignLaunchResult freeze(DbConnection &db, const CampaignLaunchRequest &request);

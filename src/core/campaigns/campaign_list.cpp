@@ -3,6 +3,8 @@
 
 #include "core/constants/send_states.h"
 #include "core/database/db_helper.h"
+#include "core/foundation/app_exception.h"
+#include "core/foundation/off_thread.h"
 #include "core/l10n/i18n.h"
 
 namespace {
@@ -110,6 +112,19 @@ std::optional<QString> CampaignListStore::databasePath() const
 CampaignList CampaignListStore::load()
 {
     return load(m_database.database());
+}
+
+QCoro::Task<CampaignList> CampaignListStore::loadInBackground()
+{
+    const std::optional<QString> path = databasePath();
+    if (!path)
+        throw AppException(I18n::tr(QStringLiteral("Database non disponibile")));
+    auto read = [path = *path] {
+        DbConnection db(path);
+        return load(db);
+    };
+    QCoro::Task<CampaignList> reading = awaitOffThread(std::move(read));
+    co_return co_await std::move(reading);
 }
 
 CampaignFigures CampaignListStore::figures(qint64 campaignId)

@@ -3,6 +3,7 @@
 
 #include "core/campaigns/campaign_launch.h"
 
+#include <QCoroTask>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -128,10 +129,39 @@ struct CampaignList
     QList<CampaignRow> campaigns;
 };
 
+// What the campaigns screen reads and writes. The list is read off the event loop; every other
+// call answers at once. All of them throw on a database error.
+class CampaignListSource
+{
+public:
+    virtual ~CampaignListSource() = default;
+
+    // Everything one load of the screen reads, on a connection of its own.
+    virtual QCoro::Task<CampaignList> loadInBackground() = 0;
+    virtual CampaignFigures figures(qint64 campaignId) = 0;
+
+    virtual void renameCampaign(qint64 campaignId, const QString &name) = 0;
+    virtual void renameGroup(qint64 groupId, const QString &name) = 0;
+    // A new group named `name`, created now; its id.
+    virtual qint64 createGroup(const QString &name, const QString &now) = 0;
+    // One statement per campaign, in order.
+    virtual void moveToGroup(const QList<qint64> &campaignIds, qint64 groupId) = 0;
+    virtual void removeFromGroup(qint64 campaignId) = 0;
+    // The campaigns leave the group, then the group row goes.
+    virtual void dissolveGroup(qint64 groupId) = 0;
+
+    virtual void setState(qint64 campaignId, const QString &state) = 0;
+    // FALLITO recipients of the campaign wait to be sent again; how many.
+    virtual int resetFailed(qint64 campaignId) = 0;
+    // The campaign's own message: the campaign, its recipients and their statistics follow by the
+    // schema's cascades.
+    virtual void deleteCampaign(qint64 messageId) = 0;
+};
+
 // The campaign and group rows as the campaigns screen reads and changes them. Reads can run on a
 // connection of their own (the list every 3 seconds, off the event loop); every write is one
 // statement on the helper's connection unless said otherwise.
-class CampaignListStore : public CampaignEditSource
+class CampaignListStore : public CampaignListSource, public CampaignEditSource
 {
 public:
     explicit CampaignListStore(DbHelper &database) : m_database(database) {}
@@ -144,24 +174,20 @@ public:
 
     std::optional<QString> databasePath() const;
     CampaignList load();
-    CampaignFigures figures(qint64 campaignId);
+    // Throws "Database non disponibile" while no database is open.
+    QCoro::Task<CampaignList> loadInBackground() override;
+    CampaignFigures figures(qint64 campaignId) override;
 
-    void renameCampaign(qint64 campaignId, const QString &name);
-    void renameGroup(qint64 groupId, const QString &name);
-    // A new group named `name`, created now; its id.
-    qint64 createGroup(const QString &name, const QString &now);
-    // One statement per campaign, in order.
-    void moveToGroup(const QList<qint64> &campaignIds, qint64 groupId);
-    void removeFromGroup(qint64 campaignId);
-    // The campaigns leave the group, then the group row goes.
-    void dissolveGroup(qint64 groupId);
+    void renameCampaign(qint64 campaignId, const QString &name) override;
+    void renameGroup(qint64 groupId, const QString &name) override;
+    qint64 createGroup(const QString &name, const QString &now) override;
+    void moveToGroup(const QList<qint64> &campaignIds, qint64 groupId) override;
+    void removeFromGroup(qint64 campaignId) override;
+    void dissolveGroup(qint64 groupId) override;
 
-    void setState(qint64 campaignId, const QString &state);
-    // FALLITO recipients of the campaign wait to be sent again; how many.
-    int resetFailed(qint64 campaignId);
-    // The campaign's own message: the campaign, its recipients and their statistics follow by the
-    // schema's cascades.
-    void deleteCampaign(qint64 messageId);
+    void setState(qint64 campaignId, const QString &state) override;
+    int resetFailed(qint64 campaignId) override;
+    void deleteCampaign(qint64 messageId) override;
 
     // --- The edit dialog
     QString messageHtml(qint64 messageId) override;

@@ -12,12 +12,6 @@
 #include <functional>
 #include <optional>
 
-// What an imported row does when its address is already in the target folder.
-enum class DeduplicationStrategy { overwrite, merge, skip, importAll };
-
-// Column index -> import-row key; a column without an entry is ignored.
-using ImportColumnMap = QMap<int, QString>;
-
 // A database error ended an import run. The batches committed before it stay stored:
 // storedCount says how many rows they hold.
 class ImportInterruptedException : public AppException

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/import_export/deduplication_service.h"
 #include "core/import_export/import_rows.h"
 
 #include <QString>

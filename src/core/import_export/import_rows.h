@@ -5,8 +5,15 @@
 #include "core/foundation/app_exception.h"
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QVariant>
+
+// What an imported row does when its address is already in the target folder.
+enum class DeduplicationStrategy { overwrite, merge, skip, importAll };
+
+// Column index -> import-row key; a column without an entry is ignored.
+using ImportColumnMap = QMap<int, QString>;
 
 // One row of the shape every import source is brought to: a list of cells, each a text or a
 // cell without a value (a connector's null), which the importer treats differently from the

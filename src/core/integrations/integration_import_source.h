@@ -2,14 +2,16 @@
 #pragma once
 
 #include "core/import_export/import_source.h"
-#include "core/integrations/integration_service.h"
+#include "core/integrations/integration_connections.h"
+
+#include <memory>
 
 // An import from a saved connection: the wizard previews the first page the source selector
 // fetched, and the run downloads every page again through the service.
 class IntegrationImportSource : public ServiceImportSource
 {
 public:
-    IntegrationImportSource(IntegrationService service, IntegrationModel connection, ImportRows firstPage,
+    IntegrationImportSource(std::shared_ptr<IntegrationConnections> service, IntegrationModel connection, ImportRows firstPage,
                             std::optional<int> total);
 
     const IntegrationModel &connection() const { return m_connection; }
@@ -18,6 +20,6 @@ public:
     QCoro::Task<FetchResult> fetchPages(int perPage, ProgressCallback onProgress, PageCallback onPage) override;
 
 private:
-    IntegrationService m_service;
+    std::shared_ptr<IntegrationConnections> m_service;
     IntegrationModel m_connection;
 };

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/services/database_backup.h"
+
 #include <QCoroTask>
 #include <QDate>
 #include <QString>
@@ -9,19 +11,6 @@
 
 class BackgroundActivity;
 class DbHelper;
-
-// The file dialogs of backup and restore. The application's are the desktop's native dialogs;
-// tests answer for the user.
-class BackupFileDialogs
-{
-public:
-    virtual ~BackupFileDialogs() = default;
-    // The path to write to; nothing when the user cancelled.
-    virtual QCoro::Task<std::optional<QString>> chooseSaveFile(QString title, QString suggestedName,
-                                                               QString extension) = 0;
-    // The one file chosen; nothing when the user cancelled.
-    virtual QCoro::Task<std::optional<QString>> chooseOpenFile(QString title, QString extension) = 0;
-};
 
 // Copies the database to a file the user chooses, and puts such a copy in its place.
 //
@@ -37,17 +26,14 @@ public:
 //
 // Both operations complete with false when the user cancelled the file dialog and throw
 // AppException with the reason on every failure; the database in use is then as it was.
-class BackupRestoreService
+class BackupRestoreService : public DatabaseBackup
 {
 public:
     BackupRestoreService(DbHelper &database, BackupFileDialogs &dialogs, BackgroundActivity &background,
                          std::function<bool()> campaignsSending);
 
-    // Runs once the file is chosen, before the copy: where a caller shows that work is under way.
-    using Started = std::function<void()>;
-
-    QCoro::Task<bool> backupDatabase(Started started = {});
-    QCoro::Task<bool> restoreDatabase(Started started = {});
+    QCoro::Task<bool> backupDatabase(Started started = {}) override;
+    QCoro::Task<bool> restoreDatabase(Started started = {}) override;
 
     // The steps after the dialogs. backupTo returns the path written.
     QCoro::Task<QString> backupTo(QString chosenPath);

@@ -57,7 +57,7 @@ ScheduledCampaignsService &ScheduledCampaignsService::instance()
 
 ScheduledCampaignsService::ScheduledCampaignsService(DbHelper &database, PreferencesService &preferences,
                                                      CampaignStarter &sending, Clock &clock, QObject *parent)
-    : QObject(parent)
+    : CampaignScheduler(parent)
     , m_database(database)
     , m_preferences(preferences)
     , m_sending(sending)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/database/models/send_campaign_model.h"
+#include "core/services/campaign_scheduler.h"
 #include "core/services/scheduling_types.h"
 
 #include <QCoroTask>
@@ -23,7 +24,7 @@ class PreferencesService;
 // later ones once as overdue and sets SOSPESO those that cannot start, keeping the reason. It never
 // opens a dialog: it keeps the failures and the overdue campaigns and emits changed(); the main
 // window's shell takes them and shows them.
-class ScheduledCampaignsService : public QObject, public OverdueCampaignActions
+class ScheduledCampaignsService : public CampaignScheduler, public OverdueCampaignActions
 {
     Q_OBJECT
 public:
@@ -43,13 +44,11 @@ public:
     void stop();
     bool isRunning() const { return m_timer != nullptr; }
 
-    bool isEnabled() const;
-    void setEnabled(bool enabled);
-    // One of 1, 2, 4, 8, 12, 24; anything else stored reads as 2.
-    int maxDelayHours() const;
-    // Any other value changes nothing.
-    void setMaxDelayHours(int hours);
-    std::optional<QString> lastRun() const;
+    bool isEnabled() const override;
+    void setEnabled(bool enabled) override;
+    int maxDelayHours() const override;
+    void setMaxDelayHours(int hours) override;
+    std::optional<QString> lastRun() const override;
 
     // One pass; nothing while a pass runs.
     QCoro::Task<> checkNow();
@@ -60,18 +59,14 @@ public:
     // Campaigns waiting for their time; 0 when they cannot be counted, so closing never blocks.
     int countWaiting();
 
-    QList<ScheduledFailure> pendingFailures() const { return m_failures; }
-    QList<OverdueCampaign> pendingOverdue() const { return m_overdue; }
-    QList<ScheduledFailure> takeFailures();
-    QList<OverdueCampaign> takeOverdue();
+    QList<ScheduledFailure> pendingFailures() const override { return m_failures; }
+    QList<OverdueCampaign> pendingOverdue() const override { return m_overdue; }
+    QList<ScheduledFailure> takeFailures() override;
+    QList<OverdueCampaign> takeOverdue() override;
 
     static QString formatDateTime(const QDateTime &dateTime) { return Scheduling::formatDateTime(dateTime); }
     // The next instant at which the local clock shows a whole minute.
     static QDateTime nextWholeMinute(const QDateTime &now);
-
-Q_SIGNALS:
-    // New failures or overdue campaigns, or a changed setting.
-    void changed();
 
 private:
     QCoro::Task<> runCycle(quint64 generation);

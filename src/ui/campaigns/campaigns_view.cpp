@@ -2,28 +2,16 @@
 #include "ui/campaigns/campaigns_view.h"
 
 #include "core/campaigns/campaign_control.h"
-#include "core/campaigns/campaign_recipient_store.h"
 #include "core/campaigns/campaign_status.h"
 #include "core/constants/send_states.h"
-#include "core/database/db_helper.h"
 #include "core/foundation/app_exception.h"
 #include "core/foundation/clock.h"
 #include "core/foundation/iso_dates.h"
 #include "core/foundation/log.h"
-#include "core/foundation/off_thread.h"
 #include "core/l10n/i18n.h"
-#include "core/providers/contacts_notifier.h"
-#include "core/providers/folders_notifier.h"
-#include "core/providers/provider_scope.h"
-#include "core/reports/analytics_and_pdf_service.h"
-#include "core/services/app_services.h"
-#include "core/services/scheduled_campaigns_service.h"
-#include "core/services/sending_service.h"
+#include "core/services/scheduling_types.h"
 #include "ui/campaigns/campaign_cards.h"
-#include "ui/campaigns/campaign_report_export.h"
-#include "ui/campaigns/edit_campaign_dialog.h"
 #include "ui/campaigns/group_campaigns_dialog.h"
-#include "ui/campaigns/recipient_log_dialog.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_buttons.h"
 #include "ui/widgets/app_notify.h"
@@ -122,59 +110,11 @@ QIcon glyphIcon(Glyph glyph, const ThemedColor &color)
     return AppIcons::icon(glyph, AppTheme::color(color), 18);
 }
 
-// The recipient log and the report exports over the stored campaigns; the task keeps the store
-// and the writer alive while its dialog is open.
-QCoro::Task<> openRecipientLog(std::shared_ptr<CampaignRecipientStore> recipients, RecipientLogDialog::Inputs inputs,
-                               ProviderScope &scope, DialogPrompts &prompts, QWidget *context)
-{
-    const RecipientLogDialog::Services services{*recipients, scope.read(foldersProvider), scope.read(contactsProvider), prompts};
-    QCoro::Task<> showing = RecipientLogDialog::show(std::move(inputs), services, context);
-    co_await std::move(showing);
-}
-
-QCoro::Task<> writeReport(std::shared_ptr<CampaignRecipientStore> recipients, std::shared_ptr<AnalyticsAndPdfService> reports,
-                          CampaignReportKind kind, qint64 campaignId, DialogPrompts &prompts, QWidget *context)
-{
-    QCoro::Task<> exporting = exportCampaignPdfReport(kind, campaignId, *recipients, *reports, prompts, context);
-    co_await std::move(exporting);
-}
-
-}
-
-CampaignsView *CampaignsView::create(ProviderScope &scope, ScheduledCampaignsService &scheduler, DialogPrompts &prompts,
-                                     QWidget *parent)
-{
-    AppServices &services = scope.services();
-    auto control = std::make_unique<ServiceCampaignControl>(services.database(), SendingService::instance(), scheduler,
-                                                            services.statSync(), services.auth());
-    Tools tools{services.database(), *control, prompts, Clock::system(),
-                [](std::optional<QDateTime> proposal, QWidget *context) {
-                    return pickScheduleDateTime(context, proposal);
-                }};
-    auto editSource = std::make_shared<CampaignListStore>(services.database());
-    tools.editCampaign = [editSource](CampaignDetails details, std::function<QCoro::Task<>()> saved, QWidget *context) {
-        EditCampaignDialog::Tools edit{editSource};
-        return EditCampaignDialog::ask(std::move(details), std::move(saved), std::move(edit), context);
-    };
-    auto recipients = std::make_shared<CampaignRecipientStore>(services.database());
-    auto reports = std::make_shared<AnalyticsAndPdfService>(services.pdfFonts());
-    tools.showRecipientLog = [&scope, &prompts, recipients](qint64 campaignId, QString name, QWidget *context) {
-        RecipientLogDialog::Inputs inputs{campaignId, std::move(name)};
-        return openRecipientLog(recipients, std::move(inputs), scope, prompts, context);
-    };
-    tools.exportReport = [&prompts, recipients, reports](CampaignDetails details, bool detailed, QWidget *context) {
-        return writeReport(recipients, reports, detailed ? CampaignReportKind::detailed : CampaignReportKind::simple,
-                           details.row.id, prompts, context);
-    };
-    auto *view = new CampaignsView(std::move(tools), parent);
-    view->m_ownedControl = std::move(control);
-    return view;
 }
 
 CampaignsView::CampaignsView(Tools tools, QWidget *parent)
     : QWidget(parent)
     , m_tools(std::move(tools))
-    , m_store(m_tools.database)
 {
     setObjectName(QStringLiteral("campaignsView"));
     m_titleField = new QLineEdit(this);
@@ -305,14 +245,10 @@ QCoro::Task<> CampaignsView::loadCampaigns(bool silent)
     });
     std::optional<CampaignList> loaded;
     try {
-        const std::optional<QString> path = m_store.databasePath();
-        if (!path)
-            throw AppException(I18n::tr(QStringLiteral("Database non disponibile")));
-        auto read = [path = *path] {
-            DbConnection db(path);
-            return CampaignListStore::load(db);
-        };
-        loaded = co_await awaitOffThread(std::move(read));
+        // Held here: the read goes on when the screen is gone meanwhile.
+        const std::shared_ptr<CampaignListSource> store = m_tools.store;
+        QCoro::Task<CampaignList> reading = store->loadInBackground();
+        loaded = co_await std::move(reading);
     } catch (...) {
         Log::dev(QStringLiteral("Loading the campaigns: ") + AppException::textOf(std::current_exception()));
     }
@@ -341,7 +277,7 @@ QCoro::Task<> CampaignsView::loadCampaignDetails(CampaignRow row)
 {
     CampaignFigures figures;
     try {
-        figures = m_store.figures(row.id);
+        figures = m_tools.store->figures(row.id);
     } catch (const std::exception &error) {
         Log::dev(QStringLiteral("Reading a campaign's figures: ") + QString::fromUtf8(error.what()));
         co_return;
@@ -364,15 +300,15 @@ void CampaignsView::refreshSelectedGroupDetails()
 QCoro::Task<> CampaignsView::syncCampaigns(QList<CampaignRow> campaigns)
 {
     QPointer<CampaignsView> self(this);
-    CampaignControl &control = m_tools.control;
-    const QStringList ids = co_await control.trackingIds();
+    const std::shared_ptr<CampaignControl> control = m_tools.control;
+    const QStringList ids = co_await control->trackingIds();
     for (const CampaignRow &row : campaigns) {
         const QString guid = row.guid.value_or(QString());
         if (guid.isEmpty())
             continue;
         for (const QString &trackingId : ids) {
             try {
-                co_await control.syncReads(row.id, trackingId, guid);
+                co_await control->syncReads(row.id, trackingId, guid);
             } catch (...) {
                 Log::dev(QStringLiteral("Syncing the reads of campaign %1: %2")
                              .arg(row.id)
@@ -511,7 +447,7 @@ QCoro::Task<> CampaignsView::groupSelection()
         co_return;
     QPointer<CampaignsView> self(this);
     QList<qint64> ids = m_selectedCampaignIds;
-    CampaignListStore store = m_store;
+    std::shared_ptr<CampaignListSource> store = m_tools.store;
     Clock &clock = m_tools.clock;
     std::function<std::optional<qint64>(std::optional<qint64>, QString)> group =
         [store, ids, &clock](std::optional<qint64> existing, QString name) mutable -> std::optional<qint64> {
@@ -522,9 +458,9 @@ QCoro::Task<> CampaignsView::groupSelection()
             name = name.trimmed();
             if (name.isEmpty())
                 return std::nullopt;
-            target = store.createGroup(name, IsoDates::toIso(clock.now()));
+            target = store->createGroup(name, IsoDates::toIso(clock.now()));
         }
-        store.moveToGroup(ids, target);
+        store->moveToGroup(ids, target);
         return target;
     };
     QList<CampaignGroupRow> groups = m_list.groups;
@@ -539,7 +475,7 @@ QCoro::Task<> CampaignsView::groupSelection()
 
 QCoro::Task<> CampaignsView::removeCampaignFromGroup(qint64 campaignId)
 {
-    m_store.removeFromGroup(campaignId);
+    m_tools.store->removeFromGroup(campaignId);
     QPointer<CampaignsView> self(this);
     co_await loadCampaigns(true);
     if (self)
@@ -548,7 +484,7 @@ QCoro::Task<> CampaignsView::removeCampaignFromGroup(qint64 campaignId)
 
 QCoro::Task<> CampaignsView::dissolveGroup(qint64 groupId)
 {
-    m_store.dissolveGroup(groupId);
+    m_tools.store->dissolveGroup(groupId);
     if (m_selectedGroup && m_selectedGroup->id == groupId)
         m_selectedGroup.reset();
     m_expandedGroupIds.remove(groupId);
@@ -603,9 +539,9 @@ QCoro::Task<> CampaignsView::saveTitle()
     }
     try {
         if (isGroup)
-            m_store.renameGroup(id, name);
+            m_tools.store->renameGroup(id, name);
         else
-            m_store.renameCampaign(id, name);
+            m_tools.store->renameCampaign(id, name);
     } catch (const std::exception &error) {
         Log::dev((isGroup ? QStringLiteral("Errore durante il salvataggio del nome gruppo: ")
                           : QStringLiteral("Errore durante il salvataggio del nome campagna: "))
@@ -638,7 +574,7 @@ bool CampaignsView::isOpen(qint64 campaignId) const
 
 bool CampaignsView::refuseStart(qint64 campaignId)
 {
-    const std::optional<QString> refusal = m_tools.control.startRefusal(campaignId);
+    const std::optional<QString> refusal = m_tools.control->startRefusal(campaignId);
     if (refusal)
         AppNotify::error(*refusal);
     return refusal.has_value();
@@ -647,27 +583,27 @@ bool CampaignsView::refuseStart(qint64 campaignId)
 QCoro::Task<> CampaignsView::setCampaignState(qint64 campaignId, QString state)
 {
     QPointer<CampaignsView> self(this);
-    m_store.setState(campaignId, state);
+    m_tools.store->setState(campaignId, state);
     if (state == CampaignState::pausa) {
-        m_tools.control.requestPause(campaignId);
+        m_tools.control->requestPause(campaignId);
     } else {
         // A resume pressed while a pause is still pending: the running loop stops at its next
         // recipient, so the press waits for that stop and starts the loop again afterwards.
-        CampaignControl &control = m_tools.control;
+        std::shared_ptr<CampaignControl> control = m_tools.control;
         Clock &clock = m_tools.clock;
-        auto restart = [](CampaignControl &control, Clock &clock, qint64 id) -> QCoro::Task<> {
+        auto restart = [](std::shared_ptr<CampaignControl> control, Clock &clock, qint64 id) -> QCoro::Task<> {
             try {
-                while (control.isRunning(id))
+                while (control->isRunning(id))
                     co_await clock.sleep(std::chrono::milliseconds(200));
-                co_await control.start(id);
+                co_await control->start(id);
             } catch (...) {
                 Log::dev(QStringLiteral("Starting campaign %1: %2").arg(id).arg(AppException::textOf(std::current_exception())));
             }
         };
-        if (control.isRunning(campaignId))
+        if (control->isRunning(campaignId))
             restart(control, clock, campaignId);
         else
-            co_await control.start(campaignId);
+            co_await control->start(campaignId);
     }
     if (!self)
         co_return;
@@ -701,7 +637,7 @@ QCoro::Task<> CampaignsView::retryFailedContacts()
     if (refuseStart(details.row.id))
         co_return;
     QPointer<CampaignsView> self(this);
-    m_store.resetFailed(details.row.id);
+    m_tools.store->resetFailed(details.row.id);
     co_await setCampaignState(details.row.id, CampaignState::programmato);
     if (self && self->isOpen(details.row.id)) {
         CampaignRow row = self->m_selectedCampaign->row;
@@ -714,7 +650,7 @@ QCoro::Task<> CampaignsView::startWaitingNow()
     if (!m_selectedCampaign)
         co_return;
     QPointer<CampaignsView> self(this);
-    co_await m_tools.control.startWaitingNow(m_selectedCampaign->row.id);
+    co_await m_tools.control->startWaitingNow(m_selectedCampaign->row.id);
     if (self)
         co_await self->loadCampaigns(true);
 }
@@ -731,9 +667,9 @@ QCoro::Task<> CampaignsView::rescheduleWaiting()
     const std::optional<QDateTime> chosen = co_await pick(std::move(proposal), context);
     if (!chosen || !self)
         co_return;
-    m_tools.control.reschedule(id, *chosen);
+    m_tools.control->reschedule(id, *chosen);
     AppNotify::success(I18n::tr(QStringLiteral("Campagna programmata per il {date}."),
-                                {{QStringLiteral("date"), ScheduledCampaignsService::formatDateTime(*chosen)}}));
+                                {{QStringLiteral("date"), Scheduling::formatDateTime(*chosen)}}));
     co_await loadCampaigns(true);
 }
 
@@ -754,7 +690,7 @@ QCoro::Task<> CampaignsView::cancelWaiting()
     const bool yes = co_await m_tools.prompts.confirm(std::move(question), context);
     if (!yes || !self)
         co_return;
-    m_tools.control.cancelWaiting(id);
+    m_tools.control->cancelWaiting(id);
     co_await loadCampaigns(true);
 }
 
@@ -815,8 +751,8 @@ QCoro::Task<> CampaignsView::deleteCampaign()
         co_return;
     // A loop still sending this campaign is asked to stop; it also ends by itself before its next
     // recipient once it finds the campaign gone.
-    m_tools.control.requestPause(row.id);
-    m_store.deleteCampaign(row.messaggioId);
+    m_tools.control->requestPause(row.id);
+    m_tools.store->deleteCampaign(row.messaggioId);
     if (isOpen(row.id))
         m_selectedCampaign.reset();
     co_await loadCampaigns();
@@ -1156,7 +1092,7 @@ QWidget *CampaignsView::buildCampaignPanel(const CampaignDetails &details)
         std::optional<QDateTime> when = IsoDates::parse(row.dataProgrammata.value_or(QString()));
         column->addWidget(textLabel(I18n::tr(QStringLiteral("Programmata per il {date}"),
                                              {{QStringLiteral("date"),
-                                               ScheduledCampaignsService::formatDateTime(when.value_or(m_tools.clock.now()))}})));
+                                               Scheduling::formatDateTime(when.value_or(m_tools.clock.now()))}})));
         QPushButton *now = panelAction(QStringLiteral("startNowButton"),
                                        AppButtons::confirm(I18n::tr(QStringLiteral("Avvia ora")),
                                                            AppIcons::icon(Glyph::play, AppTheme::onHeaderColor(), 18)));

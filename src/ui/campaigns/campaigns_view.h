@@ -20,8 +20,6 @@ class CampaignTitle;
 class Clock;
 class ClockTimer;
 class DialogPrompts;
-class ProviderScope;
-class ScheduledCampaignsService;
 class QFrame;
 class QHBoxLayout;
 class QLabel;
@@ -41,8 +39,9 @@ class CampaignsView : public QWidget
 public:
     struct Tools
     {
-        DbHelper &database;
-        CampaignControl &control;
+        // Shared, so work still running when the screen goes keeps what it reads and drives.
+        std::shared_ptr<CampaignListSource> store;
+        std::shared_ptr<CampaignControl> control;
         DialogPrompts &prompts;
         Clock &clock;
         // A moment strictly ahead, proposed first; nothing when cancelled.
@@ -60,9 +59,6 @@ public:
 
     CampaignsView(Tools tools, QWidget *parent = nullptr);
     ~CampaignsView() override;
-    // The screen over the application's services and dialogs, with the shell's scheduler.
-    static CampaignsView *create(ProviderScope &scope, ScheduledCampaignsService &scheduler, DialogPrompts &prompts,
-                                 QWidget *parent = nullptr);
 
     // --- Loads
     QCoro::Task<> loadCampaigns(bool silent = false);
@@ -148,9 +144,7 @@ private:
     bool refuseStart(qint64 campaignId);
     bool isOpen(qint64 campaignId) const;
 
-    std::unique_ptr<CampaignControl> m_ownedControl; // the application's, made by create()
     Tools m_tools;
-    CampaignListStore m_store;
     CampaignList m_list;
     QList<qint64> m_selectedCampaignIds;
     QSet<qint64> m_expandedGroupIds;

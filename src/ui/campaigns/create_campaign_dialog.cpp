@@ -2,15 +2,11 @@
 #include "ui/campaigns/create_campaign_dialog.h"
 
 #include "core/foundation/app_exception.h"
-#include "core/foundation/clock.h"
 #include "core/foundation/log.h"
 #include "core/l10n/i18n.h"
 #include "core/mail/email_html_generator.h"
-#include "core/providers/provider_scope.h"
-#include "core/providers/saved_messages_notifier.h"
 #include "core/providers/sender_accounts_notifier.h"
-#include "core/services/scheduled_campaigns_service.h"
-#include "core/services/sending_service.h"
+#include "core/services/scheduling_types.h"
 #include "ui/campaigns/campaign_wizard_parts.h"
 #include "ui/preview/email_preview_card.h"
 #include "ui/theme/app_theme.h"
@@ -18,7 +14,6 @@
 #include "ui/widgets/app_notify.h"
 #include "ui/widgets/busy_spinner.h"
 #include "ui/widgets/inline_images_blocked_dialog.h"
-#include "ui/widgets/open_message_dialog.h"
 #include "ui/widgets/user_action.h"
 
 #include <QCheckBox>
@@ -76,22 +71,6 @@ Glyph kindGlyph(const QString &kind)
 
 }
 
-CreateCampaignDialog::Tools CreateCampaignDialog::Tools::standard(ProviderScope &scope)
-{
-    SavedMessagesNotifier &messages = scope.read(savedMessagesProvider);
-    return {scope.services().database(),
-            SendingService::instance(),
-            scope.read(senderAccountsProvider),
-            [&messages](std::optional<qint64> preselected, QWidget *parent) {
-                OpenMessageDialog::Inputs inputs{I18n::tr(QStringLiteral("Scegli Messaggio da Inviare")),
-                                                 I18n::tr(QStringLiteral("Seleziona Messaggio")), preselected, true};
-                return OpenMessageDialog::ask(std::move(inputs), messages, parent);
-            },
-            [](QWidget *parent) { return showScheduleSendDialog(parent, ScheduledCampaignsService::instance().isEnabled()); },
-            [] { ScheduledCampaignsService::instance().setEnabled(true); },
-            [] { return Clock::system().now(); }};
-}
-
 CreateCampaignDialog::CreateCampaignDialog(CampaignAudience audience, std::optional<QString> folderName, Tools tools,
                                            QWidget *parent)
     : CustomAlertDialog(
@@ -108,7 +87,6 @@ CreateCampaignDialog::CreateCampaignDialog(CampaignAudience audience, std::optio
     , m_audience(std::move(audience))
     , m_folderName(std::move(folderName))
     , m_tools(std::move(tools))
-    , m_launcher(m_tools.database, m_tools.sending)
 {
     setObjectName(QStringLiteral("createCampaignDialog"));
     auto *body = new QWidget;
@@ -733,11 +711,12 @@ void CreateCampaignDialog::updateActiveRecipients()
 QCoro::Task<> CreateCampaignDialog::calculateRecipients()
 {
     QPointer<CreateCampaignDialog> self(this);
-    CampaignLauncher launcher = m_launcher;
+    const std::shared_ptr<CampaignLaunchSource> launcher = m_tools.launcher;
     CampaignAudience audience = m_audience;
     RecipientCounts counts;
     try {
-        counts = co_await launcher.countRecipients(std::move(audience));
+        QCoro::Task<RecipientCounts> counting = launcher->countRecipients(std::move(audience));
+        counts = co_await std::move(counting);
     } catch (const std::exception &error) {
         // The counts stay 0, so a launch is refused until the wizard is opened again.
         Log::dev(QStringLiteral("Counting the campaign's recipients: ") + QString::fromUtf8(error.what()));
@@ -753,7 +732,7 @@ QCoro::Task<> CreateCampaignDialog::calculateRecipients()
 void CreateCampaignDialog::loadCampaignGroups()
 {
     try {
-        m_campaignGroups = m_launcher.campaignGroups();
+        m_campaignGroups = m_tools.launcher->campaignGroups();
     } catch (const std::exception &error) {
         Log::dev(QStringLiteral("Reading the campaign groups: ") + QString::fromUtf8(error.what()));
     }
@@ -794,10 +773,11 @@ QCoro::Task<> CreateCampaignDialog::launchCampaign(std::optional<QDateTime> sche
         render();
         co_return;
     }
-    if (m_launcher.isBlockedForInlineImages(m_selectedSenderId, request.html)) {
+    if (const std::optional<QString> refusal = m_tools.launcher->inlineImagesRefusal(m_selectedSenderId, request.html)) {
         setStep(Step::sender);
         QWidget *context = this;
-        co_await showInlineImagesBlockedDialog(context, SendingService::inlineImagesBlockedMessage());
+        QString reason = *refusal;
+        co_await showInlineImagesBlockedDialog(context, std::move(reason));
         co_return;
     }
 
@@ -820,10 +800,11 @@ QCoro::Task<> CreateCampaignDialog::launchCampaign(std::optional<QDateTime> sche
     render();
 
     // The launch goes on to its end even when the wizard is closed meanwhile.
-    CampaignLauncher launcher = m_launcher;
+    const std::shared_ptr<CampaignLaunchSource> launcher = m_tools.launcher;
     CampaignLaunchResult result;
     try {
-        result = co_await launcher.launch(std::move(request));
+        QCoro::Task<CampaignLaunchResult> launching = launcher->launch(std::move(request));
+        result = co_await std::move(launching);
     } catch (...) {
         const QString reason = AppException::textOf(std::current_exception());
         if (self) {
@@ -844,7 +825,7 @@ QCoro::Task<> CreateCampaignDialog::launchCampaign(std::optional<QDateTime> sche
     }
     if (scheduledAt)
         AppNotify::success(I18n::tr(QStringLiteral("Campagna programmata per il {date}."),
-                                    {{QStringLiteral("date"), ScheduledCampaignsService::formatDateTime(*scheduledAt)}}));
+                                    {{QStringLiteral("date"), Scheduling::formatDateTime(*scheduledAt)}}));
     if (self)
         self->accept();
 }

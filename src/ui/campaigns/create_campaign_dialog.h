@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/campaigns/campaign_launch.h"
-#include "core/database/daos/saved_message_dao.h"
+#include "core/database/models/saved_message_model.h"
 #include "core/database/models/sender_account_model.h"
 #include "ui/widgets/custom_alert_dialog.h"
 #include "ui/widgets/scheduling_dialogs.h"
@@ -11,14 +11,12 @@
 #include <QDateTime>
 #include <QList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class CampaignStepHeader;
 class CampaignOptionRow;
-class CampaignStarter;
-class DbHelper;
 class EmailPreviewCard;
-class ProviderScope;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -39,8 +37,8 @@ public:
     // What the wizard reaches outside itself; tests answer the dialogs it would open.
     struct Tools
     {
-        DbHelper &database;
-        CampaignStarter &sending;
+        // Shared, so a launch still running when the wizard closes goes on to its end.
+        std::shared_ptr<CampaignLaunchSource> launcher;
         SenderAccountsNotifier &accounts;
         // The saved-message browser, with the message to preselect; the chosen one or nothing.
         std::function<QCoro::Task<std::optional<SavedMessage>>(std::optional<qint64>, QWidget *)> chooseMessage;
@@ -48,8 +46,6 @@ public:
         std::function<QCoro::Task<std::optional<ScheduleSendResult>>(QWidget *)> askSchedule;
         std::function<void()> enableScheduler;
         std::function<QDateTime()> now;
-
-        static Tools standard(ProviderScope &scope);
     };
 
     enum class Step { message = 0, sender = 1, summary = 2 };
@@ -128,7 +124,6 @@ private:
     CampaignAudience m_audience;
     std::optional<QString> m_folderName;
     Tools m_tools;
-    CampaignLauncher m_launcher;
 
     Step m_currentStep = Step::message;
     bool m_isLaunching = false;

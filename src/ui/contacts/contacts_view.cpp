@@ -4,7 +4,6 @@
 #include "core/contacts/contact_grid_columns.h"
 #include "core/contacts/contact_history.h"
 #include "core/contacts/contact_verification.h"
-#include "core/contacts/disposable_domains_service.h"
 #include "core/database/system_folders.h"
 #include "core/foundation/clock.h"
 #include "core/l10n/i18n.h"
@@ -13,8 +12,6 @@
 #include "core/providers/folders_notifier.h"
 #include "core/providers/navigation_notifier.h"
 #include "core/providers/provider_scope.h"
-#include "core/services/app_services.h"
-#include "ui/campaigns/create_campaign_dialog.h"
 #include "ui/contacts/contact_action_dialogs.h"
 #include "ui/contacts/contact_details_panel.h"
 #include "ui/contacts/contact_edit_dialog.h"
@@ -79,18 +76,6 @@ protected:
     void mousePressEvent(QMouseEvent *event) override { event->accept(); }
 };
 
-}
-
-ContactsView::Tools ContactsView::standardTools(ProviderScope &scope)
-{
-    static ContactHistoryStore history(scope.services().database());
-    auto openWizard = [&scope](CampaignHandOff handOff, QWidget *parent) -> QCoro::Task<> {
-        CampaignAudience audience{std::move(handOff.selectedContacts), handOff.folderId};
-        co_await CreateCampaignDialog::ask(std::move(audience), std::move(handOff.folderName),
-                                           CreateCampaignDialog::Tools::standard(scope), parent);
-    };
-    return {DialogPrompts::standard(), scope.services().preferences(), Clock::system(), DateTimePickers::standard(),
-            CountryPicker::standard(), history, std::move(openWizard)};
 }
 
 ContactsView::ContactsView(ProviderScope &scope, Tools tools, QWidget *parent)
@@ -492,9 +477,9 @@ QWidget *ContactsView::buildToolbar()
     send->setMaximumWidth(QWIDGETSIZE_MAX);
     send->setFixedHeight(36);
     row->addWidget(send);
-    QWidget *cleanDivider = divider(strip);
-    cleanDivider->setObjectName(QStringLiteral("cleanDivider"));
-    row->addWidget(cleanDivider);
+    m_cleanDivider = divider(strip);
+    m_cleanDivider->setObjectName(QStringLiteral("cleanDivider"));
+    row->addWidget(m_cleanDivider);
     auto *clean = new QPushButton(strip);
     clean->setObjectName(QStringLiteral("cleanBlockListButton"));
     clean->setFixedHeight(32);
@@ -628,7 +613,7 @@ void ContactsView::render()
     const bool inBlockList = folder == SystemFolders::blockListFolderId;
     QAbstractButton *clean = m_buttons.value(QStringLiteral("cleanBlockListButton"));
     clean->setVisible(inBlockList);
-    findChild<QWidget *>(QStringLiteral("cleanDivider"))->setVisible(inBlockList);
+    m_cleanDivider->setVisible(inBlockList);
     if (inBlockList) {
         const int elsewhere = selectedElsewhere();
         const QString count = QString::number(elsewhere);
@@ -1010,13 +995,9 @@ QCoro::Task<> ContactsView::editCurrentFolder()
 QCoro::Task<> ContactsView::verifyContacts()
 {
     const QList<ContactModel> contacts = m_scope.read(contactsProvider).listedContacts();
-    if (contacts.isEmpty())
+    if (contacts.isEmpty() || !m_tools.verification)
         co_return;
-    AppServices &services = m_scope.services();
-    auto *run = new ContactVerification(contacts, {m_scope.read(contactsProvider), services.disposableDomains(), services.http(),
-                                                   DnsVerificationService::Options::fromPreferences(services.preferences()),
-                                                   m_tools.clock});
-    DialogHandle handle(new ListVerificationDialog(run, this));
+    DialogHandle handle(new ListVerificationDialog(m_tools.verification(contacts), this));
     co_await handle->run();
 }
 

@@ -20,6 +20,7 @@ class QAbstractButton;
 class ContactGridModel;
 class ContactGridView;
 class ContactHistoryStore;
+class ContactVerification;
 class CountryPicker;
 class DateTimePickers;
 class DialogPrompts;
@@ -57,6 +58,8 @@ public:
         DateTimePickers &pickers;
         CountryPicker &countries;
         ContactHistoryStore &history;
+        // The working state of one list verification over `contacts`, which its dialog then owns.
+        std::function<ContactVerification *(QList<ContactModel> contacts)> verification = {};
         // Opens the campaign wizard; none while the application has no wizard (the button then
         // stays disabled and says so).
         std::function<QCoro::Task<>(CampaignHandOff, QWidget *)> openCampaignWizard = {};
@@ -66,9 +69,6 @@ public:
 
     ContactsView(ProviderScope &scope, Tools tools, QWidget *parent = nullptr);
     ~ContactsView() override;
-
-    // The tools of the running application.
-    static Tools standardTools(ProviderScope &scope);
 
     // --- Rules of the screen, from the containers' current state
     static QString titleFor(std::optional<qint64> folderId, const QList<FolderModel> &folders);
@@ -170,6 +170,7 @@ private:
     QTimer *m_searchPause = nullptr;
     QPointer<ContactDetailsPanel> m_panel;
     QWidget *m_panelSlot = nullptr;
+    QWidget *m_cleanDivider = nullptr;
     QHash<QString, QAbstractButton *> m_buttons;
     QHash<QString, AppIcons::Glyph> m_glyphs;
 };

@@ -3,13 +3,12 @@
 
 #include "core/foundation/preferences_service.h"
 #include "core/providers/folders_notifier.h"
-#include "core/services/scheduled_campaigns_service.h"
-#include "ui/campaigns/campaigns_view.h"
-#include "ui/contacts/contacts_view.h"
+#include "core/services/campaign_scheduler.h"
 #include "ui/designer/block_builder_view.h"
 #include "ui/sidebar/sidebar_widget.h"
 #include "ui/screens/shell_context.h"
 #include "ui/screens/shell_dialogs.h"
+#include "ui/screens/shell_screens.h"
 #include "ui/widgets/resizer_handle.h"
 #include "ui/widgets/toolbar_widget.h"
 #include "ui/widgets/user_action.h"
@@ -42,9 +41,8 @@ MainShell::MainShell(ProviderScope &scope, ShellContext &context, QWidget *paren
     m_screens = new QStackedWidget(this);
     m_screens->setObjectName(QStringLiteral("screenArea"));
     // Created once, in their places; the hidden ones keep their state.
-    m_screens->insertWidget(screenIndex(AppView::contacts),
-                            new ContactsView(scope, ContactsView::standardTools(scope), m_screens));
-    m_screens->insertWidget(screenIndex(AppView::campaigns), CampaignsView::create(scope, context.scheduler, context.prompts, m_screens));
+    m_screens->insertWidget(screenIndex(AppView::contacts), context.screens.contacts(scope, m_screens));
+    m_screens->insertWidget(screenIndex(AppView::campaigns), context.screens.campaigns(scope, m_screens));
     m_screens->insertWidget(screenIndex(AppView::messageBuilder), BlockBuilderView::create(scope, context.designer, m_screens));
 
     auto *column = new QVBoxLayout;
@@ -65,7 +63,7 @@ MainShell::MainShell(ProviderScope &scope, ShellContext &context, QWidget *paren
     scope.listen<NavigationNotifier>(navigationProvider, this, [this](NavigationNotifier &) { renderNavigation(); });
     scope.listen<FoldersNotifier>(foldersProvider, this, [this](FoldersNotifier &) { selectFirstFolderWhenNone(false); },
                                   false);
-    connect(&context.scheduler, &ScheduledCampaignsService::changed, this,
+    connect(&context.scheduler, &CampaignScheduler::changed, this,
             [this] { runUserAction(onSchedulerChanged()); });
     // Starts the background services and the scheduler unless another shell already runs them.
     m_running = context.background.hold();
@@ -151,7 +149,7 @@ void MainShell::selectFirstFolderWhenNone(bool afterFrame)
 
 QCoro::Task<> MainShell::onSchedulerChanged()
 {
-    ScheduledCampaignsService &scheduler = m_context.scheduler;
+    CampaignScheduler &scheduler = m_context.scheduler;
     if (m_isSchedulerDialogOpen)
         co_return;
     if (scheduler.pendingFailures().isEmpty() && scheduler.pendingOverdue().isEmpty())

@@ -3,28 +3,30 @@
 
 class BackgroundActivity;
 class BackgroundServicesManager;
-class BackupRestoreService;
+class CampaignScheduler;
+class DatabaseBackup;
 class DesignerServices;
 class DialogPrompts;
 class PreferencesService;
 class ProfilePictureSource;
-class ScheduledCampaignsService;
 class ShellDialogs;
+class ShellScreens;
 class UserProfile;
 
 // What the main shell and the windows it opens use besides the state containers. Start-up
 // makes each of them once; tests pass their own. `designer`: the services of the designer's
-// dialogs.
+// dialogs; `screens`: makes the contacts and campaigns screens over the application's services.
 struct ShellContext
 {
     PreferencesService &preferences;
     DialogPrompts &prompts;
     BackgroundActivity &background;
     BackgroundServicesManager &services;
-    ScheduledCampaignsService &scheduler;
-    BackupRestoreService &backup;
+    CampaignScheduler &scheduler;
+    DatabaseBackup &backup;
     UserProfile &profile;
     ProfilePictureSource &pictures;
     ShellDialogs &dialogs;
     DesignerServices &designer;
+    ShellScreens &screens;
 };

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/services/backup_restore_service.h"
+#include "core/services/database_backup.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/import_export/deduplication_service.h"
+#include "core/import_export/import_rows.h"
 
 #include <QWidget>
 #include <optional>

@@ -125,7 +125,7 @@ QLabel *fieldLabel(const QString &text = {})
 
 }
 
-ImportSourceSelectorDialog::ImportSourceSelectorDialog(IntegrationService service, IntegrationsNotifier &integrations,
+ImportSourceSelectorDialog::ImportSourceSelectorDialog(std::shared_ptr<IntegrationConnections> service, IntegrationsNotifier &integrations,
                                                        DialogPrompts &prompts, QWidget *parent)
     : CustomAlertDialog(frame(), parent)
     , m_service(std::move(service))
@@ -431,8 +431,10 @@ QCoro::Task<> ImportSourceSelectorDialog::testCurrentConnection()
     m_testing = true;
     showStatus(std::nullopt);
     render();
-    IntegrationService service = m_service; // the dialog may close while the test runs
-    const IntegrationTestResult result = co_await service.testConnection(buildCurrentModel());
+    // Held here: the dialog may close while the test runs.
+    const std::shared_ptr<IntegrationConnections> service = m_service;
+    QCoro::Task<IntegrationTestResult> testing = service->testConnection(buildCurrentModel());
+    const IntegrationTestResult result = co_await std::move(testing);
     if (!self)
         co_return;
     m_testing = false;
@@ -489,10 +491,11 @@ QCoro::Task<> ImportSourceSelectorDialog::startApiImport()
         connection.id = m_selected;
         render();
     }
-    IntegrationService service = m_service;
+    const std::shared_ptr<IntegrationConnections> service = m_service;
     IntegrationFetchOptions preview;
     preview.maxPages = 1;
-    const IntegrationFetchResult result = co_await service.fetchContacts(connection, std::move(preview));
+    QCoro::Task<IntegrationFetchResult> fetching = service->fetchContacts(connection, std::move(preview));
+    const IntegrationFetchResult result = co_await std::move(fetching);
     if (!self)
         co_return;
     m_importing = false;

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/integrations/integration_catalog.h"
-#include "core/integrations/integration_service.h"
+#include "core/integrations/integration_connections.h"
 #include "ui/widgets/custom_alert_dialog.h"
 
 #include <QHash>
@@ -27,7 +27,7 @@ class ImportSourceSelectorDialog : public CustomAlertDialog
 {
     Q_OBJECT
 public:
-    ImportSourceSelectorDialog(IntegrationService service, IntegrationsNotifier &integrations, DialogPrompts &prompts,
+    ImportSourceSelectorDialog(std::shared_ptr<IntegrationConnections> service, IntegrationsNotifier &integrations, DialogPrompts &prompts,
                                QWidget *parent = nullptr);
     ~ImportSourceSelectorDialog() override;
 
@@ -81,7 +81,7 @@ private:
     QWidget *buildConnectionBox();
     QLineEdit *maskedField(const QString &name);
 
-    IntegrationService m_service;
+    std::shared_ptr<IntegrationConnections> m_service;
     IntegrationsNotifier &m_integrations;
     DialogPrompts &m_prompts;
 

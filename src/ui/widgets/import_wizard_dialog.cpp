@@ -4,7 +4,6 @@
 #include "core/l10n/i18n.h"
 #include "core/providers/contacts_notifier.h"
 #include "core/integrations/integration_import_source.h"
-#include "core/net/http_client.h"
 #include "core/providers/folders_notifier.h"
 #include "core/providers/integrations_notifier.h"
 #include "core/providers/navigation_notifier.h"
@@ -429,7 +428,8 @@ QCoro::Task<> ImportWizardDialog::runImport()
     accept();
 }
 
-QCoro::Task<> importContactsFromFile(ImportContainers containers, DialogPrompts &prompts, QWidget *parent)
+QCoro::Task<> importContactsFromFile(ImportContainers containers, std::shared_ptr<IntegrationConnections> connections,
+                                     DialogPrompts &prompts, QWidget *parent)
 {
     QPointer<QWidget> window(parent ? parent->window() : nullptr);
     std::unique_ptr<IntegrationDao> ownStore;
@@ -442,7 +442,7 @@ QCoro::Task<> importContactsFromFile(ImportContainers containers, DialogPrompts 
     }
     std::shared_ptr<ImportSource> source;
     {
-        DialogHandle selector(new ImportSourceSelectorDialog(IntegrationService(HttpClient::shared()), *integrations, prompts, window));
+        DialogHandle selector(new ImportSourceSelectorDialog(std::move(connections), *integrations, prompts, window));
         const int code = co_await selector->run();
         if (!selector.get() || code != QDialog::Accepted)
             co_return;

@@ -4,9 +4,12 @@
 #include "core/import_export/import_wizard_model.h"
 #include "ui/widgets/custom_alert_dialog.h"
 
+#include <memory>
+
 class ContactsNotifier;
 class DialogPrompts;
 class FoldersNotifier;
+class IntegrationConnections;
 class IntegrationsNotifier;
 class ImportMappingStrip;
 class ImportPreviewModel;
@@ -121,5 +124,6 @@ struct ImportContainers
 // The whole import: the source selector (the local file, or an outside service whose first
 // page it fetches), then the wizard over `parent`'s window with the file or the service, then
 // the contact list reloaded and a completed import announced. Nothing happens when the
-// selector or its open dialog is cancelled.
-QCoro::Task<> importContactsFromFile(ImportContainers containers, DialogPrompts &prompts, QWidget *parent);
+// selector or its open dialog is cancelled. `connections` tests and downloads the services.
+QCoro::Task<> importContactsFromFile(ImportContainers containers, std::shared_ptr<IntegrationConnections> connections,
+                                     DialogPrompts &prompts, QWidget *parent);

@@ -4,7 +4,7 @@
 #include "core/foundation/iso_dates.h"
 #include "core/l10n/i18n.h"
 #include "core/services/background_services_manager.h"
-#include "core/services/scheduled_campaigns_service.h"
+#include "core/services/campaign_scheduler.h"
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/busy_spinner.h"
@@ -87,7 +87,7 @@ QVBoxLayout *smallColumn(const QString &caption, QComboBox *choices, QWidget *pa
 
 }
 
-ServicesSettingsTab::ServicesSettingsTab(BackgroundServicesManager &manager, ScheduledCampaignsService &scheduler,
+ServicesSettingsTab::ServicesSettingsTab(BackgroundServicesManager &manager, CampaignScheduler &scheduler,
                                          QWidget *parent)
     : QWidget(parent)
     , m_manager(manager)
@@ -112,7 +112,7 @@ ServicesSettingsTab::ServicesSettingsTab(BackgroundServicesManager &manager, Sch
     list->addStretch(1);
 
     connect(&manager, &BackgroundServicesManager::changed, this, &ServicesSettingsTab::render);
-    connect(&scheduler, &ScheduledCampaignsService::changed, this, &ServicesSettingsTab::render);
+    connect(&scheduler, &CampaignScheduler::changed, this, &ServicesSettingsTab::render);
     render();
 }
 

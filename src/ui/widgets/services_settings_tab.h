@@ -12,7 +12,7 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QToolButton;
-class ScheduledCampaignsService;
+class CampaignScheduler;
 class ToggleSwitch;
 struct BackgroundServiceItem;
 
@@ -23,7 +23,7 @@ class ServicesSettingsTab : public QWidget
 {
     Q_OBJECT
 public:
-    ServicesSettingsTab(BackgroundServicesManager &manager, ScheduledCampaignsService &scheduler,
+    ServicesSettingsTab(BackgroundServicesManager &manager, CampaignScheduler &scheduler,
                         QWidget *parent = nullptr);
 
     struct ServiceCard
@@ -58,7 +58,7 @@ private:
     void render();
 
     BackgroundServicesManager &m_manager;
-    ScheduledCampaignsService &m_scheduler;
+    CampaignScheduler &m_scheduler;
     QList<ServiceCard> m_cards;
     QFrame *m_schedulerCard = nullptr;
     ToggleSwitch *m_schedulerSwitch = nullptr;

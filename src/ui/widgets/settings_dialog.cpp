@@ -5,7 +5,7 @@
 #include "core/providers/contacts_notifier.h"
 #include "core/providers/folders_notifier.h"
 #include "core/providers/sender_accounts_notifier.h"
-#include "core/services/backup_restore_service.h"
+#include "core/services/database_backup.h"
 #include "ui/screens/shell_context.h"
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_theme.h"
@@ -125,7 +125,7 @@ void ThemeChip::paintEvent(QPaintEvent *)
     painter.drawText(QRectF(x, 0, width() - x - 12, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
 }
 
-SettingsView::SettingsView(ProviderScope &scope, BackupRestoreService &backup, DialogPrompts &prompts, QWidget *parent)
+SettingsView::SettingsView(ProviderScope &scope, DatabaseBackup &backup, DialogPrompts &prompts, QWidget *parent)
     : QWidget(parent)
     , m_scope(scope)
     , m_backup(backup)

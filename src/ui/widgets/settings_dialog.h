@@ -8,7 +8,7 @@
 #include <QCoroTask>
 #include <QHash>
 
-class BackupRestoreService;
+class DatabaseBackup;
 class DialogPrompts;
 class ProviderScope;
 class QLabel;
@@ -42,7 +42,7 @@ class SettingsView : public QWidget
 {
     Q_OBJECT
 public:
-    SettingsView(ProviderScope &scope, BackupRestoreService &backup, DialogPrompts &prompts, QWidget *parent = nullptr);
+    SettingsView(ProviderScope &scope, DatabaseBackup &backup, DialogPrompts &prompts, QWidget *parent = nullptr);
 
     ThemeChip *chip(AppThemeMode mode) const { return m_chips.value(mode); }
     QLabel *themeDescription() const { return m_description; }
@@ -58,7 +58,7 @@ private:
     void renderTheme();
 
     ProviderScope &m_scope;
-    BackupRestoreService &m_backup;
+    DatabaseBackup &m_backup;
     DialogPrompts &m_prompts;
     QHash<AppThemeMode, ThemeChip *> m_chips;
     QLabel *m_description = nullptr;

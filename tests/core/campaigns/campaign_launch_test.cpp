@@ -4,6 +4,7 @@
 #include "core/database/daos/contact_dao.h"
 #include "core/database/models/person_fields.h"
 #include "core/foundation/iso_dates.h"
+#include "core/services/sending_service.h"
 #include "support/campaign_rows.h"
 #include "support/task_error.h"
 
@@ -331,4 +332,7 @@ TEST_F(CampaignLaunchTest, inlinePicturesAreRefusedOnlyForBrevoAccounts)
     EXPECT_FALSE(launcher.isBlockedForInlineImages(sender, pictures));
     EXPECT_FALSE(launcher.isBlockedForInlineImages(std::nullopt, pictures));
     EXPECT_FALSE(launcher.isBlockedForInlineImages(9999, pictures));
+    // The wizard's question gives the reason it shows.
+    EXPECT_EQ(launcher.inlineImagesRefusal(brevo, pictures), SendingService::inlineImagesBlockedMessage());
+    EXPECT_EQ(launcher.inlineImagesRefusal(sender, pictures), std::nullopt);
 }

@@ -6,6 +6,7 @@
 #include "core/constants/send_states.h"
 #include "support/campaign_rows.h"
 
+#include <QCoroTask>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -104,6 +105,11 @@ TEST_F(CampaignListTest, listCountsEachCampaignsRecipientsAndOrdersGroupsAndDate
 
     EXPECT_EQ(store.figures(old), (CampaignFigures{2, 1, 1, 2, 1}));
     EXPECT_EQ(store.figures(recent), CampaignFigures{});
+
+    // The screen's read, off the event loop on a connection of its own, lists the same.
+    const CampaignList offLoop = QCoro::waitFor(store.loadInBackground());
+    EXPECT_EQ(offLoop.groups, list.groups);
+    EXPECT_EQ(offLoop.campaigns, list.campaigns);
 }
 
 TEST_F(CampaignListTest, groupFiguresAndGroupChangesTouchOnlyTheGroupColumn)

@@ -102,7 +102,7 @@ protected:
 
     std::unique_ptr<CampaignsView> open()
     {
-        CampaignsView::Tools tools{DbHelper::instance(), control, prompts, clock,
+        CampaignsView::Tools tools{std::make_shared<CampaignListStore>(DbHelper::instance()), control, prompts, clock,
                                    [](std::optional<QDateTime>, QWidget *) -> QCoro::Task<std::optional<QDateTime>> {
                                        co_return std::nullopt;
                                    }};
@@ -126,7 +126,7 @@ protected:
 
     QWidget window;
     FakeClock clock;
-    RecordingControl control;
+    std::shared_ptr<RecordingControl> control = std::make_shared<RecordingControl>();
     Prompts prompts;
     QList<qint64> edited;
 };
@@ -240,29 +240,29 @@ TEST_F(CampaignsViewTest, pauseResumeAndRetryWriteTheStateAndDriveTheLoop)
     auto view = open();
     view->tapCard(id, false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->selectedCampaign().has_value(); }));
-    control.running.insert(id);
+    control->running.insert(id);
     run(view->pauseCampaign());
     EXPECT_EQ(state(id), CampaignState::pausa);
-    EXPECT_EQ(control.pauses, QList<qint64>{id});
+    EXPECT_EQ(control->pauses, QList<qint64>{id});
     ASSERT_TRUE(view->panelButtons().resume);
 
     // Resume pressed while the loop has not yet honoured the pause: the start follows its stop.
     run(view->resumeCampaign());
     EXPECT_EQ(state(id), CampaignState::programmato);
-    EXPECT_TRUE(control.starts.isEmpty());
-    control.running.remove(id);
+    EXPECT_TRUE(control->starts.isEmpty());
+    control->running.remove(id);
     clock.advance(std::chrono::milliseconds(200));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return control.starts == QList<qint64>{id}; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return control->starts == QList<qint64>{id}; }));
 
     // An unverified sender is refused before anything is written or started.
     db().execute(QStringLiteral("UPDATE IN01_INVII SET IN01_STATO = 'SOSPESO'"));
     run(view->loadCampaigns(true));
-    control.refused.insert(id);
+    control->refused.insert(id);
     run(view->resumeCampaign());
     EXPECT_EQ(state(id), CampaignState::sospeso);
-    EXPECT_EQ(control.starts.size(), 1);
+    EXPECT_EQ(control->starts.size(), 1);
 
-    control.refused.clear();
+    control->refused.clear();
     db().execute(QStringLiteral("UPDATE IN01_INVII SET IN01_STATO = 'COMPLETATO'"));
     db().execute(QStringLiteral("UPDATE IN02_CONTATTI_INVIO SET IN02_STATO_INVIO = 'FALLITO' WHERE IN02_STATO_INVIO = 'DA_INVIARE'"));
     run(view->loadCampaigns(true));
@@ -270,7 +270,7 @@ TEST_F(CampaignsViewTest, pauseResumeAndRetryWriteTheStateAndDriveTheLoop)
     EXPECT_EQ(view->panelButtons().retry->text(), QStringLiteral("Ritenta solo Falliti (1)"));
     run(view->retryFailedContacts());
     EXPECT_EQ(state(id), CampaignState::programmato);
-    EXPECT_EQ(control.starts.size(), 2);
+    EXPECT_EQ(control->starts.size(), 2);
     EXPECT_EQ(view->selectedCampaign()->figures.totalQueued, 1);
 }
 
@@ -287,7 +287,7 @@ TEST_F(CampaignsViewTest, deletingASendingCampaignStopsItsLoopAndRemovesItsRows)
     prompts.answer = true;
     run(view->deleteCampaign());
     EXPECT_EQ(prompts.asked, (QStringList{QStringLiteral("Elimina Campagna"), QStringLiteral("Elimina Campagna")}));
-    EXPECT_EQ(control.pauses, QList<qint64>{id});
+    EXPECT_EQ(control->pauses, QList<qint64>{id});
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM IN01_INVII")).toInt(), 0);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM IN02_CONTATTI_INVIO")).toInt(), 0);
     EXPECT_FALSE(view->selectedCampaign());
@@ -308,7 +308,7 @@ TEST_F(CampaignsViewTest, multiSelectionGroupsAndSyncRunsOncePerTrackingId)
     EXPECT_TRUE(view->selectedCampaignIds().isEmpty());
 
     run(view->syncAllCampaignsStats());
-    EXPECT_EQ(control.syncs, (QStringList{QStringLiteral("%1:t1").arg(a), QStringLiteral("%1:t2").arg(a),
+    EXPECT_EQ(control->syncs, (QStringList{QStringLiteral("%1:t1").arg(a), QStringLiteral("%1:t2").arg(a),
                                           QStringLiteral("%1:t1").arg(b), QStringLiteral("%1:t2").arg(b)}));
     EXPECT_FALSE(view->isSyncingAll());
 }

@@ -69,8 +69,7 @@ protected:
 
     CreateCampaignDialog::Tools tools()
     {
-        return {DbHelper::instance(),
-                starter,
+        return {std::make_shared<CampaignLauncher>(DbHelper::instance(), starter),
                 accounts,
                 [this](std::optional<qint64> preselected, QWidget *) -> QCoro::Task<std::optional<SavedMessage>> {
                     preselections.append(preselected);

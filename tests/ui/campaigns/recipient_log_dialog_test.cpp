@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The recipient log: chips, search and the empty states over a campaign with every recipient
 // state; the journey of one recipient; the export of both reports from the campaign list.
+#include "app/application_screens.h"
 #include "core/constants/send_states.h"
 #include "core/foundation/preferences_service.h"
 #include "core/l10n/app_languages.h"
@@ -170,7 +171,9 @@ TEST_F(RecipientLogDialogTest, theCampaignsScreenOpensTheLogAndTheSaveDialogOfEa
     QWidget window;
     window.resize(1366, 768);
     window.show();
-    std::unique_ptr<CampaignsView> view(CampaignsView::create(scope, scheduler, prompts, &window));
+    corvane::ApplicationScreens screens(scope.services(), scheduler, prompts);
+    std::unique_ptr<CampaignsView> view(qobject_cast<CampaignsView *>(screens.campaigns(scope, &window)));
+    ASSERT_NE(view, nullptr);
     view->resize(1366, 740);
     view->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isLoading(); }));

@@ -111,7 +111,14 @@ protected:
         reload();
         scope.read(navigationProvider).selectFolder(folder);
         if (!view) {
-            view = new ContactsView(scope, {prompts, prefs(), clock, calendar, countries, history}, &window);
+            ContactsView::Tools tools{prompts, prefs(), clock, calendar, countries, history};
+            tools.verification = [this](QList<ContactModel> contacts) {
+                AppServices &services = AppServices::current();
+                return new ContactVerification(std::move(contacts), {scope.read(contactsProvider), services.disposableDomains(),
+                                                                     services.http(),
+                                                                     DnsVerificationService::Options::fromPreferences(prefs()), clock});
+            };
+            view = new ContactsView(scope, std::move(tools), &window);
             window.setCentralWidget(view);
             window.show();
             EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));

@@ -3,6 +3,7 @@
 #include "core/database/daos/integration_dao.h"
 #include "core/foundation/app_path_service.h"
 #include "core/integrations/integration_import_source.h"
+#include "core/integrations/integration_service.h"
 #include "core/net/http_client.h"
 #include "core/providers/contacts_notifier.h"
 #include "core/providers/folders_notifier.h"
@@ -47,7 +48,7 @@ protected:
     {
         IntegrationEndpoints endpoints;
         endpoints.timeoutCapMs = 5000;
-        auto dialog = std::make_unique<ImportSourceSelectorDialog>(IntegrationService(client, endpoints),
+        auto dialog = std::make_unique<ImportSourceSelectorDialog>(std::make_shared<IntegrationService>(client, endpoints),
                                                                    scope.read(integrationsProvider), prompts);
         dialog->show();
         return dialog;
@@ -265,7 +266,8 @@ TEST_F(ImportSourceSelectorTest, aShopsCustomersReachAFolderThroughTheWizard)
 
     bool done = false;
     [](ImportContainers containers, AnsweringPrompts &prompts, bool &done) -> QCoro::Task<> {
-        co_await importContactsFromFile(containers, prompts, nullptr);
+        auto connections = std::make_shared<IntegrationService>(HttpClient::shared());
+        co_await importContactsFromFile(containers, std::move(connections), prompts, nullptr);
         done = true;
     }({scope.read(navigationProvider), scope.read(foldersProvider), scope.read(contactsProvider),
        &scope.read(integrationsProvider)},

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/database/daos/folder_dao.h"
 #include "core/foundation/app_path_service.h"
+#include "core/integrations/integration_service.h"
+#include "core/net/http_client.h"
 #include "core/providers/contacts_notifier.h"
 #include "core/providers/folders_notifier.h"
 #include "core/providers/navigation_notifier.h"
@@ -66,9 +68,10 @@ protected:
         prompts.openAnswer = path;
         done = false;
         run([this]() -> QCoro::Task<> {
+            auto connections = std::make_shared<IntegrationService>(HttpClient::shared());
             co_await importContactsFromFile({scope.read(navigationProvider), scope.read(foldersProvider),
                                              scope.read(contactsProvider)},
-                                            prompts, nullptr);
+                                            std::move(connections), prompts, nullptr);
             done = true;
         });
         // The source selector comes first, on the file source.

@@ -2,10 +2,12 @@
 #pragma once
 
 #include "app/application_designer_services.h"
+#include "app/application_screens.h"
 #include "core/database/db_helper.h"
 #include "core/foundation/preferences_service.h"
 #include "core/providers/auth_notifier.h"
 #include "core/providers/provider_scope.h"
+#include "core/services/app_services.h"
 #include "core/services/auth_service.h"
 #include "core/services/background_activity.h"
 #include "core/services/background_services_manager.h"
@@ -125,15 +127,17 @@ struct ShellFixture
         , backup(DbHelper::instance(), backupDialogs, background, [this] { return sending; })
         , profile(PreferencesService::instance(), AuthService::instance(), [this] { ++titleUpdates; })
         , designer(AppServices::current())
+        , screens(AppServices::current(), scheduler, prompts)
         , context{PreferencesService::instance(), prompts, background, manager, scheduler, backup, profile, pictures, dialogs,
-                  designer}
+                  designer, screens}
     {
     }
 
     // The same services with other windows behind the shell's entries.
     ShellContext contextWith(ShellDialogs &other)
     {
-        return {PreferencesService::instance(), prompts, background, manager, scheduler, backup, profile, pictures, other, designer};
+        return {PreferencesService::instance(), prompts, background, manager, scheduler, backup, profile, pictures, other, designer,
+                screens};
     }
 
     FakeClock clock;
@@ -153,6 +157,7 @@ struct ShellFixture
     RecordingShellDialogs dialogs;
     // The designer's dialogs over the application's own services.
     corvane::ApplicationDesignerServices designer;
+    corvane::ApplicationScreens screens;
     ShellContext context;
 };
 
