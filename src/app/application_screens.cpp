@@ -22,6 +22,7 @@
 #include "ui/campaigns/create_campaign_dialog.h"
 #include "ui/campaigns/edit_campaign_dialog.h"
 #include "ui/campaigns/recipient_log_dialog.h"
+#include "ui/contacts/contact_form_fields.h"
 #include "ui/contacts/contacts_view.h"
 #include "ui/widgets/date_time_pickers.h"
 #include "ui/widgets/dialog_prompts.h"
