@@ -10,6 +10,7 @@
 #include "ui/widgets/common_dialogs.h"
 #include "ui/widgets/custom_alert_dialog.h"
 #include "ui/widgets/dialog_prompts.h"
+#include "ui/widgets/user_action.h"
 
 #include <QAction>
 #include <QEvent>
@@ -53,6 +54,22 @@ protected:
                          fontMetrics().elidedText(text(), Qt::ElideMiddle, room.width()));
     }
 };
+
+// Asks "Conferma Eliminazione" in red with `text` and "Elimina Definitivamente" over `owner`:
+// true when the user confirmed and `owner` still lives.
+QCoro::Task<bool> confirmDeletion(DialogPrompts &prompts, QString text, QWidget *owner)
+{
+    QPointer<QWidget> alive(owner);
+    ConfirmDialog::Inputs question;
+    question.glyph = AppIcons::Glyph::warningOutline; // the filled one loses its mark in white
+    question.title = I18n::tr(QStringLiteral("Conferma Eliminazione"));
+    question.text = std::move(text);
+    question.confirmLabel = I18n::tr(QStringLiteral("Elimina Definitivamente"));
+    question.headerColor = AppTheme::color(AppColors::danger);
+    QCoro::Task<bool> asking = prompts.confirm(std::move(question), owner);
+    const bool confirmed = co_await std::move(asking);
+    co_return confirmed && alive;
+}
 
 }
 
@@ -117,8 +134,10 @@ void addPasswordToggle(QLineEdit *edit, bool *hidden)
     apply();
 }
 
-QCoro::Task<std::optional<QString>> awaitConnectionTest(QWidget *owner, QCoro::Task<> test)
+QCoro::Task<> runConnectionTest(QWidget *owner, QCoro::Task<> test, TestOutcome store, TestOutcome shown,
+                                QString passedText)
 {
+    QPointer<QWidget> alive(owner);
     QPointer<CustomAlertDialog> progress =
         CommonDialogs::openProgress(owner, AppIcons::icon(AppIcons::Glyph::sync, Qt::white),
                                     I18n::tr(QStringLiteral("Test Connessione")),
@@ -131,11 +150,11 @@ QCoro::Task<std::optional<QString>> awaitConnectionTest(QWidget *owner, QCoro::T
     }
     if (progress)
         progress->deleteLater();
-    co_return failure;
-}
-
-QCoro::Task<> showTestOutcome(QWidget *owner, std::optional<QString> failure, QString passedText)
-{
+    const int status = failure ? 2 : 1;
+    store(status, failure);
+    if (!alive)
+        co_return;
+    shown(status, failure);
     // Line glyphs: the filled ones draw their mark in white, which vanishes on the white header glyph.
     if (failure)
         co_await CommonDialogs::showMessage(owner, AppIcons::icon(AppIcons::Glyph::errorOutline, Qt::white),
@@ -148,18 +167,15 @@ QCoro::Task<> showTestOutcome(QWidget *owner, std::optional<QString> failure, QS
                                             AppTheme::color(AppColors::confirm));
 }
 
-QCoro::Task<bool> confirmDeletion(DialogPrompts &prompts, QString text, QWidget *owner)
+QCoro::Task<> deleteConfirmed(DialogPrompts &prompts, std::optional<qint64> id, QString text, QWidget *owner,
+                              std::function<void(qint64)> remove)
 {
-    QPointer<QWidget> alive(owner);
-    ConfirmDialog::Inputs question;
-    question.glyph = AppIcons::Glyph::warningOutline; // the filled one loses its mark in white
-    question.title = I18n::tr(QStringLiteral("Conferma Eliminazione"));
-    question.text = std::move(text);
-    question.confirmLabel = I18n::tr(QStringLiteral("Elimina Definitivamente"));
-    question.headerColor = AppTheme::color(AppColors::danger);
-    QCoro::Task<bool> asking = prompts.confirm(std::move(question), owner);
-    const bool confirmed = co_await std::move(asking);
-    co_return confirmed && alive;
+    if (!id)
+        co_return;
+    QCoro::Task<bool> asking = confirmDeletion(prompts, std::move(text), owner);
+    if (!co_await std::move(asking))
+        co_return;
+    remove(*id);
 }
 
 ManagerPanes addPanes(QWidget *view, AccountListPane *list, int listStretch, int formStretch)
@@ -197,25 +213,43 @@ QList<QWidget *> ManagerActions::all() const
     return {create, remove, test, save};
 }
 
-ManagerActions makeActions(QWidget *owner)
+ManagerActions makeActions(QWidget *owner, ManagerHandlers handlers)
 {
     auto named = [owner](QPushButton *button, const char *name) {
         button->setObjectName(QString::fromLatin1(name));
         button->setParent(owner);
         return button;
     };
-    return {named(AppButtons::confirm(I18n::tr(QStringLiteral("Nuovo account")),
-                                      AppIcons::icon(AppIcons::Glyph::plus, Qt::white, 16)),
-                  "newAccountButton"),
-            named(AppButtons::danger(I18n::tr(QStringLiteral("Elimina account")),
-                                     AppIcons::icon(AppIcons::Glyph::trash, Qt::white, 16)),
-                  "deleteAccountButton"),
-            named(AppButtons::secondary(I18n::tr(QStringLiteral("Test connessione")),
-                                        AppIcons::icon(AppIcons::Glyph::sync, Qt::white, 16)),
-                  "testConnectionButton"),
-            named(AppButtons::accent(I18n::tr(QStringLiteral("Salva account")),
-                                     AppIcons::icon(AppIcons::Glyph::save, Qt::white, 16)),
-                  "saveAccountButton")};
+    const ManagerActions actions{named(AppButtons::confirm(I18n::tr(QStringLiteral("Nuovo account")),
+                                                       AppIcons::icon(AppIcons::Glyph::plus, Qt::white, 16)),
+                                       "newAccountButton"),
+                                 named(AppButtons::danger(I18n::tr(QStringLiteral("Elimina account")),
+                                                          AppIcons::icon(AppIcons::Glyph::trash, Qt::white, 16)),
+                                       "deleteAccountButton"),
+                                 named(AppButtons::secondary(I18n::tr(QStringLiteral("Test connessione")),
+                                                             AppIcons::icon(AppIcons::Glyph::sync, Qt::white, 16)),
+                                       "testConnectionButton"),
+                                 named(AppButtons::accent(I18n::tr(QStringLiteral("Salva account")),
+                                                          AppIcons::icon(AppIcons::Glyph::save, Qt::white, 16)),
+                                       "saveAccountButton")};
+    QObject::connect(actions.create, &QPushButton::clicked, owner, handlers.create);
+    QObject::connect(actions.save, &QPushButton::clicked, owner, handlers.save);
+    QObject::connect(actions.remove, &QPushButton::clicked, owner, [remove = handlers.remove] { runUserAction(remove()); });
+    QObject::connect(actions.test, &QPushButton::clicked, owner, [test = handlers.test] { runUserAction(test()); });
+    return actions;
+}
+
+QCoro::Task<> showManager(CustomAlertDialog::Inputs inputs, QString name, QWidget *view, QList<QWidget *> actions,
+                          QWidget *leading, QWidget *parent)
+{
+    DialogHandle dialog(new CustomAlertDialog(std::move(inputs), parent));
+    dialog->setObjectName(name);
+    dialog->setContent(view);
+    if (leading)
+        dialog->setActionsLeading(leading);
+    for (QWidget *action : actions)
+        dialog->addAction(action);
+    co_await dialog->run();
 }
 
 void clearLayout(QLayout *layout)

@@ -2,10 +2,12 @@
 #pragma once
 
 #include "ui/widgets/confirm_dialog.h"
+#include "ui/widgets/custom_alert_dialog.h"
 
 #include <QCoroTask>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class AccountListPane;
@@ -33,13 +35,18 @@ QWidget *verticalDivider();
 // An eye at the end of the field that shows or hides the text; `hidden` is the flag it keeps.
 void addPasswordToggle(QLineEdit *edit, bool *hidden);
 // The connection test of either manager: "Test Connessione" with a spinner while `test` runs
-// (started by the caller), then its outcome: none when it passed, else the failure's text form.
-QCoro::Task<std::optional<QString>> awaitConnectionTest(QWidget *owner, QCoro::Task<> test);
-// "Test Riuscito" with `passedText`, or "Errore Test Connessione" with the failure's message.
-QCoro::Task<> showTestOutcome(QWidget *owner, std::optional<QString> failure, QString passedText);
-// Asks "Conferma Eliminazione" in red with `text` and "Elimina Definitivamente" over `owner`:
-// true when the user confirmed and `owner` still lives.
-QCoro::Task<bool> confirmDeletion(DialogPrompts &prompts, QString text, QWidget *owner);
+// (started by the caller); then `store(status, failure)` writes the outcome into the stored
+// account (status 1 passed, 2 failed with the failure's text), even when `owner` closed
+// meanwhile; while `owner` lives, `shown(status, failure)` puts it into the form and "Test
+// Riuscito" with `passedText` or "Errore Test Connessione" with the failure's message follows.
+using TestOutcome = std::function<void(int status, const std::optional<QString> &failure)>;
+QCoro::Task<> runConnectionTest(QWidget *owner, QCoro::Task<> test, TestOutcome store, TestOutcome shown,
+                                QString passedText);
+// The delete action of either manager: nothing without a selected account `id`; else it asks
+// "Conferma Eliminazione" in red with `text` and "Elimina Definitivamente" over `owner`, and
+// once the user confirmed (and `owner` still lives) calls `remove(id)`.
+QCoro::Task<> deleteConfirmed(DialogPrompts &prompts, std::optional<qint64> id, QString text, QWidget *owner,
+                              std::function<void(qint64)> remove);
 
 // The two panes of a manager laid out in `view`: the list, a divider, and the form's column of
 // its title over a scroll area whose `fields` column the manager fills.
@@ -60,7 +67,20 @@ struct ManagerActions
     QPushButton *save;
     QList<QWidget *> all() const;
 };
-ManagerActions makeActions(QWidget *owner);
+// What a manager's four buttons do; the delete and test actions run as user actions (their
+// failures become error toasts).
+struct ManagerHandlers
+{
+    std::function<void()> create;
+    std::function<QCoro::Task<>()> remove;
+    std::function<QCoro::Task<>()> test;
+    std::function<void()> save;
+};
+ManagerActions makeActions(QWidget *owner, ManagerHandlers handlers);
+// Opens a manager `view` in the dialog frame over `parent`'s window, with `leading` (when set)
+// and the view's `actions` in the frame's action row; completes when it closes.
+QCoro::Task<> showManager(CustomAlertDialog::Inputs inputs, QString name, QWidget *view, QList<QWidget *> actions,
+                          QWidget *leading, QWidget *parent);
 // One line of status text beside the action buttons: a text longer than the room is shortened
 // in the middle (the whole text is the tooltip), so the action row never grows or jumps.
 // text() stays the whole text.

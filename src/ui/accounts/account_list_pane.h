@@ -26,6 +26,21 @@ struct AccountRow
     QString error;      // the warning's tooltip
 };
 
+// The rows of a manager's table from its container's state, one `toRow(account)` each: a failed
+// read stays the failure, a read still running stays loading.
+template<typename Account, typename ToRow>
+AsyncValue<QList<AccountRow>> accountRows(const AsyncValue<QList<Account>> &state, ToRow toRow)
+{
+    if (state.hasError())
+        return AsyncValue<QList<AccountRow>>::error(*state.error());
+    if (!state.hasValue())
+        return AsyncValue<QList<AccountRow>>::loading();
+    QList<AccountRow> rows;
+    for (const Account &account : *state.value())
+        rows.append(toRow(account));
+    return AsyncValue<QList<AccountRow>>::data(std::move(rows));
+}
+
 // The rows of a manager's table.
 class AccountTableModel : public QAbstractTableModel
 {

@@ -111,11 +111,8 @@ BounceAccountManagerView::BounceAccountManagerView(ProviderScope &scope, Account
     runRow->addWidget(m_status, 1);
     connect(m_run, &QPushButton::clicked, this, [this] { runUserAction(checkBounces()); });
 
-    m_actions = AccountFormParts::makeActions(this);
-    connect(m_actions.create, &QPushButton::clicked, this, &BounceAccountManagerView::clearForm);
-    connect(m_actions.save, &QPushButton::clicked, this, &BounceAccountManagerView::save);
-    connect(m_actions.remove, &QPushButton::clicked, this, [this] { runUserAction(deleteSelected()); });
-    connect(m_actions.test, &QPushButton::clicked, this, [this] { runUserAction(testConnection()); });
+    m_actions = AccountFormParts::makeActions(this, {[this] { clearForm(); }, [this] { return deleteSelected(); },
+                                                     [this] { return testConnection(); }, [this] { save(); }});
 
     setMinimumHeight(300);
     syncWidgets();
@@ -130,18 +127,12 @@ QList<QWidget *> BounceAccountManagerView::actions() const
 
 void BounceAccountManagerView::renderList()
 {
-    const auto &state = m_scope.read(bounceAccountsProvider).state();
-    AsyncValue<QList<AccountRow>> rows;
-    if (state.hasError()) {
-        rows = AsyncValue<QList<AccountRow>>::error(*state.error());
-    } else if (state.hasValue()) {
-        QList<AccountRow> list;
-        for (const BounceAccountModel &account : *state.value())
-            list.append({account.id.value_or(0), {account.nomeConfigurazione, account.email}, {}, -1,
-                         account.verificato, account.descErrore.value_or(QString())});
-        rows = AsyncValue<QList<AccountRow>>::data(std::move(list));
-    }
-    m_list->render(rows, m_form.selectedId());
+    m_list->render(accountRows(m_scope.read(bounceAccountsProvider).state(),
+                               [](const BounceAccountModel &account) {
+                                   return AccountRow{account.id.value_or(0), {account.nomeConfigurazione, account.email}, {}, -1,
+                                                     account.verificato, account.descErrore.value_or(QString())};
+                               }),
+                   m_form.selectedId());
 }
 
 void BounceAccountManagerView::renderState()
@@ -236,15 +227,12 @@ void BounceAccountManagerView::save()
 
 QCoro::Task<> BounceAccountManagerView::deleteSelected()
 {
-    const std::optional<qint64> id = m_form.selectedId();
-    if (!id)
-        co_return;
-    QCoro::Task<bool> asking = AccountFormParts::confirmDeletion(
-        m_prompts, I18n::tr(QStringLiteral("Sei sicuro di voler eliminare questo account bounce?")), this);
-    if (!co_await std::move(asking))
-        co_return;
-    m_scope.read(bounceAccountsProvider).deleteAccount(*id);
-    clearForm();
+    QCoro::Task<> deleting = AccountFormParts::deleteConfirmed(
+        m_prompts, m_form.selectedId(), I18n::tr(QStringLiteral("Sei sicuro di voler eliminare questo account bounce?")), this, [this](qint64 id) {
+            m_scope.read(bounceAccountsProvider).deleteAccount(id);
+            clearForm();
+        });
+    co_await std::move(deleting);
 }
 
 QCoro::Task<> BounceAccountManagerView::testConnection()
@@ -252,23 +240,24 @@ QCoro::Task<> BounceAccountManagerView::testConnection()
     if (!validateShown())
         co_return;
     const BounceAccountModel candidate = m_form.toAccount();
-    QPointer<BounceAccountManagerView> self(this);
     ProviderScope &scope = m_scope;
     QCoro::Task<> test = m_checks.testMailbox(candidate);
-    const std::optional<QString> failure = co_await AccountFormParts::awaitConnectionTest(this, std::move(test));
-    const int status = failure ? 2 : 1;
-    if (candidate.id) {
-        BounceAccountModel record = candidate;
-        record.verificato = status;
-        record.descErrore = failure;
-        scope.read(bounceAccountsProvider).updateAccount(record);
-    }
-    if (!self)
-        co_return;
-    m_form.setTestResult(status, failure);
-    renderList();
-    co_await AccountFormParts::showTestOutcome(
-        this, failure, I18n::tr(QStringLiteral("La connessione al server POP3 è avvenuta con successo.")));
+    QCoro::Task<> testing = AccountFormParts::runConnectionTest(
+        this, std::move(test),
+        [&scope, candidate](int status, const std::optional<QString> &failure) {
+            if (!candidate.id)
+                return;
+            BounceAccountModel record = candidate;
+            record.verificato = status;
+            record.descErrore = failure;
+            scope.read(bounceAccountsProvider).updateAccount(record);
+        },
+        [this](int status, const std::optional<QString> &failure) {
+            m_form.setTestResult(status, failure);
+            renderList();
+        },
+        I18n::tr(QStringLiteral("La connessione al server POP3 è avvenuta con successo.")));
+    co_await std::move(testing);
 }
 
 QCoro::Task<> BounceAccountManagerView::checkBounces()
@@ -317,11 +306,8 @@ QCoro::Task<> showBounceAccountManager(ProviderScope &scope, AccountChecks &chec
                                               "lettura e la gestione automatica dei messaggi di ritorno (bounce)."));
     // Wider than the sender manager: the action row also holds the run button and its status.
     inputs.maxWidth = 1180;
-    DialogHandle dialog(new CustomAlertDialog(std::move(inputs), parent));
-    dialog->setObjectName(QStringLiteral("bounceAccountManagerDialog"));
-    auto *view = dialog->setContent(new BounceAccountManagerView(scope, checks, DialogPrompts::standard()));
-    dialog->setActionsLeading(view->runArea());
-    for (QWidget *action : view->actions())
-        dialog->addAction(action);
-    co_await dialog->run();
+    auto *view = new BounceAccountManagerView(scope, checks, DialogPrompts::standard());
+    QCoro::Task<> showing = AccountFormParts::showManager(std::move(inputs), QStringLiteral("bounceAccountManagerDialog"),
+                                                          view, view->actions(), view->runArea(), parent);
+    co_await std::move(showing);
 }

@@ -56,11 +56,8 @@ SenderAccountManagerView::SenderAccountManagerView(ProviderScope &scope, Account
     m_fieldsHost = panes.fieldsHost;
     m_fieldsLayout = panes.fields;
 
-    m_actions = AccountFormParts::makeActions(this);
-    connect(m_actions.create, &QPushButton::clicked, this, &SenderAccountManagerView::clearForm);
-    connect(m_actions.save, &QPushButton::clicked, this, &SenderAccountManagerView::save);
-    connect(m_actions.remove, &QPushButton::clicked, this, [this] { runUserAction(deleteSelected()); });
-    connect(m_actions.test, &QPushButton::clicked, this, [this] { runUserAction(testConnection()); });
+    m_actions = AccountFormParts::makeActions(this, {[this] { clearForm(); }, [this] { return deleteSelected(); },
+                                                     [this] { return testConnection(); }, [this] { save(); }});
 
     setMinimumHeight(320);
     rebuildFields();
@@ -90,24 +87,18 @@ QLabel *SenderAccountManagerView::errorLabel(SenderField field) const
 
 void SenderAccountManagerView::renderList()
 {
-    const auto &state = m_scope.read(senderAccountsProvider).state();
     const bool dark = AppTheme::isDark(this);
-    AsyncValue<QList<AccountRow>> rows;
-    if (state.hasError()) {
-        rows = AsyncValue<QList<AccountRow>>::error(*state.error());
-    } else if (state.hasValue()) {
-        QList<AccountRow> list;
-        for (const SenderAccountModel &account : *state.value()) {
-            list.append({account.id.value_or(0),
-                         {account.nomeConfigurazione, account.emailMittente, SenderKindBadge::label(account.tipoConnessione)},
-                         SenderKindBadge::icon(account.tipoConnessione, dark),
-                         2,
-                         account.verificato,
-                         account.descErrore.value_or(QString())});
-        }
-        rows = AsyncValue<QList<AccountRow>>::data(std::move(list));
-    }
-    m_list->render(rows, m_form.selectedId());
+    m_list->render(accountRows(m_scope.read(senderAccountsProvider).state(),
+                               [dark](const SenderAccountModel &account) {
+                                   return AccountRow{account.id.value_or(0),
+                                                     {account.nomeConfigurazione, account.emailMittente,
+                                                      SenderKindBadge::label(account.tipoConnessione)},
+                                                     SenderKindBadge::icon(account.tipoConnessione, dark),
+                                                     2,
+                                                     account.verificato,
+                                                     account.descErrore.value_or(QString())};
+                               }),
+                   m_form.selectedId());
 }
 
 void SenderAccountManagerView::renderState()
@@ -261,15 +252,12 @@ void SenderAccountManagerView::save()
 
 QCoro::Task<> SenderAccountManagerView::deleteSelected()
 {
-    const std::optional<qint64> id = m_form.selectedId();
-    if (!id)
-        co_return;
-    QCoro::Task<bool> asking = AccountFormParts::confirmDeletion(
-        m_prompts, I18n::tr(QStringLiteral("Sei sicuro di voler eliminare questo account mittente?")), this);
-    if (!co_await std::move(asking))
-        co_return;
-    m_scope.read(senderAccountsProvider).deleteAccount(*id);
-    clearForm();
+    QCoro::Task<> deleting = AccountFormParts::deleteConfirmed(
+        m_prompts, m_form.selectedId(), I18n::tr(QStringLiteral("Sei sicuro di voler eliminare questo account mittente?")), this, [this](qint64 id) {
+            m_scope.read(senderAccountsProvider).deleteAccount(id);
+            clearForm();
+        });
+    co_await std::move(deleting);
 }
 
 QCoro::Task<> SenderAccountManagerView::testConnection()
@@ -281,25 +269,26 @@ QCoro::Task<> SenderAccountManagerView::testConnection()
     candidate.verificato = 0;
     candidate.descErrore.reset();
     const std::optional<qint64> selected = m_form.selectedId();
-    QPointer<SenderAccountManagerView> self(this);
     ProviderScope &scope = m_scope;
     QCoro::Task<> test = m_checks.testSender(candidate, candidate.emailMittente);
-    const std::optional<QString> failure = co_await AccountFormParts::awaitConnectionTest(this, std::move(test));
-    const int status = failure ? 2 : 1;
-    if (selected) {
-        // A passed test also stores the form as it stands into the selected account.
-        SenderAccountModel record = candidate;
-        record.id = selected;
-        record.verificato = status;
-        record.descErrore = failure;
-        scope.read(senderAccountsProvider).updateAccount(record);
-    }
-    if (!self)
-        co_return;
-    m_form.setTestResult(status, failure);
-    renderList();
-    co_await AccountFormParts::showTestOutcome(this, failure,
-                                               I18n::tr(QStringLiteral("L'email di test è stata inviata con successo!")));
+    QCoro::Task<> testing = AccountFormParts::runConnectionTest(
+        this, std::move(test),
+        [&scope, candidate, selected](int status, const std::optional<QString> &failure) {
+            if (!selected)
+                return;
+            // A passed test also stores the form as it stands into the selected account.
+            SenderAccountModel record = candidate;
+            record.id = selected;
+            record.verificato = status;
+            record.descErrore = failure;
+            scope.read(senderAccountsProvider).updateAccount(record);
+        },
+        [this](int status, const std::optional<QString> &failure) {
+            m_form.setTestResult(status, failure);
+            renderList();
+        },
+        I18n::tr(QStringLiteral("L'email di test è stata inviata con successo!")));
+    co_await std::move(testing);
 }
 
 QCoro::Task<> showSenderAccountManager(ProviderScope &scope, AccountChecks &checks, QWidget *parent)
@@ -310,10 +299,8 @@ QCoro::Task<> showSenderAccountManager(ProviderScope &scope, AccountChecks &chec
     inputs.subtitle = I18n::tr(QStringLiteral("In questa sezione puoi configurare gli account email che verranno "
                                               "utilizzati per l'invio delle campagne newsletter."));
     inputs.maxWidth = 1100;
-    DialogHandle dialog(new CustomAlertDialog(std::move(inputs), parent));
-    dialog->setObjectName(QStringLiteral("senderAccountManagerDialog"));
-    auto *view = dialog->setContent(new SenderAccountManagerView(scope, checks, DialogPrompts::standard()));
-    for (QWidget *action : view->actions())
-        dialog->addAction(action);
-    co_await dialog->run();
+    auto *view = new SenderAccountManagerView(scope, checks, DialogPrompts::standard());
+    QCoro::Task<> showing = AccountFormParts::showManager(std::move(inputs), QStringLiteral("senderAccountManagerDialog"),
+                                                          view, view->actions(), nullptr, parent);
+    co_await std::move(showing);
 }

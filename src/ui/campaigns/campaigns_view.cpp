@@ -100,6 +100,15 @@ QPushButton *panelAction(const QString &name, QPushButton *button)
     return button;
 }
 
+// A button of the side panel, added to `column`: a click runs `action` as a user action.
+QPushButton *addPanelAction(QVBoxLayout *column, const QString &name, QPushButton *button, std::function<QCoro::Task<>()> action)
+{
+    panelAction(name, button);
+    QObject::connect(button, &QPushButton::clicked, button, [action = std::move(action)] { runUserAction(action()); });
+    column->addWidget(button);
+    return button;
+}
+
 QIcon glyphIcon(Glyph glyph, QRgb color)
 {
     return AppIcons::icon(glyph, AppTheme::color(color), 18);
@@ -324,75 +333,63 @@ QCoro::Task<> CampaignsView::syncAllCampaignsStats()
 {
     if (m_isSyncing || m_isSyncingAll)
         co_return;
-    QPointer<CampaignsView> self(this);
-    m_isSyncingAll = true;
-    render();
-    const auto done = qScopeGuard([self] {
-        if (self) {
-            self->m_isSyncingAll = false;
-            self->render();
-        }
-    });
     QList<CampaignRow> all = m_list.campaigns;
-    co_await syncCampaigns(std::move(all));
-    if (!self)
-        co_return;
-    if (m_selectedCampaign) {
-        CampaignRow open = m_selectedCampaign->row;
-        co_await loadCampaignDetails(std::move(open));
-    }
-    if (self)
-        co_await self->loadCampaigns(true);
+    co_await syncAndReload(SyncTarget::all, std::move(all));
 }
 
 QCoro::Task<> CampaignsView::syncCampaignStats()
 {
     if (m_isSyncing || m_isSyncingAll || !m_selectedCampaign)
         co_return;
-    QPointer<CampaignsView> self(this);
-    CampaignRow row = m_selectedCampaign->row;
-    m_isSyncing = true;
-    render();
-    const auto done = qScopeGuard([self] {
-        if (self) {
-            self->m_isSyncing = false;
-            self->render();
-        }
-    });
-    if (row.guid.value_or(QString()).isEmpty())
-        co_return;
-    QList<CampaignRow> one{row};
-    co_await syncCampaigns(std::move(one));
-    if (!self)
-        co_return;
-    co_await loadCampaignDetails(row);
-    if (self)
-        co_await self->loadCampaigns(true);
+    QList<CampaignRow> one{m_selectedCampaign->row};
+    co_await syncAndReload(SyncTarget::campaign, std::move(one));
 }
 
 QCoro::Task<> CampaignsView::syncGroupStats()
 {
     if (m_isSyncing || m_isSyncingAll || !m_selectedGroup)
         co_return;
-    QPointer<CampaignsView> self(this);
     QList<CampaignRow> members;
     for (const CampaignRow &row : m_list.campaigns)
         if (row.idGruppo == m_selectedGroup->id)
             members << row;
-    m_isSyncing = true;
+    co_await syncAndReload(SyncTarget::group, std::move(members));
+}
+
+QCoro::Task<> CampaignsView::syncAndReload(SyncTarget target, QList<CampaignRow> campaigns)
+{
+    QPointer<CampaignsView> self(this);
+    bool CampaignsView::*const running = target == SyncTarget::all ? &CampaignsView::m_isSyncingAll : &CampaignsView::m_isSyncing;
+    this->*running = true;
     render();
-    const auto done = qScopeGuard([self] {
+    const auto done = qScopeGuard([self, running] {
         if (self) {
-            self->m_isSyncing = false;
+            self->*running = false;
             self->render();
         }
     });
-    co_await syncCampaigns(std::move(members));
+    // A campaign never sent has nothing to sync.
+    if (target == SyncTarget::campaign && campaigns.first().guid.value_or(QString()).isEmpty())
+        co_return;
+    const CampaignRow first = target == SyncTarget::campaign ? campaigns.first() : CampaignRow();
+    co_await syncCampaigns(std::move(campaigns));
     if (!self)
         co_return;
-    co_await loadCampaigns(true);
+    if (target == SyncTarget::group) {
+        co_await loadCampaigns(true);
+        if (self)
+            self->refreshSelectedGroupDetails();
+        co_return;
+    }
+    // The details panel shows the figures just read: the synced campaign, or whichever is open.
+    if (target == SyncTarget::campaign) {
+        co_await loadCampaignDetails(first);
+    } else if (m_selectedCampaign) {
+        CampaignRow open = m_selectedCampaign->row;
+        co_await loadCampaignDetails(std::move(open));
+    }
     if (self)
-        self->refreshSelectedGroupDetails();
+        co_await self->loadCampaigns(true);
 }
 
 // --- Selection and groups
@@ -1074,15 +1071,14 @@ QWidget *CampaignsView::buildCampaignPanel(const CampaignDetails &details)
     column->addWidget(state);
     column->addWidget(statCards({figures.totalSent, figures.totalOpened, figures.totalClicked, figures.totalFailed}, isNarrow()));
 
-    QPushButton *sync = panelAction(QStringLiteral("syncCampaignButton"),
-                                    AppButtons::outlined(m_isSyncing      ? I18n::tr(QStringLiteral("Aggiornamento in corso..."))
-                                                         : m_isSyncingAll ? I18n::tr(QStringLiteral("Sincronizzazione globale in corso..."))
-                                                                          : I18n::tr(QStringLiteral("Aggiorna statistiche campagna")),
-                                                         glyphIcon(Glyph::sync, AppColors::accent)));
-    m_buttons.syncCampaign = sync;
-    sync->setEnabled(!m_isSyncing && !m_isSyncingAll);
-    connect(sync, &QPushButton::clicked, this, [this] { runUserAction(syncCampaignStats()); });
-    column->addWidget(sync);
+    m_buttons.syncCampaign = addPanelAction(
+        column, QStringLiteral("syncCampaignButton"),
+        AppButtons::outlined(m_isSyncing      ? I18n::tr(QStringLiteral("Aggiornamento in corso..."))
+                             : m_isSyncingAll ? I18n::tr(QStringLiteral("Sincronizzazione globale in corso..."))
+                                              : I18n::tr(QStringLiteral("Aggiorna statistiche campagna")),
+                             glyphIcon(Glyph::sync, AppColors::accent)),
+        [this] { return syncCampaignStats(); });
+    m_buttons.syncCampaign->setEnabled(!m_isSyncing && !m_isSyncingAll);
 
     QLabel *queue = textLabel(I18n::tr(QStringLiteral("GESTIONE CODA & MESSAGGIO")), false);
     queue->setFont(bold);
@@ -1093,69 +1089,61 @@ QWidget *CampaignsView::buildCampaignPanel(const CampaignDetails &details)
         column->addWidget(textLabel(I18n::tr(QStringLiteral("Programmata per il {date}"),
                                              {{QStringLiteral("date"),
                                                Scheduling::formatDateTime(when.value_or(m_tools.clock.now()))}})));
-        QPushButton *now = panelAction(QStringLiteral("startNowButton"),
-                                       AppButtons::confirm(I18n::tr(QStringLiteral("Avvia ora")),
-                                                           AppIcons::icon(Glyph::play, AppTheme::onHeaderColor(), 18)));
-        m_buttons.startNow = now;
-        connect(now, &QPushButton::clicked, this, [this] { runUserAction(startWaitingNow()); });
-        column->addWidget(now);
-        QPushButton *reschedule = panelAction(QStringLiteral("rescheduleButton"),
-                                              AppButtons::outlined(I18n::tr(QStringLiteral("Modifica data e ora")),
-                                                                   glyphIcon(Glyph::calendar, AppColors::glyph)));
-        m_buttons.reschedule = reschedule;
-        connect(reschedule, &QPushButton::clicked, this, [this] { runUserAction(rescheduleWaiting()); });
-        column->addWidget(reschedule);
-        QPushButton *cancel = panelAction(QStringLiteral("cancelScheduleButton"),
-                                          AppButtons::dangerOutlined(I18n::tr(QStringLiteral("Annulla programmazione")),
-                                                                     glyphIcon(Glyph::cancelCircle, AppColors::danger)));
-        m_buttons.cancelSchedule = cancel;
-        connect(cancel, &QPushButton::clicked, this, [this] { runUserAction(cancelWaiting()); });
-        column->addWidget(cancel);
+        m_buttons.startNow = addPanelAction(
+            column, QStringLiteral("startNowButton"),
+            AppButtons::confirm(I18n::tr(QStringLiteral("Avvia ora")),
+                                AppIcons::icon(Glyph::play, AppTheme::onHeaderColor(), 18)),
+            [this] { return startWaitingNow(); });
+        m_buttons.reschedule = addPanelAction(
+            column, QStringLiteral("rescheduleButton"),
+            AppButtons::outlined(I18n::tr(QStringLiteral("Modifica data e ora")),
+                                 glyphIcon(Glyph::calendar, AppColors::glyph)),
+            [this] { return rescheduleWaiting(); });
+        m_buttons.cancelSchedule = addPanelAction(
+            column, QStringLiteral("cancelScheduleButton"),
+            AppButtons::dangerOutlined(I18n::tr(QStringLiteral("Annulla programmazione")),
+                                       glyphIcon(Glyph::cancelCircle, AppColors::danger)),
+            [this] { return cancelWaiting(); });
     }
     if (row.stato == CampaignState::pausa || row.stato == CampaignState::sospeso
         || (row.stato == CampaignState::programmato && figures.totalQueued >= 1)) {
-        QPushButton *resume = panelAction(
+        m_buttons.resume = addPanelAction(
+            column,
             QStringLiteral("resumeButton"),
             AppButtons::confirm(row.stato == CampaignState::programmato ? I18n::tr(QStringLiteral("Avvia Invio Ora"))
                                                                         : I18n::tr(QStringLiteral("Riprendi Invio")),
-                                AppIcons::icon(Glyph::play, AppTheme::onHeaderColor(), 18)));
-        m_buttons.resume = resume;
-        connect(resume, &QPushButton::clicked, this, [this] { runUserAction(resumeCampaign()); });
-        column->addWidget(resume);
+                                AppIcons::icon(Glyph::play, AppTheme::onHeaderColor(), 18)),
+            [this] { return resumeCampaign(); });
     }
     if (row.stato == CampaignState::inCorso) {
-        QPushButton *pause = panelAction(QStringLiteral("pauseButton"),
-                                         AppButtons::outlined(I18n::tr(QStringLiteral("Metti in Pausa")),
-                                                              glyphIcon(Glyph::pause, AppColors::campaignHeld)));
-        m_buttons.pause = pause;
-        connect(pause, &QPushButton::clicked, this, [this] { runUserAction(pauseCampaign()); });
-        column->addWidget(pause);
+        m_buttons.pause = addPanelAction(
+            column, QStringLiteral("pauseButton"),
+            AppButtons::outlined(I18n::tr(QStringLiteral("Metti in Pausa")),
+                                 glyphIcon(Glyph::pause, AppColors::campaignHeld)),
+            [this] { return pauseCampaign(); });
     }
     const int failed = figures.totalFailed;
-    QPushButton *retry = panelAction(
+    m_buttons.retry = addPanelAction(
+        column,
         QStringLiteral("retryButton"),
         AppButtons::outlined(failed >= 1 ? I18n::tr(QStringLiteral("Ritenta solo Falliti ({count})"),
                                                     {{QStringLiteral("count"), QString::number(failed)}})
                                          : I18n::tr(QStringLiteral("Ritenta solo Falliti")),
-                             glyphIcon(Glyph::refresh, AppColors::glyph)));
-    m_buttons.retry = retry;
-    retry->setEnabled(row.stato.toUpper() == CampaignState::completato && failed > 0);
-    connect(retry, &QPushButton::clicked, this, [this] { runUserAction(retryFailedContacts()); });
-    column->addWidget(retry);
-    QPushButton *edit = panelAction(QStringLiteral("editButton"),
-                                    AppButtons::outlined(I18n::tr(QStringLiteral("Modifica Campagna (In Corso)")),
-                                                         glyphIcon(Glyph::pencil, AppColors::glyph)));
-    m_buttons.edit = edit;
-    edit->setEnabled(row.stato.toUpper() != CampaignState::completato && m_tools.editCampaign);
-    connect(edit, &QPushButton::clicked, this, [this] { runUserAction(editCampaign()); });
-    column->addWidget(edit);
+                             glyphIcon(Glyph::refresh, AppColors::glyph)),
+        [this] { return retryFailedContacts(); });
+    m_buttons.retry->setEnabled(row.stato.toUpper() == CampaignState::completato && failed > 0);
+    m_buttons.edit = addPanelAction(
+        column, QStringLiteral("editButton"),
+        AppButtons::outlined(I18n::tr(QStringLiteral("Modifica Campagna (In Corso)")),
+                             glyphIcon(Glyph::pencil, AppColors::glyph)),
+        [this] { return editCampaign(); });
+    m_buttons.edit->setEnabled(row.stato.toUpper() != CampaignState::completato && m_tools.editCampaign);
     if (m_tools.showRecipientLog) {
-        QPushButton *log = panelAction(QStringLiteral("recipientLogButton"),
-                                       AppButtons::outlined(I18n::tr(QStringLiteral("Visualizza Dettaglio Invii")),
-                                                            glyphIcon(Glyph::list, AppColors::glyph)));
-        m_buttons.recipientLog = log;
-        connect(log, &QPushButton::clicked, this, [this] { runUserAction(showRecipientLog()); });
-        column->addWidget(log);
+        m_buttons.recipientLog = addPanelAction(
+            column, QStringLiteral("recipientLogButton"),
+            AppButtons::outlined(I18n::tr(QStringLiteral("Visualizza Dettaglio Invii")),
+                                 glyphIcon(Glyph::list, AppColors::glyph)),
+            [this] { return showRecipientLog(); });
     }
     auto *divider = new QFrame;
     divider->setProperty("divider", true);
@@ -1176,12 +1164,11 @@ QWidget *CampaignsView::buildCampaignPanel(const CampaignDetails &details)
             column->addWidget(pdf);
         }
     }
-    QPushButton *remove = panelAction(QStringLiteral("deleteCampaignButton"),
-                                      AppButtons::danger(I18n::tr(QStringLiteral("Elimina Definitivamente Campagna")),
-                                                         AppIcons::icon(Glyph::trash, AppTheme::onHeaderColor(), 18)));
-    m_buttons.deleteCampaign = remove;
-    connect(remove, &QPushButton::clicked, this, [this] { runUserAction(deleteCampaign()); });
-    column->addWidget(remove);
+    m_buttons.deleteCampaign = addPanelAction(
+        column, QStringLiteral("deleteCampaignButton"),
+        AppButtons::danger(I18n::tr(QStringLiteral("Elimina Definitivamente Campagna")),
+                           AppIcons::icon(Glyph::trash, AppTheme::onHeaderColor(), 18)),
+        [this] { return deleteCampaign(); });
     column->addStretch(1);
     scroll->setWidget(body);
     return scroll;
@@ -1199,23 +1186,21 @@ QWidget *CampaignsView::buildGroupPanel(const GroupDetails &details)
     column->addWidget(textLabel(I18n::tr(QStringLiteral("Totale invii raggruppati: {count}"),
                                          {{QStringLiteral("count"), QString::number(details.campaignsCount)}})));
     column->addWidget(statCards({details.totalSent, details.totalOpened, details.totalClicked, details.totalFailed}, isNarrow()));
-    QPushButton *sync = panelAction(QStringLiteral("syncGroupButton"),
-                                    AppButtons::outlined(m_isSyncing ? I18n::tr(QStringLiteral("Sincronizzazione in corso..."))
-                                                                     : I18n::tr(QStringLiteral("Aggiorna statistiche gruppo")),
-                                                         glyphIcon(Glyph::sync, AppColors::accent)));
-    m_buttons.syncGroup = sync;
-    sync->setEnabled(!m_isSyncing && !m_isSyncingAll);
-    connect(sync, &QPushButton::clicked, this, [this] { runUserAction(syncGroupStats()); });
-    column->addWidget(sync);
+    m_buttons.syncGroup = addPanelAction(
+        column, QStringLiteral("syncGroupButton"),
+        AppButtons::outlined(m_isSyncing ? I18n::tr(QStringLiteral("Sincronizzazione in corso..."))
+                                         : I18n::tr(QStringLiteral("Aggiorna statistiche gruppo")),
+                             glyphIcon(Glyph::sync, AppColors::accent)),
+        [this] { return syncGroupStats(); });
+    m_buttons.syncGroup->setEnabled(!m_isSyncing && !m_isSyncingAll);
     auto *divider = new QFrame;
     divider->setProperty("divider", true);
     divider->setFixedHeight(1);
     column->addWidget(divider);
-    QPushButton *dissolve = panelAction(QStringLiteral("dissolveGroupButton"),
-                                        AppButtons::dangerOutlined(I18n::tr(QStringLiteral("Sciogli Gruppo (Torna a Campagne Singole)"))));
-    m_buttons.dissolveGroup = dissolve;
-    connect(dissolve, &QPushButton::clicked, this, [this, id = details.id] { runUserAction(dissolveGroup(id)); });
-    column->addWidget(dissolve);
+    m_buttons.dissolveGroup = addPanelAction(
+        column, QStringLiteral("dissolveGroupButton"),
+        AppButtons::dangerOutlined(I18n::tr(QStringLiteral("Sciogli Gruppo (Torna a Campagne Singole)"))),
+        [this, id = details.id] { return dissolveGroup(id); });
     column->addStretch(1);
     return body;
 }

@@ -140,6 +140,11 @@ private:
     void placeTitleField();
     void onTick();
     QCoro::Task<> syncCampaigns(QList<CampaignRow> campaigns);
+    // What one sync covers: every campaign, the open one, or the members of the open group.
+    enum class SyncTarget { all, campaign, group };
+    // Syncs `campaigns` with the matching busy flag raised (the sync-all flag for `all`), then
+    // loads the list again and what the details panel shows.
+    QCoro::Task<> syncAndReload(SyncTarget target, QList<CampaignRow> campaigns);
     QCoro::Task<> setCampaignState(qint64 campaignId, QString state);
     bool refuseStart(qint64 campaignId);
     bool isOpen(qint64 campaignId) const;

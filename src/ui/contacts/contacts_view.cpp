@@ -21,6 +21,7 @@
 #include "ui/models/contact_grid_model.h"
 #include "ui/sidebar/folder_edit_dialog.h"
 #include "ui/theme/app_theme.h"
+#include "ui/theme/screen_colors.h"
 #include "ui/widgets/app_notify.h"
 #include "ui/widgets/busy_spinner.h"
 #include "ui/widgets/date_time_pickers.h"
@@ -46,14 +47,6 @@ namespace {
 
 constexpr int toolbarHeight = 56;
 constexpr int actionBarHeight = 66;
-
-// The action bar's button colours, fixed in every theme.
-constexpr QRgb emptyTrashColor = 0xFFD32F2F;
-constexpr QRgb restoreColor = 0xFF43A047;
-constexpr QRgb newContactColor = 0xFF3B82F6;
-constexpr QRgb editContactColor = 0xFF10B981;
-constexpr QRgb infoColor = 0xFFF97316;
-constexpr QRgb deleteColor = 0xFFDC2626;
 
 QFrame *divider(QWidget *parent, Qt::Orientation orientation = Qt::Vertical)
 {
@@ -552,25 +545,25 @@ QWidget *ContactsView::buildActionBar()
     row->addLayout(searchArea, 1);
 
     row->addWidget(actionButton(QStringLiteral("emptyTrashButton"), AppIcons::Glyph::trash,
-                                I18n::tr(QStringLiteral("Svuota Cestino")), emptyTrashColor, [this] { return emptyTrash(); },
+                                I18n::tr(QStringLiteral("Svuota Cestino")), AppColors::contactsEmptyTrash, [this] { return emptyTrash(); },
                                 true));
     row->addWidget(actionButton(QStringLiteral("restoreAllButton"), AppIcons::Glyph::doubleArrowLeft,
-                                I18n::tr(QStringLiteral("Ripristina tutto")), restoreColor, [this] { return restoreAllTrash(); }));
+                                I18n::tr(QStringLiteral("Ripristina tutto")), AppColors::contactsRestore, [this] { return restoreAllTrash(); }));
     row->addWidget(actionButton(QStringLiteral("restoreButton"), AppIcons::Glyph::arrowLeft,
-                                I18n::tr(QStringLiteral("Ripristina")), restoreColor, [this] { return restoreHighlighted(); }));
+                                I18n::tr(QStringLiteral("Ripristina")), AppColors::contactsRestore, [this] { return restoreHighlighted(); }));
     row->addWidget(actionButton(QStringLiteral("newContactButton"), AppIcons::Glyph::plus,
-                                I18n::tr(QStringLiteral("Nuovo Contatto")), newContactColor, [this] { return addContact(); }));
+                                I18n::tr(QStringLiteral("Nuovo Contatto")), AppColors::accent, [this] { return addContact(); }));
     row->addWidget(actionButton(QStringLiteral("editContactButton"), AppIcons::Glyph::pencil,
-                                I18n::tr(QStringLiteral("Modifica Contatto")), editContactColor,
+                                I18n::tr(QStringLiteral("Modifica Contatto")), AppColors::contactsEdit,
                                 [this] { return editHighlighted(); }));
     row->addWidget(actionButton(QStringLiteral("contactInfoButton"), AppIcons::Glyph::infoOutline,
-                                I18n::tr(QStringLiteral("Info Contatto")), infoColor, [this]() -> QCoro::Task<> {
+                                I18n::tr(QStringLiteral("Info Contatto")), AppColors::contactsInfo, [this]() -> QCoro::Task<> {
                                     if (const std::optional<ContactModel> contact = loadedContact(m_highlightedId))
                                         showDetails(*contact);
                                     co_return;
                                 }));
     row->addWidget(actionButton(QStringLiteral("deleteContactButton"), AppIcons::Glyph::trash,
-                                I18n::tr(QStringLiteral("Elimina Contatto")), deleteColor, [this] { return deleteHighlighted(); }));
+                                I18n::tr(QStringLiteral("Elimina Contatto")), AppColors::danger, [this] { return deleteHighlighted(); }));
     return bar;
 }
 

@@ -439,11 +439,11 @@ void BlockPropertiesToolbar::render()
         choose(QStringLiteral("fontSize"), std::isfinite(size) ? int(size) : 14, 14);
         if (auto *bg = qobject_cast<QToolButton *>(m_controls.value(QStringLiteral("bgColor")))) {
             const QRgb color = BlockStyle::color(*block, "bgColor", 0);
-            bg->setIcon(swatch(qAlpha(color) ? color : 0xFF3B82F6, false));
+            bg->setIcon(swatch(qAlpha(color) ? color : BlockDefaults::buttonBackground, false));
         }
         if (auto *fg = qobject_cast<QToolButton *>(m_controls.value(QStringLiteral("textColor")))) {
             const QRgb color = BlockStyle::color(*block, "textColor", 0);
-            fg->setIcon(swatch(qAlpha(color) ? color : 0xFFFFFFFF, true));
+            fg->setIcon(swatch(qAlpha(color) ? color : BlockDefaults::buttonText, true));
         }
         const std::pair<const char *, bool> toggles[] = {{"isBold", true}, {"isItalic", false}, {"isUnderline", false}};
         for (const auto &[key, fallback] : toggles) {

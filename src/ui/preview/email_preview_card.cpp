@@ -4,6 +4,7 @@
 #include "core/l10n/i18n.h"
 #include "ui/preview/mail_web_view.h"
 #include "ui/theme/app_theme.h"
+#include "ui/theme/screen_colors.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -122,8 +123,8 @@ void EmailPreviewCard::rebuild()
                      .themed(dark, AppTheme::isMidnight(this), m_inputs.html);
     if (isEmpty()) {
         m_emptyText->setText(I18n::tr(QStringLiteral("Nessun messaggio selezionato.")));
-        m_emptyText->setStyleSheet(dark ? QStringLiteral("color: rgba(255,255,255,97);")
-                                        : QStringLiteral("color: grey;"));
+        m_emptyText->setStyleSheet(
+            QStringLiteral("color: %1;").arg(AppTheme::css(AppTheme::color(AppColors::previewEmptyText, this))));
         m_stack->setCurrentWidget(m_emptyText);
         update();
         return;

@@ -3,6 +3,7 @@
 
 #include "core/color/hct.h"
 #include "ui/theme/app_theme.h"
+#include "ui/theme/screen_colors.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -350,10 +351,13 @@ QList<QColor> mailTextColors(const QString &html)
 PreviewCardGeometry PreviewCardGeometry::themed(bool dark, bool midnight, const QString &html) const
 {
     PreviewCardGeometry g = *this;
+    const auto inTheme = [dark, midnight](const ThemedColor &color) {
+        return !dark ? color.light : midnight ? color.midnight : color.dark;
+    };
     if (isTransparentMailColor(g.pageBackground))
-        g.pageBackground = QColor::fromRgba(!dark ? 0xFFF1F5F9 : midnight ? 0xFF0F172A : 0xFF141416);
+        g.pageBackground = QColor::fromRgba(inTheme(AppColors::previewPage));
     if (isTransparentMailColor(g.background)) {
-        const QColor surface = QColor::fromRgba(!dark ? 0xFFFFFFFF : midnight ? 0xFF1E293B : 0xFF1F1F23);
+        const QColor surface = QColor::fromRgba(inTheme(AppColors::cardBackground));
         // A transparent card shows what lies under it: the page colour, or the reader's white.
         const QColor delivered = isTransparentMailColor(pageBackground) ? QColor(Qt::white) : over(pageBackground, Qt::white);
         g.background = textReadableOn(surface, html) ? surface : delivered;

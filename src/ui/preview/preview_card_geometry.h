@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/designer/designer_page_props.h"
 #include "core/foundation/json.h"
 
 #include <QColor>
@@ -20,9 +21,10 @@ std::optional<QColor> parseMailColor(const OrderedJson &value);
 struct PreviewCardGeometry
 {
     static constexpr double mobileWidth = 375;
-    static constexpr QRgb defaultShadowColor = 0xFFB5B5B5;
-    static constexpr QRgb defaultBackground = 0xFFFEFEFE;
-    static constexpr QRgb defaultBorderColor = 0xFFE7E7E7;
+    // Where the page properties and the HTML give none: the designer's card.
+    static constexpr QRgb defaultShadowColor = DesignerPageProps().containerShadowColor;
+    static constexpr QRgb defaultBackground = DesignerPageProps().containerBgColor;
+    static constexpr QRgb defaultBorderColor = DesignerPageProps().containerBorderColor;
 
     std::optional<double> width; // none: as wide as the space
     double radius = 12;

@@ -5,6 +5,7 @@
 #include "ui/sidebar/folder_row_delegate.h"
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_theme.h"
+#include "ui/theme/screen_colors.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -35,7 +36,7 @@ QPixmap dragCard(const QModelIndex &index, const QWidget *context)
     for (int i = shadow; i > 0; --i) {
         QPainterPath ring;
         ring.addRoundedRect(QRectF(shadow - i, shadow - i + 2, card.width() + 2 * i, card.height() + 2 * i), 10 + i, 10 + i);
-        p.fillPath(ring, QColor(0, 0, 0, 6));
+        p.fillPath(ring, QColor::fromRgba(AppColors::dragShadowRing));
     }
     const QRectF body(shadow, shadow, card.width(), card.height());
     QPainterPath path;

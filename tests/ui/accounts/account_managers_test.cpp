@@ -9,6 +9,7 @@
 #include "core/providers/sender_accounts_notifier.h"
 #include "core/services/bounce_processing_service.h"
 #include "core/services/sending_service.h"
+#include "support/background_fakes.h"
 #include "support/pop3_peer.h"
 #include "support/smtp_peer.h"
 #include "support/test_ca.h"
@@ -44,6 +45,7 @@ public:
     int bounces = 2;
     bool failRun = false;
     std::function<void()> afterProgress; // lets the test look at the manager during the run
+    Gate *holdMailboxTest = nullptr;      // a mailbox test waits for it when set
 
     QCoro::Task<> testSender(SenderAccountModel account, QString recipient) override
     {
@@ -56,6 +58,8 @@ public:
     QCoro::Task<> testMailbox(BounceAccountModel account) override
     {
         testedMailboxes << account;
+        if (holdMailboxTest)
+            co_await holdMailboxTest->wait();
         if (refusal)
             throw AppException(*refusal);
         if (realPop3)
@@ -356,6 +360,57 @@ TEST_F(AccountManagersTest, aBounceMailboxIsTestedAndLosesItsMarkWhenItsServerCh
     QTest::mouseClick(view.actions().at(3), Qt::LeftButton);
     EXPECT_EQ(mailboxes().first().serverImapPop, QStringLiteral("pop2.x.it"));
     EXPECT_EQ(mailboxes().first().verificato, 0) << "an unchecked server is not read";
+}
+
+TEST_F(AccountManagersTest, deletingABounceMailboxAsksFirstAndClearsTheForm)
+{
+    scope.read(bounceAccountsProvider).addAccount({.nomeConfigurazione = QStringLiteral("Ritorni"),
+                                                   .email = QStringLiteral("b@x.it"),
+                                                   .serverImapPop = QStringLiteral("pop.x.it"),
+                                                   .porta = 995});
+    BounceAccountManagerView view(scope, checks, prompts);
+    view.show();
+    EXPECT_FALSE(view.deleteButton()->isVisible()) << "nothing selected, nothing to delete";
+    clickRow(view.list(), 0);
+    ASSERT_EQ(view.form().selectedId(), mailboxes().first().id);
+    EXPECT_EQ(view.formTitle()->text(), QStringLiteral("Modifica Account"));
+
+    prompts.confirmAnswer = false;
+    QTest::mouseClick(view.deleteButton(), Qt::LeftButton);
+    QTest::qWait(0);
+    EXPECT_EQ(mailboxes().size(), 1) << "a refused question deletes nothing";
+    EXPECT_EQ(view.form().selectedId(), mailboxes().first().id);
+
+    prompts.confirmAnswer = true;
+    QTest::mouseClick(view.deleteButton(), Qt::LeftButton);
+    EXPECT_EQ(prompts.confirmed, QStringList({"Conferma Eliminazione", "Conferma Eliminazione"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mailboxes().isEmpty(); }, 5000));
+    EXPECT_EQ(view.form().selectedId(), std::nullopt);
+    EXPECT_EQ(view.textField(BounceField::Name)->text(), QString());
+    EXPECT_FALSE(view.deleteButton()->isVisible());
+    EXPECT_EQ(view.formTitle()->text(), QStringLiteral("Nuovo Account Bounce"));
+}
+
+TEST_F(AccountManagersTest, aMailboxTestEndingAfterTheManagerClosedStillMarksTheMailbox)
+{
+    scope.read(bounceAccountsProvider).addAccount({.nomeConfigurazione = QStringLiteral("Ritorni"),
+                                                   .email = QStringLiteral("b@x.it"),
+                                                   .serverImapPop = QStringLiteral("pop.x.it"),
+                                                   .porta = 995,
+                                                   .username = QStringLiteral("b"),
+                                                   .password = QStringLiteral("p")});
+    Gate login;
+    checks.holdMailboxTest = &login;
+    auto view = std::make_unique<BounceAccountManagerView>(scope, checks, prompts);
+    view->show();
+    clickRow(view->list(), 0);
+    QTest::mouseClick(view->actions().at(2), Qt::LeftButton);
+    ASSERT_EQ(checks.testedMailboxes.size(), 1);
+    view.reset(); // closed while the login runs
+    login.open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mailboxes().first().verificato == 1; }, 5000));
+    QTest::qWait(0);
+    EXPECT_EQ(openDialog(QStringLiteral("messageDialog")), nullptr) << "no outcome shown over a closed manager";
 }
 
 TEST_F(AccountManagersTest, aBounceMailboxTestAgainstThePop3PeerMarksTheRow)
