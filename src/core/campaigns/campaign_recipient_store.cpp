@@ -156,13 +156,10 @@ QList<qint64> CampaignRecipientStore::listedRecipientIds(qint64 campaignId, cons
         args << filterKey;
     }
     if (!search.isEmpty()) {
-        // instr takes no pattern, so "%" and "_" in the search are plain characters.
-        QStringList found;
-        for (const char *column : {"IN02_EMAIL", "IN02_NOME", "IN02_COGNOME", "IN02_RAGIONE_SOCIALE", "IN02_DETTAGLIO_ERRORE"}) {
-            found << QStringLiteral("instr(fold_case(%1), ?) > 0").arg(QLatin1String(column));
-            args << search.toLower();
-        }
-        sql += QStringLiteral(" AND (%1)").arg(found.join(QStringLiteral(" OR ")));
+        // holds_folded takes the search as text, so "%" and "_" in it are plain characters.
+        sql += QStringLiteral(" AND holds_folded(?, IN02_EMAIL, IN02_NOME, IN02_COGNOME, IN02_RAGIONE_SOCIALE,"
+                              " IN02_DETTAGLIO_ERRORE)");
+        args << search.toLower();
     }
     sql += QStringLiteral(" ORDER BY IN02_ID ASC");
     QList<qint64> ids;
