@@ -3,6 +3,7 @@
 // scrolled page by page (each frame timed), a search typed into it; then the detailed PDF of
 // 50,000 recipients and the simple one, with the memory the writer holds. Fonts come from the
 // system's Noto and the shipped Outfit through a cache filled beforehand (no server).
+// CORVANE_BENCH_KEEP_PDF=<path> keeps a copy of the detailed report there.
 #include "bench_util.h"
 #include "core/campaigns/campaign_recipient_store.h"
 #include "core/database/db_helper.h"
@@ -146,6 +147,11 @@ int main(int argc, char **argv)
         QCoro::waitFor(reports.generateDetailedCampaignPdfReport(input, detailedPath, rows));
     });
     const double pdfPeak = peakResidentMb() - residentBefore;
+    // A copy of the document to compare with another build's (pdftotext, by eye).
+    if (const QString kept = qEnvironmentVariable("CORVANE_BENCH_KEEP_PDF"); !kept.isEmpty()) {
+        QFile::remove(kept);
+        QFile::copy(detailedPath, kept);
+    }
     const double simple = benchMedianMs("pdf: simple report", 5, [&] {
         QCoro::waitFor(reports.generateCampaignPdfReport(input, home.dir.filePath(QStringLiteral("generico.pdf"))));
     });

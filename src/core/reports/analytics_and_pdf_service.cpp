@@ -57,6 +57,10 @@ struct BadgeColors
 const BadgeColors greenBadge{QColor(0xFF166534U), QColor(0xFFDCFCE7U), QColor(0xFF86EFACU)};
 const BadgeColors redBadge{QColor(0xFF991B1BU), QColor(0xFFFEE2E2U), QColor(0xFFFCA5A5U)};
 const BadgeColors amberBadge{QColor(0xFF92400EU), QColor(0xFFFEF3C7U), QColor(0xFFFCD34DU)};
+// The register's state badges (no border), by tone: sent, failed, any other state.
+const std::array<BadgeColors, 3> badgeTones{BadgeColors{greenBadge.text, greenBadge.fill, {}},
+                                            BadgeColors{redBadge.text, redBadge.fill, {}},
+                                            BadgeColors{amberBadge.text, amberBadge.fill, {}}};
 
 const QSizeF a4(595.28, 841.89);
 
@@ -67,16 +71,82 @@ QString tr(const char *text, const TrArgs &args = {})
     return I18n::tr(QString::fromUtf8(text), args);
 }
 
+// The PDF writer on a file that takes the name only when committed.
+class PdfDocument
+{
+public:
+    explicit PdfDocument(const QString &path)
+        : m_file(path)
+    {
+        if (!m_file.open(QIODevice::WriteOnly))
+            fail(m_file.errorString());
+        m_writer = std::make_unique<QPdfWriter>(&m_file);
+        m_writer->setResolution(72);
+        m_writer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+        m_writer->setCreator(QStringLiteral("Corvane"));
+        if (!m_painter.begin(m_writer.get()))
+            fail(QString());
+        m_painter.setRenderHint(QPainter::Antialiasing);
+    }
+
+    QPainter &painter() { return m_painter; }
+    void newPage() { m_writer->newPage(); }
+
+    void commit()
+    {
+        if (!m_painter.end())
+            fail(QString());
+        m_writer.reset();
+        if (!m_file.commit())
+            fail(m_file.errorString());
+    }
+
+private:
+    [[noreturn]] void fail(const QString &reason)
+    {
+        if (m_painter.isActive())
+            m_painter.end();
+        m_file.cancelWriting();
+        throw AppException(I18n::tr(QStringLiteral("Impossibile scrivere il file PDF: {error}"),
+                                    {{QStringLiteral("error"), reason.isEmpty() ? m_file.fileName() : reason}}));
+    }
+
+    QSaveFile m_file;
+    std::unique_ptr<QPdfWriter> m_writer;
+    QPainter m_painter;
+};
+
 // Draws in points on a page whose direction may be right to left: every rectangle is given
 // as if the page read from the left, and mirrored when it does not.
+//
+// Qt's PDF writer opens a text object, sets the colour and the font anew for every run it is
+// given, and a page's stream is deflated as a whole: a register page drew ~200 runs, and that
+// setting-up made a quarter of its bytes. Text is therefore held back until the page ends and
+// drawn as one run per font, colour and column (the left edge of its box), after the page's
+// boxes. Nothing on a report lays a box over text, so the page looks the same. Columns stay
+// apart because text extraction reads the stream's order: with a row's cells in one run,
+// pdftotext set a cut-off name and the date beside it apart differently.
 class ReportPainter
 {
 public:
-    ReportPainter(QPainter &painter, const PdfTheme &theme)
-        : m_painter(painter)
+    ReportPainter(PdfDocument &document, const PdfTheme &theme)
+        : m_document(document)
+        , m_painter(document.painter())
         , m_theme(theme)
         , m_rtl(theme.rtl)
     {
+    }
+
+    void newPage()
+    {
+        drawHeldText();
+        m_document.newPage();
+    }
+
+    void commit()
+    {
+        drawHeldText();
+        m_document.commit();
     }
 
     QFont font(qreal size, bool bold = false, qreal letterSpacing = 0) const
@@ -123,28 +193,81 @@ public:
         else if ((side == Side::start) != startIsLeft)
             x += r.width() - shaped.width;
         const QPointF origin(x, r.top() + (r.height() - shaped.height) / 2);
-        // Every change of pen is written into the page: only real changes are made.
-        if (m_painter.pen().color() != color || m_painter.pen().style() != Qt::SolidLine)
-            m_painter.setPen(color);
         for (const QGlyphRun &run : shaped.runs)
-            m_painter.drawGlyphRun(origin, run);
+            hold(origin, run, color, r.left());
     }
 
-    // A long status (a state the register does not know) is set smaller rather than cut.
+    // Rounded boxes of one colour without a border, apart from each other, as one path: the
+    // writer sets up every path it is given anew.
+    void roundedBoxes(const QList<QRectF> &logical, const QColor &fill, qreal radius)
+    {
+        if (logical.isEmpty())
+            return;
+        m_painter.setPen(Qt::NoPen);
+        m_painter.setBrush(fill);
+        QPainterPath path;
+        for (const QRectF &r : logical)
+            path.addRoundedRect(place(r), radius, radius);
+        m_painter.drawPath(path);
+    }
+
     void badge(const QRectF &logical, const QString &label, const QFont &font, const BadgeColors &colors, qreal radius)
     {
         box(logical, colors.fill, colors.border, colors.border.isValid() ? 0.8 : 0, radius);
+        badgeLabel(logical, label, font, colors.text);
+    }
+
+    // A long status (a state the register does not know) is set smaller rather than cut.
+    void badgeLabel(const QRectF &logical, const QString &label, const QFont &font, const QColor &color)
+    {
         const QRectF room = logical.adjusted(3, 0, -3, 0);
         QFont fitted = font;
         // Sizes go down in whole steps: at 72 dpi Qt rounds a font to whole pixels.
         while (textWidth(label, fitted) > room.width() && fitted.pointSizeF() > 4)
             fitted.setPointSizeF(fitted.pointSizeF() - 1);
-        text(room, label, fitted, colors.text, Side::center);
+        text(room, label, fitted, color, Side::center);
     }
 
     qreal textWidth(const QString &text, const QFont &font) { return shape(text, font, 1e6).width; }
 
 private:
+    // The glyphs of one font, colour and column waiting for the page's end, at their places.
+    struct HeldText
+    {
+        QRawFont font;
+        QColor color;
+        qreal column;
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+    };
+
+    void hold(const QPointF &origin, const QGlyphRun &run, const QColor &color, qreal column)
+    {
+        const QRawFont font = run.rawFont();
+        auto held = std::find_if(m_held.begin(), m_held.end(), [&](const HeldText &text) {
+            return text.column == column && text.color == color && text.font == font;
+        });
+        if (held == m_held.end())
+            held = m_held.insert(m_held.end(), HeldText{font, color, column, {}, {}});
+        held->glyphs.append(run.glyphIndexes());
+        for (const QPointF &position : run.positions())
+            held->positions.append(origin + position);
+    }
+
+    // In the order each first held text on the page.
+    void drawHeldText()
+    {
+        for (const HeldText &text : std::as_const(m_held)) {
+            m_painter.setPen(text.color);
+            QGlyphRun run;
+            run.setRawFont(text.font);
+            run.setGlyphIndexes(text.glyphs);
+            run.setPositions(text.positions);
+            m_painter.drawGlyphRun(QPointF(), run);
+        }
+        m_held.clear();
+    }
+
     struct Shaped
     {
         QList<QGlyphRun> runs;
@@ -293,12 +416,14 @@ private:
         return shaped;
     }
 
+    PdfDocument &m_document;
     QPainter &m_painter;
     const PdfTheme &m_theme;
     bool m_rtl;
     QList<QFont> m_fonts;
     QHash<int, QRawFont> m_rawFonts;
     QHash<ShapeKey, Shaped> m_shaped;
+    QList<HeldText> m_held;
 };
 
 struct ProgressLine
@@ -590,10 +715,24 @@ public:
         for (int c = 0; c < m_columns.size(); ++c)
             p.text(cell(c, y, headerHeight), m_headers[c], m_headerFont, Ink::white, c == 0 || c == 4 || c == 5 ? Side::center : Side::start);
         y += headerHeight;
+        // The boxes first, then the cells' text over them. Row shades and rules go one by one,
+        // in row order: a viewer snaps a lone rectangle to whole pixels (poppler does), not one
+        // among others in a path, and where two meet the later covers the shared edge. The
+        // badges, rounded and apart, go as one path per colour.
+        std::array<QList<QRectF>, 3> badges; // by tone: sent, failed, any other state
+        QList<QString> statuses;
         for (int i = 0; i < count; ++i) {
-            drawRow(rows[first + i], y, i % 2 == 1);
-            y += rowHeight;
+            const qreal top = y + i * rowHeight;
+            if (i % 2 == 1) // the page is white already
+                p.box(QRectF(left, top, width, rowHeight), Ink::panel);
+            p.box(QRectF(left, top + rowHeight - 0.5, width, 0.5), Ink::panelBorder);
+            statuses.append(rows[first + i].upperStatus());
+            badges[size_t(tone(statuses.last()))].append(statusCell(top));
         }
+        for (size_t t = 0; t < badges.size(); ++t)
+            p.roundedBoxes(badges[t], badgeTones[t].fill, 3);
+        for (int i = 0; i < count; ++i)
+            drawRow(rows[first + i], statuses[i], y + i * rowHeight);
         m_layout.footer(a4.height() - marginY + 20 - 8, pageIndex, 0);
     }
 
@@ -604,26 +743,38 @@ private:
         return QRectF(c.left() + 4, y, c.width() - 8, height);
     }
 
-    void drawRow(const RecipientRecord &row, qreal y, bool shaded)
+    enum class Tone { sent, failed, other };
+
+    static Tone tone(const QString &upperStatus)
+    {
+        return upperStatus == RecipientState::inviato ? Tone::sent
+            : upperStatus == RecipientState::fallito  ? Tone::failed
+                                                       : Tone::other;
+    }
+
+    QRectF statusCell(qreal rowTop) const { return cell(0, rowTop + (rowHeight - 14) / 2, 14); }
+
+    // A send time as the register shows it; a register repeats its times (a campaign sends
+    // many in the same minute), and reading one is dear.
+    const QString &shortDate(const QString &stored)
+    {
+        if (const auto found = m_dates.constFind(stored); found != m_dates.constEnd())
+            return *found;
+        if (m_dates.size() > 4096)
+            m_dates.clear();
+        return *m_dates.insert(stored, RecipientLogDates::formatDateShort(stored));
+    }
+
+    void drawRow(const RecipientRecord &row, const QString &status, qreal y)
     {
         ReportPainter &p = m_layout.p;
-        if (shaded) // the page is white already
-            p.box(QRectF(m_layout.left(), y, m_layout.width(), rowHeight), Ink::panel);
-        p.box(QRectF(m_layout.left(), y + rowHeight - 0.5, m_layout.width(), 0.5), Ink::panelBorder);
-
-        const QString status = row.upperStatus();
-        const bool sent = status == RecipientState::inviato;
-        const bool failed = status == RecipientState::fallito;
-        const QRectF statusCell = cell(0, y + (rowHeight - 14) / 2, 14);
-        p.badge(statusCell, sent ? m_sent : failed ? m_failed : status, m_badgeFont,
-                sent ? BadgeColors{greenBadge.text, greenBadge.fill, {}}
-                     : failed ? BadgeColors{redBadge.text, redBadge.fill, {}}
-                              : BadgeColors{amberBadge.text, amberBadge.fill, {}},
-                3);
+        const Tone rowTone = tone(status);
+        const bool failed = rowTone == Tone::failed;
+        p.badgeLabel(statusCell(y), rowTone == Tone::sent ? m_sent : failed ? m_failed : status, m_badgeFont,
+                     badgeTones[size_t(rowTone)].text);
         p.text(cell(1, y, rowHeight), row.email ? *row.email : QStringLiteral("-"), m_boldFont, Ink::slate);
         p.text(cell(2, y, rowHeight), RegisterCells::name(row), m_cellFont, Ink::slate);
-        p.text(cell(3, y, rowHeight), row.data ? RecipientLogDates::formatDateShort(*row.data) : QStringLiteral("-"),
-               m_cellFont, Ink::slate);
+        p.text(cell(3, y, rowHeight), row.data ? shortDate(*row.data) : QStringLiteral("-"), m_cellFont, Ink::slate);
         const bool read = RegisterCells::isRead(row);
         p.text(cell(4, y, rowHeight), read ? m_yes : QStringLiteral("-"), read ? m_boldFont : m_cellFont,
                read ? Ink::green : Ink::slate, Side::center);
@@ -639,51 +790,7 @@ private:
     QList<QRectF> m_columns;
     QStringList m_headers;
     QString m_sent, m_failed, m_yes;
-};
-
-// The PDF writer on a file that takes the name only when committed.
-class PdfDocument
-{
-public:
-    explicit PdfDocument(const QString &path)
-        : m_file(path)
-    {
-        if (!m_file.open(QIODevice::WriteOnly))
-            fail(m_file.errorString());
-        m_writer = std::make_unique<QPdfWriter>(&m_file);
-        m_writer->setResolution(72);
-        m_writer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
-        m_writer->setCreator(QStringLiteral("Corvane"));
-        if (!m_painter.begin(m_writer.get()))
-            fail(QString());
-        m_painter.setRenderHint(QPainter::Antialiasing);
-    }
-
-    QPainter &painter() { return m_painter; }
-    void newPage() { m_writer->newPage(); }
-
-    void commit()
-    {
-        if (!m_painter.end())
-            fail(QString());
-        m_writer.reset();
-        if (!m_file.commit())
-            fail(m_file.errorString());
-    }
-
-private:
-    [[noreturn]] void fail(const QString &reason)
-    {
-        if (m_painter.isActive())
-            m_painter.end();
-        m_file.cancelWriting();
-        throw AppException(I18n::tr(QStringLiteral("Impossibile scrivere il file PDF: {error}"),
-                                    {{QStringLiteral("error"), reason.isEmpty() ? m_file.fileName() : reason}}));
-    }
-
-    QSaveFile m_file;
-    std::unique_ptr<QPdfWriter> m_writer;
-    QPainter m_painter;
+    QHash<QString, QString> m_dates;
 };
 
 qreal figuresPage(ReportLayout &layout, const QString &subtitle, const QString &title, const QString &boxTitle,
@@ -699,7 +806,7 @@ qreal figuresPage(ReportLayout &layout, const QString &subtitle, const QString &
 void writeSimpleReport(const CampaignReportInput &input, const QString &outputPath, const PdfTheme &theme)
 {
     PdfDocument document(outputPath);
-    ReportPainter painter(document.painter(), theme);
+    ReportPainter painter(document, theme);
     ReportLayout layout(painter, input, 32);
     const ProgressLines lines = progressLines(input, layout.rates(),
                                               {{{"Tasso di Consegna Riuscita", "{successRate}% ({successDelivered} messaggi)"},
@@ -710,14 +817,14 @@ void writeSimpleReport(const CampaignReportInput &input, const QString &outputPa
                                 tr("PERFORMANCE VISIVA DI CONSEGNA ED ENGAGEMENT"), lines);
     summaryTable(layout, y);
     layout.footer(a4.height() - 32 + 12, 1, 1);
-    document.commit();
+    painter.commit();
 }
 
 void writeDetailedReport(const CampaignReportInput &input, const QString &outputPath, const PdfTheme &theme,
                          const QList<RecipientRecord> &rows)
 {
     PdfDocument document(outputPath);
-    ReportPainter painter(document.painter(), theme);
+    ReportPainter painter(document, theme);
     ReportLayout layout(painter, input, 32);
     const ProgressLines lines = progressLines(input, layout.rates(),
                                               {{{"Consegna Effettiva", "{successRate}% ({successDelivered} invii)"},
@@ -741,11 +848,11 @@ void writeDetailedReport(const CampaignReportInput &input, const QString &output
     RegisterPage page(registerLayout, input.campaignName);
     const int pages = ReportPaging::registerPages(int(rows.size()));
     for (int k = 0; k < pages; ++k) {
-        document.newPage();
+        painter.newPage();
         const int first = k * ReportPaging::rowsPerPage;
         page.draw(rows, first, std::min(ReportPaging::rowsPerPage, int(rows.size()) - first), k + 2);
     }
-    document.commit();
+    painter.commit();
 }
 
 }

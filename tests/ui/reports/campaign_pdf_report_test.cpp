@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 #include <QProcess>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -138,6 +139,42 @@ TEST_F(CampaignPdfReportTest, theDetailedReportPagesTheRegisterBy26)
     EXPECT_TRUE(text[1].contains(QStringLiteral("Recapito confermato")));
     EXPECT_TRUE(text[2].contains(QStringLiteral("550 Casella piena")));
     EXPECT_TRUE(text[3].contains(QStringLiteral("DA_INVIARE")));
+}
+
+// A register page draws its text a column at a time; every row still reads as one line with its
+// cells in the columns' order.
+TEST_F(CampaignPdfReportTest, everyRegisterRowReadsAsOneLineInTheColumnsOrder)
+{
+    addRecipients(2, 1, 1, 1, 1);
+    db().execute(QStringLiteral("UPDATE IN02_CONTATTI_INVIO SET IN02_NOME = 'Anna', IN02_COGNOME = 'Rossi'"
+                                " WHERE IN02_EMAIL = 'user0@example.test'"));
+    const QStringList text = pages(detailedReport());
+    ASSERT_EQ(text.size(), 2);
+    const QStringList lines = text[1].split(QLatin1Char('\n'));
+    const QString sentAt = QStringLiteral("05/03/2024 09:07");
+    const QList<QStringList> rows{
+        {QStringLiteral("INVIATO"), QStringLiteral("user0@example.test"), QStringLiteral("Anna Rossi"), sentAt,
+         QStringLiteral("SI"), QStringLiteral("SI"), QStringLiteral("Recapito confermato")},
+        {QStringLiteral("INVIATO"), QStringLiteral("user1@example.test"), QStringLiteral("-"), sentAt, QStringLiteral("-"),
+         QStringLiteral("-"), QStringLiteral("Recapito confermato")},
+        {QStringLiteral("FALLITO"), QStringLiteral("user2@example.test"), QStringLiteral("-"), sentAt, QStringLiteral("-"),
+         QStringLiteral("-"), QStringLiteral("550 Casella piena")},
+        {QStringLiteral("DA_INVIARE"), QStringLiteral("user3@example.test"), QStringLiteral("-"), QStringLiteral("-"),
+         QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-")},
+    };
+    for (const QStringList &cells : rows) {
+        const auto line = std::find_if(lines.cbegin(), lines.cend(), [&](const QString &l) { return l.contains(cells[1]); });
+        ASSERT_NE(line, lines.cend()) << cells[1].toStdString();
+        // Each cell after the one before it, separated by blanks, and nothing after the last.
+        qsizetype from = 0;
+        for (const QString &cell : cells) {
+            const qsizetype at = line->indexOf(cell, from);
+            ASSERT_GE(at, 0) << cell.toStdString() << " in " << line->toStdString();
+            EXPECT_TRUE(line->mid(from, at - from).trimmed().isEmpty()) << cell.toStdString() << " in " << line->toStdString();
+            from = at + cell.size();
+        }
+        EXPECT_TRUE(line->mid(from).trimmed().isEmpty()) << line->toStdString();
+    }
 }
 
 TEST_F(CampaignPdfReportTest, anEmptyCampaignGivesZerosAndNoRegisterPage)
