@@ -22,6 +22,22 @@ inline double processCpuMs()
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
+// Processor time the calling thread has used, in milliseconds: the interface thread's own work,
+// without the time it waited for a processor.
+inline double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// An event loop's longest stall, and how much of it was the thread's own work.
+struct Stall
+{
+    double wallMs = 0; // the longest gap between two turns of the event loop
+    double workMs = 0; // the most processor time the loop's thread spent in one such gap
+};
+
 struct BenchMedians
 {
     double wallMs = 0;

@@ -71,20 +71,25 @@ double childPeakMb(const QString &job, const QString &path)
 }
 
 // Runs `start` (which hands work to a worker) and measures the longest gap between turns of
-// this event loop until the work ends, with a 1 ms timer keeping the loop busy.
-double longestStallMs(const std::function<QFuture<void>()> &start)
+// this event loop until the work ends, with a 1 ms timer keeping the loop busy, and the most
+// work this thread did in one gap: the rest of a gap is time it waited for a processor.
+Stall longestStall(const std::function<QFuture<void>()> &start)
 {
     QEventLoop loop;
     QElapsedTimer clock;
     double last = 0;
-    double longest = 0;
+    double lastCpu = threadCpuMs();
+    Stall longest;
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
     ticker.setInterval(1);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         const double now = clock.nsecsElapsed() / 1e6;
-        longest = std::max(longest, now - last);
+        const double cpu = threadCpuMs();
+        longest.wallMs = std::max(longest.wallMs, now - last);
+        longest.workMs = std::max(longest.workMs, cpu - lastCpu);
         last = now;
+        lastCpu = cpu;
     });
     QFutureWatcher<void> watcher;
     QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
@@ -153,10 +158,10 @@ int main(int argc, char **argv)
     const double editPeak = childPeakMb(QStringLiteral("edit"), path);
     const double rotatePeak = childPeakMb(QStringLiteral("rotate"), path);
 
-    const double editStall = longestStallMs([&] {
+    const Stall editStall = longestStall([&] {
         return QtConcurrent::run([&] { ImageEditJobs::_performEdits(cropFilterShrink(photo)); });
     });
-    const double rotateStall = longestStallMs([&] {
+    const Stall rotateStall = longestStall([&] {
         return QtConcurrent::run([&] { ImageEditJobs::_rotateFree(RotateTask{photo, 17}); });
     });
 
@@ -175,7 +180,11 @@ int main(int argc, char **argv)
     std::printf("%-48s %9.0f MB   (process that only reads the file: %.0f MB)   target < 400 MB\n",
                 "peak memory, crop + filter + shrink", editPeak, base);
     std::printf("%-48s %9.0f MB   target < 400 MB\n", "peak memory, free rotation", rotatePeak);
-    std::printf("%-48s %9.1f ms   target < 50 ms\n", "longest event-loop stall, edit job running", editStall);
-    std::printf("%-48s %9.1f ms   target < 50 ms\n", "longest event-loop stall, rotation job running", rotateStall);
+    auto printStall = [](const char *label, const Stall &stall) {
+        std::printf("%-48s %9.1f ms   (this thread at work %.1f ms of it at most)   target < 50 ms\n", label,
+                    stall.wallMs, stall.workMs);
+    };
+    printStall("longest event-loop stall, edit job running", editStall);
+    printStall("longest event-loop stall, rotation job running", rotateStall);
     return 0;
 }

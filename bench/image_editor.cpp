@@ -27,7 +27,6 @@
 #include <QTimer>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <vector>
 
 namespace {
@@ -37,20 +36,6 @@ class NoPrompts : public DialogPrompts
 public:
     QCoro::Task<std::optional<QString>> askText(QString, QWidget *) override { co_return std::nullopt; }
     QCoro::Task<std::optional<QColor>> pickColor(QColor, QWidget *) override { co_return std::nullopt; }
-};
-
-// Processor time of the calling thread, in milliseconds.
-double threadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
-
-struct Stall
-{
-    double wallMs = 0; // the longest gap between two turns of the event loop
-    double workMs = 0; // the most processor time the interface thread spent in one such gap
 };
 
 // Measures, while `step` runs to its end, the longest gap between two turns of the event loop
