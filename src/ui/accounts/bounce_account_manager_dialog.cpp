@@ -33,18 +33,15 @@ using B = BounceField;
 
 BounceAccountManagerView::BounceAccountManagerView(ProviderScope &scope, AccountChecks &checks, DialogPrompts &prompts,
                                                    QWidget *parent)
-    : QWidget(parent)
-    , m_scope(scope)
-    , m_checks(checks)
-    , m_prompts(prompts)
+    : AccountManagerView(scope, checks, prompts,
+                         {{I18n::tr(QStringLiteral("Nome")), I18n::tr(QStringLiteral("Email"))},
+                          I18n::tr(QStringLiteral("Nessun account bounce configurato.")),
+                          1,
+                          1},
+                         parent)
 {
     setObjectName(QStringLiteral("bounceAccountManager"));
-    m_list = new AccountListPane({I18n::tr(QStringLiteral("Nome")), I18n::tr(QStringLiteral("Email"))},
-                                 I18n::tr(QStringLiteral("Nessun account bounce configurato.")));
-    connect(m_list, &AccountListPane::rowChosen, this, &BounceAccountManagerView::selectAccount);
-    const AccountFormParts::ManagerPanes panes = AccountFormParts::addPanes(this, m_list, 1, 1);
-    m_formTitle = panes.title;
-    QVBoxLayout *column = panes.fields;
+    QVBoxLayout *column = m_fieldsLayout;
 
     auto text = [this](BounceField field, const QString &label, const QString &hint) {
         auto *edit = new QLineEdit;
@@ -89,8 +86,8 @@ BounceAccountManagerView::BounceAccountManagerView(ProviderScope &scope, Account
         column->addWidget(box);
     column->addStretch(1);
 
-    // The run area and the buttons belong to the frame's action row; until the frame takes them
-    // they are the view's own.
+    // The run area, like the buttons, belongs to the frame's action row; until the frame takes it
+    // it is the view's own.
     m_runArea = new QWidget(this);
     auto *runRow = new QHBoxLayout(m_runArea);
     runRow->setContentsMargins(0, 0, 0, 0);
@@ -111,18 +108,11 @@ BounceAccountManagerView::BounceAccountManagerView(ProviderScope &scope, Account
     runRow->addWidget(m_status, 1);
     connect(m_run, &QPushButton::clicked, this, [this] { runUserAction(checkBounces()); });
 
-    m_actions = AccountFormParts::makeActions(this, {[this] { clearForm(); }, [this] { return deleteSelected(); },
-                                                     [this] { return testConnection(); }, [this] { save(); }});
 
     setMinimumHeight(300);
     syncWidgets();
     renderState();
     m_scope.listen<BounceAccountsNotifier>(bounceAccountsProvider, this, [this](BounceAccountsNotifier &) { renderList(); });
-}
-
-QList<QWidget *> BounceAccountManagerView::actions() const
-{
-    return m_actions.all();
 }
 
 void BounceAccountManagerView::renderList()

@@ -41,33 +41,18 @@ int stretchOf(SenderField field)
 
 SenderAccountManagerView::SenderAccountManagerView(ProviderScope &scope, AccountChecks &checks, DialogPrompts &prompts,
                                                    QWidget *parent)
-    : QWidget(parent)
-    , m_scope(scope)
-    , m_checks(checks)
-    , m_prompts(prompts)
+    : AccountManagerView(scope, checks, prompts,
+                         {{I18n::tr(QStringLiteral("Nome")), I18n::tr(QStringLiteral("Email")), I18n::tr(QStringLiteral("Tipo"))},
+                          I18n::tr(QStringLiteral("Nessun mittente configurato.")),
+                          5,
+                          4},
+                         parent)
 {
     setObjectName(QStringLiteral("senderAccountManager"));
-    m_list = new AccountListPane({I18n::tr(QStringLiteral("Nome")), I18n::tr(QStringLiteral("Email")),
-                                  I18n::tr(QStringLiteral("Tipo"))},
-                                 I18n::tr(QStringLiteral("Nessun mittente configurato.")));
-    connect(m_list, &AccountListPane::rowChosen, this, &SenderAccountManagerView::selectAccount);
-    const AccountFormParts::ManagerPanes panes = AccountFormParts::addPanes(this, m_list, 5, 4);
-    m_formTitle = panes.title;
-    m_fieldsHost = panes.fieldsHost;
-    m_fieldsLayout = panes.fields;
-
-    m_actions = AccountFormParts::makeActions(this, {[this] { clearForm(); }, [this] { return deleteSelected(); },
-                                                     [this] { return testConnection(); }, [this] { save(); }});
-
     setMinimumHeight(320);
     rebuildFields();
     renderState();
     m_scope.listen<SenderAccountsNotifier>(senderAccountsProvider, this, [this](SenderAccountsNotifier &) { renderList(); });
-}
-
-QList<QWidget *> SenderAccountManagerView::actions() const
-{
-    return m_actions.all();
 }
 
 QLineEdit *SenderAccountManagerView::textField(SenderField field) const

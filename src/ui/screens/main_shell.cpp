@@ -36,7 +36,7 @@ MainShell::MainShell(ProviderScope &scope, ShellContext &context, QWidget *paren
     setObjectName(QStringLiteral("mainShell"));
     loadSidebarWidth();
 
-    m_sidebar = new SidebarWidget(scope, this);
+    m_sidebar = new SidebarWidget(scope, context.preferences, this);
     m_toolbar = new ToolbarWidget(scope, context, this);
     m_screens = new QStackedWidget(this);
     m_screens->setObjectName(QStringLiteral("screenArea"));

@@ -166,9 +166,10 @@ double SidebarWidget::paneHeight(int shownSubRows, double sidebarHeight, double 
     return std::clamp(draggedHeight, minimumPaneHeight, paneUpperLimit(shownSubRows, sidebarHeight));
 }
 
-SidebarWidget::SidebarWidget(ProviderScope &scope, QWidget *parent)
+SidebarWidget::SidebarWidget(ProviderScope &scope, PreferencesService &preferences, QWidget *parent)
     : QWidget(parent)
     , m_scope(scope)
+    , m_preferences(preferences)
     , m_userModel(new FolderTreeModel(FolderTreeModel::Section::userFolders, this))
     , m_systemModel(new FolderTreeModel(FolderTreeModel::Section::systemFolders, this))
     , m_userTree(new FolderTreeView(m_userModel, this))
@@ -290,7 +291,7 @@ SidebarWidget::SidebarWidget(ProviderScope &scope, QWidget *parent)
 
     // A missing or unreadable height keeps the default.
     try {
-        if (const std::optional<double> stored = PreferencesService::instance().getDouble(paneHeightKey))
+        if (const std::optional<double> stored = m_preferences.getDouble(paneHeightKey))
             m_specialFoldersHeight = std::clamp(*stored, defaultPaneHeight, 1000.0);
     } catch (const std::exception &) {
     }
@@ -419,7 +420,7 @@ void SidebarWidget::dragPaneHandle(double dy)
     m_specialFoldersHeight = std::clamp(current - dy, minimumPaneHeight, paneUpperLimit(subRows, height()));
     layoutPane();
     try {
-        PreferencesService::instance().setDouble(paneHeightKey, m_specialFoldersHeight);
+        m_preferences.setDouble(paneHeightKey, m_specialFoldersHeight);
     } catch (const std::exception &) {
         // The height only matters for the next start; the pane already has it.
     }

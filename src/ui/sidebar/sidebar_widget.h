@@ -12,6 +12,7 @@ class FolderTools;
 class FolderTreeModel;
 class FolderTreeView;
 class PaneHandle;
+class PreferencesService;
 class ProviderScope;
 class QLabel;
 class QScrollArea;
@@ -28,7 +29,8 @@ class SidebarWidget : public QWidget
 {
     Q_OBJECT
 public:
-    explicit SidebarWidget(ProviderScope &scope, QWidget *parent = nullptr);
+    // `preferences` keeps the height the user gave the system folders' pane.
+    SidebarWidget(ProviderScope &scope, PreferencesService &preferences, QWidget *parent = nullptr);
     ~SidebarWidget() override;
 
     // The colour of a folder colour text, or none (see FolderModel::parseColor).
@@ -75,6 +77,7 @@ private:
     int shownSubRows() const;
 
     ProviderScope &m_scope;
+    PreferencesService &m_preferences;
     FolderTreeModel *m_userModel;
     FolderTreeModel *m_systemModel;
     FolderTreeView *m_userTree;

@@ -77,7 +77,7 @@ protected:
 TEST_F(SidebarTest, aClickOnARowSelectsItsFolder)
 {
     addChain();
-    SidebarWidget sidebar(scope);
+    SidebarWidget sidebar(scope, PreferencesService::instance());
     sidebar.resize(300, 700);
     sidebar.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&sidebar));
@@ -100,13 +100,13 @@ TEST_F(SidebarTest, collapsingAFolderIsRememberedAndAppliedToANewSidebar)
 {
     addChain();
     {
-        SidebarWidget sidebar(scope);
+        SidebarWidget sidebar(scope, PreferencesService::instance());
         const QModelIndex row = sidebar.userFolders().indexOfFolder(parent);
         EXPECT_TRUE(sidebar.userTree()->isExpanded(row));
         sidebar.userTree()->collapse(row);
         EXPECT_TRUE(scope.read(collapsedFoldersProvider).isCollapsed(parent));
     }
-    SidebarWidget again(scope);
+    SidebarWidget again(scope, PreferencesService::instance());
     EXPECT_FALSE(again.userTree()->isExpanded(again.userFolders().indexOfFolder(parent)));
     EXPECT_TRUE(again.userTree()->isExpanded(again.userFolders().indexOfFolder(child)));
 }
@@ -114,7 +114,7 @@ TEST_F(SidebarTest, collapsingAFolderIsRememberedAndAppliedToANewSidebar)
 TEST_F(SidebarTest, dropsMoveFoldersButNeverUnderThemselvesAndNotAtAllOnTheirOwnTile)
 {
     addChain();
-    SidebarWidget sidebar(scope);
+    SidebarWidget sidebar(scope, PreferencesService::instance());
     sidebar.resize(300, 800);
     sidebar.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&sidebar));
@@ -145,7 +145,7 @@ TEST_F(SidebarTest, dropsMoveFoldersButNeverUnderThemselvesAndNotAtAllOnTheirOwn
 TEST_F(SidebarTest, theHeadingTakesFoldersThatHaveAParentToTheTopLevel)
 {
     addChain();
-    SidebarWidget sidebar(scope);
+    SidebarWidget sidebar(scope, PreferencesService::instance());
     FolderTreeModel &model = sidebar.userFolders();
     const auto dropOnHeading = [&](qint64 id) {
         std::unique_ptr<QMimeData> data(model.mimeData({model.indexOfFolder(id)}));
@@ -169,7 +169,7 @@ TEST_F(SidebarTest, aDoubleClickOnAFolderWithSubFoldersTogglesItWithoutSelecting
     const int interval = QApplication::doubleClickInterval();
     QApplication::setDoubleClickInterval(120);
     const auto restore = qScopeGuard([interval] { QApplication::setDoubleClickInterval(interval); });
-    SidebarWidget sidebar(scope);
+    SidebarWidget sidebar(scope, PreferencesService::instance());
     sidebar.resize(300, 800);
     sidebar.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&sidebar));
@@ -224,7 +224,7 @@ TEST_F(SidebarTest, draggingTheHandleResizesThePaneOnlyWhileSubFoldersShowAndSto
     auto &folders = scope.read(foldersProvider);
     folders.addFolder(QStringLiteral("Web"));
     const qint64 web = *folders.state().value()->last().id;
-    SidebarWidget sidebar(scope);
+    SidebarWidget sidebar(scope, PreferencesService::instance());
     sidebar.resize(300, 900);
     EXPECT_EQ(sidebar.systemPane()->height(), 136);
     sidebar.dragPaneHandle(-40);
@@ -239,7 +239,7 @@ TEST_F(SidebarTest, draggingTheHandleResizesThePaneOnlyWhileSubFoldersShowAndSto
     EXPECT_EQ(sidebar.systemPane()->height(), 136);
     EXPECT_EQ(PreferencesService::instance().getDouble(QStringLiteral("special_folders_height")), 136.0);
     // Read back at the next start as at least the default.
-    SidebarWidget again(scope);
+    SidebarWidget again(scope, PreferencesService::instance());
     EXPECT_EQ(again.draggedPaneHeight(), 152);
 
     scope.read(collapsedFoldersProvider).toggle(-2);
@@ -250,7 +250,7 @@ TEST_F(SidebarTest, draggingTheHandleResizesThePaneOnlyWhileSubFoldersShowAndSto
 TEST_F(SidebarTest, deletingTheParentOfTheSelectedFolderLeavesNoVanishedSelection)
 {
     addChain();
-    SidebarWidget sidebar(scope);
+    SidebarWidget sidebar(scope, PreferencesService::instance());
     auto &navigation = scope.read(navigationProvider);
     navigation.selectFolder(grandchild);
 
@@ -273,7 +273,7 @@ TEST_F(SidebarTest, withoutUserFoldersTheAreaSaysSo)
     for (const FolderModel &f : before)
         if (!f.idPadre)
             folders.removeFolder(*f.id);
-    SidebarWidget sidebar(scope);
+    SidebarWidget sidebar(scope, PreferencesService::instance());
     EXPECT_EQ(sidebar.userAreaNotice()->text(), QStringLiteral("Nessuna cartella custom"));
     EXPECT_FALSE(sidebar.userAreaNotice()->isHidden());
     EXPECT_EQ(sidebar.systemFolders().rowCount(), 4);
@@ -282,7 +282,7 @@ TEST_F(SidebarTest, withoutUserFoldersTheAreaSaysSo)
 TEST_F(SidebarTest, aRightClickSelectsTheFolderAndOpensItsMenuAndThePencilItsEditDialog)
 {
     addChain();
-    SidebarWidget sidebar(scope);
+    SidebarWidget sidebar(scope, PreferencesService::instance());
     sidebar.resize(300, 800);
     sidebar.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&sidebar));
