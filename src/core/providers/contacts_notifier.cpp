@@ -362,9 +362,14 @@ SplitFolderResult ContactsNotifier::splitFolderIntoSubfolders(int contactsPerPar
     return result;
 }
 
-BlockListCleaningStats ContactsNotifier::checkBlockListCleaningStats()
+QCoro::Task<BlockListCleaningStats> ContactsNotifier::checkBlockListCleaningStats()
 {
-    return m_dao.checkBlockListMatchesForOtherSelectedContacts();
+    if (!DbHelper::instance().getDatabasePath())
+        co_return m_dao.checkBlockListMatchesForOtherSelectedContacts();
+    std::function<BlockListCleaningStats()> check = [connections = DbHelper::instance().readConnections()] {
+        return connections->read([](DbConnection &db) { return ContactDao::blockListMatchesForOtherSelected(db); });
+    };
+    co_return co_await awaitOffThread(std::move(check));
 }
 
 CleanBlockListResult ContactsNotifier::cleanBlockListFromOtherSelectedContacts(bool setOptIn, bool clearSelection)

@@ -91,7 +91,9 @@ public:
     SplitFolderResult splitFolderIntoSubfolders(int contactsPerPart, const std::optional<QString> &colour,
                                                 const std::optional<QString> &iconKey, qint64 folderId,
                                                 const QString &folderName);
-    BlockListCleaningStats checkBlockListCleaningStats();
+    // Read on a worker thread through a kept read connection, so a long list never holds the
+    // window (on the spot without a database file). What the read throws reaches the caller.
+    QCoro::Task<BlockListCleaningStats> checkBlockListCleaningStats();
     CleanBlockListResult cleanBlockListFromOtherSelectedContacts(bool setOptIn, bool clearSelection);
     FolderDuplicatesStats getDuplicatesInFolder(FolderId folderId);
     QCoro::Task<int> deleteDuplicatesInFolder(FolderId folderId);

@@ -10,8 +10,10 @@
 #include "ui/widgets/dialog_prompts.h"
 
 #include <QCheckBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -149,22 +151,10 @@ QCoro::Task<std::optional<MoveTarget>> MoveContactsDialog::choose(Inputs inputs,
 
 namespace BlockListCleaningDialogs {
 
-QCoro::Task<> showHelp(DialogPrompts &prompts, QWidget *parent)
+QCoro::Task<> showHelp(QWidget *parent)
 {
-    const QString text = I18n::tr(QStringLiteral("Per eliminare i contatti dalla Block List partendo da un altro gruppo:"))
-                         + QStringLiteral("\n\n1. ")
-                         + I18n::tr(QStringLiteral("Apri la cartella/gruppo con i contatti validi (es. Gruppo A)"))
-                         + QStringLiteral("\n2. ")
-                         + I18n::tr(QStringLiteral("Seleziona i contatti che desideri rimuovere dalla Block List"))
-                         + QStringLiteral("\n3. ")
-                         + I18n::tr(QStringLiteral("Torna qui nella Block List e premi nuovamente questo pulsante"));
-    MessageDialog::Inputs message{.glyph = AppIcons::Glyph::infoOutline,
-                                  .title = I18n::tr(QStringLiteral("Nessun Contatto Selezionato")),
-                                  .text = text,
-                                  .buttonLabel = I18n::tr(QStringLiteral("Ho capito"))};
-    // Started apart from the co_await: GCC 12 destroys a call's temporary arguments there twice.
-    auto informing = prompts.inform(std::move(message), parent);
-    co_await std::move(informing);
+    DialogHandle dialog(new BlockListCleaningHelpDialog(parent ? parent->window() : nullptr));
+    co_await dialog->run();
 }
 
 QCoro::Task<> showNoMatch(DialogPrompts &prompts, int selectedCount, QWidget *parent)
@@ -190,6 +180,83 @@ QCoro::Task<std::optional<Options>> confirm(BlockListCleaningStats stats, QWidge
     co_return dialog->options();
 }
 
+}
+
+namespace {
+
+// A step's number: a bold digit in a circle tinted with the accent.
+class StepNumber : public QWidget
+{
+public:
+    static constexpr int diameter = 22;
+
+    StepNumber(const QString &number, QWidget *parent)
+        : QWidget(parent)
+        , m_number(number)
+    {
+        setFixedSize(diameter, diameter);
+        setAccessibleName(number);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor tint = AppTheme::accentColor();
+        tint.setAlphaF(0.15);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(tint);
+        painter.drawEllipse(rect());
+        QFont digit = font();
+        digit.setPixelSize(12);
+        digit.setBold(true);
+        painter.setFont(digit);
+        painter.setPen(AppTheme::accentColor());
+        painter.drawText(rect(), Qt::AlignCenter, m_number);
+    }
+
+private:
+    QString m_number;
+};
+
+}
+
+BlockListCleaningHelpDialog::BlockListCleaningHelpDialog(QWidget *parent)
+    : CustomAlertDialog(frame(AppIcons::Glyph::infoOutline, I18n::tr(QStringLiteral("Nessun Contatto Selezionato"))), parent)
+{
+    setObjectName(QStringLiteral("blockListCleaningHelpDialog"));
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *intro = new QLabel(I18n::tr(QStringLiteral("Per eliminare i contatti dalla Block List partendo da un altro gruppo:")));
+    intro->setObjectName(QStringLiteral("helpIntro"));
+    intro->setWordWrap(true);
+    intro->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    column->addWidget(intro);
+    column->addSpacing(12);
+    const QStringList steps{I18n::tr(QStringLiteral("Apri la cartella/gruppo con i contatti validi (es. Gruppo A)")),
+                            I18n::tr(QStringLiteral("Seleziona i contatti che desideri rimuovere dalla Block List")),
+                            I18n::tr(QStringLiteral("Torna qui nella Block List e premi nuovamente questo pulsante"))};
+    for (qsizetype at = 0; at < steps.size(); ++at) {
+        if (at > 0)
+            column->addSpacing(8);
+        auto *row = new QHBoxLayout;
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(10);
+        auto *number = new StepNumber(QString::number(at + 1), body);
+        auto *text = new QLabel(steps.at(at), body);
+        text->setWordWrap(true);
+        text->setStyleSheet(QStringLiteral("font-size: 13px;"));
+        row->addWidget(number, 0, Qt::AlignTop);
+        row->addWidget(text, 1, Qt::AlignTop);
+        column->addLayout(row);
+        m_numbers.append(number);
+        m_texts.append(text);
+    }
+    setContent(body);
+    m_close = addAction(CustomAlertDialog::cancelButton([this] { accept(); }, this, I18n::tr(QStringLiteral("Ho capito"))));
 }
 
 BlockListCleaningDialog::BlockListCleaningDialog(const BlockListCleaningStats &stats, QWidget *parent)

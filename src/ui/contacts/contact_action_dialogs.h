@@ -12,6 +12,7 @@
 
 class DialogPrompts;
 class QCheckBox;
+class QLabel;
 class QListWidget;
 
 struct MoveTarget
@@ -61,12 +62,32 @@ struct Options
     bool deselect = true;
 };
 
-QCoro::Task<> showHelp(DialogPrompts &prompts, QWidget *parent);
+// "Nessun Contatto Selezionato": the three steps of a cleaning; completes when it closes.
+QCoro::Task<> showHelp(QWidget *parent);
 QCoro::Task<> showNoMatch(DialogPrompts &prompts, int selectedCount, QWidget *parent);
 // The options when the user confirmed.
 QCoro::Task<std::optional<Options>> confirm(BlockListCleaningStats stats, QWidget *parent);
 
 }
+
+// How to clean the block list: a line, then three numbered steps, each its number in a small
+// tinted circle beside its text; "Ho capito" closes it.
+class BlockListCleaningHelpDialog : public CustomAlertDialog
+{
+    Q_OBJECT
+public:
+    explicit BlockListCleaningHelpDialog(QWidget *parent = nullptr);
+
+    // The number badges and the texts of the steps, in order.
+    const QList<QWidget *> &stepNumbers() const { return m_numbers; }
+    const QList<QLabel *> &stepTexts() const { return m_texts; }
+    QPushButton *closeButton() const { return m_close; }
+
+private:
+    QList<QWidget *> m_numbers;
+    QList<QLabel *> m_texts;
+    QPushButton *m_close = nullptr;
+};
 
 class BlockListCleaningDialog : public CustomAlertDialog
 {

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/contacts/contact_edit_dialog.h"
 
-#include "core/contacts/email_syntax_and_typo_service.h"
 #include "core/database/system_folders.h"
 #include "core/l10n/i18n.h"
 #include "core/providers/contacts_notifier.h"
@@ -247,12 +246,7 @@ QWidget *ContactEditDialog::buildForm()
 
 std::optional<QString> ContactEditDialog::validateEmail() const
 {
-    const QString email = m_fields.value(QStringLiteral("email"))->text();
-    if (email.trimmed().isEmpty())
-        return I18n::tr(QStringLiteral("Obbligatorio"));
-    if (!EmailSyntaxAndTypoService::isValidEmail(email.trimmed()))
-        return I18n::tr(QStringLiteral("Formato non valido"));
-    return std::nullopt;
+    return emailProblem(m_fields.value(QStringLiteral("email"))->text());
 }
 
 ContactModel ContactEditDialog::buildModel() const

@@ -2,6 +2,7 @@
 #include "ui/contacts/contact_form_fields.h"
 
 #include "core/contacts/contact_date_text.h"
+#include "core/contacts/email_syntax_and_typo_service.h"
 #include "core/foundation/clock.h"
 #include "core/l10n/i18n.h"
 #include "ui/contacts/country_picker_sheet.h"
@@ -46,7 +47,7 @@ QDate ContactDateField::today() const
 
 void ContactDateField::reformat()
 {
-    const QString formatted = ContactDateText::parseAndFormat(text(), today());
+    const QString formatted = ContactDateText::parseAndFormat(text(), today(), m_reference);
     if (formatted != text())
         setText(formatted);
 }
@@ -88,9 +89,24 @@ QCoro::Task<> ContactDateField::selectDate()
     initial = std::clamp(initial, first, last);
     // Started apart from the co_await: GCC 12 destroys a temporary argument there twice.
     QCoro::Task<std::optional<QDate>> picking = m_pickers.pickDate(QString(), first, last, initial, window());
+    m_picking = true;
     const std::optional<QDate> chosen = co_await std::move(picking);
-    if (self && chosen)
+    if (!self)
+        co_return;
+    m_picking = false;
+    if (chosen)
         setText(ContactDateText::format(*chosen));
+    Q_EMIT pickerClosed();
+}
+
+std::optional<QString> emailProblem(const QString &typed)
+{
+    const QString email = typed.trimmed();
+    if (email.isEmpty())
+        return I18n::tr(QStringLiteral("Obbligatorio"));
+    if (!EmailSyntaxAndTypoService::isValidEmail(email))
+        return I18n::tr(QStringLiteral("Formato non valido"));
+    return std::nullopt;
 }
 
 QCoro::Task<std::optional<CountriesData::Country>> CountryPicker::pick(QWidget *parent)

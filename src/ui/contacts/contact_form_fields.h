@@ -24,6 +24,15 @@ public:
     // The calendar button: the picker opens on the field's date (today when it holds none) and
     // a chosen day replaces the text.
     QCoro::Task<> selectDate();
+    // Whether the calendar picker is open now.
+    bool isPicking() const { return m_picking; }
+    // The text whose parts fill the parts a typed date leaves out (today's otherwise).
+    void setReference(const QString &reference) { m_reference = reference; }
+    // The typed text in dd/MM/yyyy, as Enter and leaving the field make it.
+    void reformat();
+
+Q_SIGNALS:
+    void pickerClosed();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -31,11 +40,16 @@ protected:
 
 private:
     QDate today() const;
-    void reformat();
 
     Clock &m_clock;
     DateTimePickers &m_pickers;
+    QString m_reference;
+    bool m_picking = false;
 };
+
+// What keeps a typed e-mail from being stored: "Obbligatorio" when it is blank, "Formato non
+// valido" when it is no address; none when it may be stored.
+std::optional<QString> emailProblem(const QString &typed);
 
 // Chooses a country for the contact form; the standard one opens the country sheet, tests
 // answer for the user.

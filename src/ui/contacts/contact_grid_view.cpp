@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/contacts/contact_grid_view.h"
 
-#include "core/contacts/contact_date_text.h"
 #include "core/contacts/contact_grid_columns.h"
 #include "core/foundation/clock.h"
+#include "ui/contacts/contact_form_fields.h"
 #include "ui/models/contact_grid_model.h"
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_theme.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -26,7 +27,6 @@ namespace {
 
 constexpr int cellPadding = 8;
 constexpr int flagGlyphSize = 24;
-const char *const dateEditorProperty = "contactDateEditor";
 
 constexpr int checkBoxSize = 16;
 
@@ -55,6 +55,45 @@ void drawCheckBox(QPainter *painter, const QRect &rect, bool checked, const QWid
         painter->drawRoundedRect(box, 3, 3);
     }
     painter->restore();
+}
+
+// A flag of the row in edit: a box drawn like the selection boxes. The focus stays where it
+// was when it is ticked.
+class FlagBox : public QAbstractButton
+{
+public:
+    explicit FlagBox(QWidget *parent)
+        : QAbstractButton(parent)
+    {
+        setCheckable(true);
+        setFocusPolicy(Qt::NoFocus);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        // Opaque, as the other editors are: the cell's glyph under it does not show.
+        painter.fillRect(rect(), palette().color(QPalette::Base));
+        const QRect cell = rect().adjusted(-1, -2, 1, 2);
+        drawCheckBox(&painter, checkBoxRect(cell), isChecked(), this);
+    }
+};
+
+// The row's editors: compact opaque fields outlined in the theme's colours, the address framed
+// red while it is refused.
+QString editorSheet(const QWidget *editor)
+{
+    return QStringLiteral("QLineEdit, QComboBox { font-size: 12px; padding: 0 6px; border: 1px solid %1; border-radius: 4px;"
+                          " background: %4; }"
+                          "QLineEdit:focus, QComboBox:focus, QComboBox:on { border: 1px solid %2; padding: 0 6px; }"
+                          "QComboBox, QComboBox:focus, QComboBox:on { padding: 0 12px 0 4px; }"
+                          "QComboBox::drop-down { width: 12px; }"
+                          "QComboBox::down-arrow { width: 8px; height: 8px; }"
+                          "QLineEdit[invalid=\"true\"] { border: 1px solid %3; }")
+        .arg(AppTheme::css(AppTheme::borderColor(editor)), AppTheme::css(AppTheme::accentColor()),
+             AppTheme::css(AppTheme::color(AppColors::danger)), AppTheme::css(editor->palette().color(QPalette::Base)));
 }
 
 }
@@ -148,9 +187,10 @@ void ContactGridHeader::mousePressEvent(QMouseEvent *event)
 
 // --- Cells
 
-ContactCellDelegate::ContactCellDelegate(Clock &clock, QObject *parent)
+ContactCellDelegate::ContactCellDelegate(Clock &clock, DateTimePickers &pickers, QObject *parent)
     : QStyledItemDelegate(parent)
     , m_clock(clock)
+    , m_pickers(pickers)
 {
 }
 
@@ -244,53 +284,40 @@ void ContactCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
 QWidget *ContactCellDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
 {
     const QString key = index.data(ContactGridModel::keyRole).toString();
+    QWidget *editor = nullptr;
     switch (Columns::kind(key)) {
     case Kind::gender: {
         auto *box = new QComboBox(parent);
-        box->setObjectName(QStringLiteral("genderEditor"));
         for (const QString &value : {QStringLiteral("M"), QStringLiteral("F"), QStringLiteral("ND")})
             box->addItem(Columns::genderLabel(value), value);
-        return box;
+        editor = box;
+        break;
     }
     case Kind::text:
+        editor = new QLineEdit(parent);
+        break;
     case Kind::date: {
-        auto *line = new QLineEdit(parent);
-        line->setObjectName(key + QStringLiteral("Editor"));
-        line->setProperty(dateEditorProperty, Columns::kind(key) == Kind::date);
-        return line;
+        auto *date = new ContactDateField(m_clock, m_pickers, parent);
+        // The column's header names it; a hint would not fit the cell.
+        date->setPlaceholderText(QString());
+        editor = date;
+        break;
     }
+    case Kind::flag:
+        editor = new FlagBox(parent);
+        break;
     default:
         return nullptr;
     }
+    editor->setObjectName(key + QStringLiteral("Editor"));
+    editor->setStyleSheet(editorSheet(editor));
+    return editor;
 }
 
-void ContactCellDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
-{
-    const QString value = index.data(Qt::EditRole).toString();
-    if (auto *box = qobject_cast<QComboBox *>(editor)) {
-        const int at = box->findData(value);
-        box->setCurrentIndex(at >= 0 ? at : box->findData(QStringLiteral("ND")));
-    } else if (auto *line = qobject_cast<QLineEdit *>(editor)) {
-        line->setText(value);
-        line->selectAll();
-    }
-}
+// The view fills the editors from the row in edit, and reads them back when it saves.
+void ContactCellDelegate::setEditorData(QWidget *, const QModelIndex &) const {}
 
-void ContactCellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
-{
-    if (auto *box = qobject_cast<QComboBox *>(editor)) {
-        model->setData(index, box->currentData(), Qt::EditRole);
-        return;
-    }
-    auto *line = qobject_cast<QLineEdit *>(editor);
-    if (!line)
-        return;
-    QString text = line->text();
-    // A date as typed ("1503", "d") becomes dd/MM/yyyy, its missing parts from the stored date.
-    if (line->property(dateEditorProperty).toBool() && !text.trimmed().isEmpty())
-        text = ContactDateText::parseAndFormat(text.trimmed(), m_clock.now().date(), index.data(Qt::EditRole).toString());
-    model->setData(index, text, Qt::EditRole);
-}
+void ContactCellDelegate::setModelData(QWidget *, QAbstractItemModel *, const QModelIndex &) const {}
 
 void ContactCellDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const
 {
@@ -310,50 +337,40 @@ bool ContactCellDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, 
     return event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseButtonDblClick;
 }
 
-bool ContactCellDelegate::eventFilter(QObject *object, QEvent *event)
+// The item views' own handling (Tab and Escape end an editor, leaving it writes it) does not
+// apply: the view handles the row's keys and decides when the row is written.
+bool ContactCellDelegate::eventFilter(QObject *, QEvent *)
 {
-    if (event->type() == QEvent::KeyPress) {
-        auto *keyEvent = static_cast<QKeyEvent *>(event);
-        // No key throws an edit away: the cell is written when it is left.
-        if (keyEvent->key() == Qt::Key_Escape)
-            return true;
-        auto *line = qobject_cast<QLineEdit *>(object);
-        if (line && line->property(dateEditorProperty).toBool()) {
-            const QDate today = m_clock.now().date();
-            const QString text = line->text();
-            std::optional<QString> changed;
-            const QString typed = keyEvent->text();
-            if (typed.compare(QLatin1String("d"), Qt::CaseInsensitive) == 0)
-                changed = ContactDateText::format(today);
-            else if (typed == QLatin1String("+") || keyEvent->key() == Qt::Key_Plus)
-                changed = ContactDateText::adjust(text, 1, 0, today);
-            else if (typed == QLatin1String("-") || keyEvent->key() == Qt::Key_Minus)
-                changed = ContactDateText::adjust(text, -1, 0, today);
-            else if (keyEvent->key() == Qt::Key_Up)
-                changed = ContactDateText::adjust(text, 0, 1, today);
-            else if (keyEvent->key() == Qt::Key_Down)
-                changed = ContactDateText::adjust(text, 0, -1, today);
-            if (changed) {
-                line->setText(*changed);
-                return true;
-            }
-        }
-    }
-    return QStyledItemDelegate::eventFilter(object, event);
+    return false;
 }
 
 // --- View
 
-ContactGridView::ContactGridView(ContactGridModel &model, Clock &clock, QWidget *parent)
+struct ContactGridView::RowEdit
+{
+    qint64 contactId = 0;
+    // The contact as stored when the edit started or was last saved.
+    ContactModel stored;
+    // What the editors hold: the text and date columns and the gender by key, the flags.
+    QHash<QString, QString> texts;
+    QHash<QString, bool> flags;
+    // The column whose editor has (or is to take) the focus, and whether its text is selected
+    // when it takes it.
+    QString focusKey;
+    bool selectFocused = false;
+};
+
+ContactGridView::ContactGridView(ContactGridModel &model, Clock &clock, DateTimePickers &pickers, QWidget *parent)
     : QTableView(parent)
     , m_model(model)
     , m_header(new ContactGridHeader(this))
     , m_resizeSettled(new QTimer(this))
+    , m_pickerGrace(new QTimer(this))
 {
     setObjectName(QStringLiteral("contactGrid"));
     setHorizontalHeader(m_header);
     setModel(&model);
-    setItemDelegate(new ContactCellDelegate(clock, this));
+    setItemDelegate(new ContactCellDelegate(clock, pickers, this));
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(rowHeight);
@@ -372,6 +389,20 @@ ContactGridView::ContactGridView(ContactGridModel &model, Clock &clock, QWidget 
 
     m_resizeSettled->setSingleShot(true);
     m_resizeSettled->setInterval(400);
+    m_pickerGrace->setSingleShot(true);
+    m_pickerGrace->setInterval(pickerGraceMs);
+    // A reload that moved rows (or new columns) takes the editors down with the old rows: the
+    // row in edit gets them again where it stands now, with the values they held.
+    connect(&m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        for (QWidget *editor : std::as_const(m_editors))
+            editor->disconnect(this);
+        m_editors.clear();
+        m_editorCells.clear();
+    });
+    connect(&m_model, &QAbstractItemModel::modelReset, this, [this] {
+        if (m_edit)
+            openRowEditors();
+    });
     connect(m_resizeSettled, &QTimer::timeout, this, &ContactGridView::columnResizeFinished);
 
     connect(m_header, &QHeaderView::sectionClicked, this, [this](int logical) {
@@ -420,54 +451,332 @@ void ContactGridView::applyLayout(const ContactGridLayout &layout)
     m_applying = false;
 }
 
-bool ContactGridView::editCell(qint64 contactId, const QString &key)
+ContactGridView::~ContactGridView()
 {
-    const int row = m_model.rowOf(contactId);
-    const int column = m_model.columnOf(key);
-    if (row < 0 || column < 0)
+    if (m_edit)
+        qApp->removeEventFilter(this);
+}
+
+std::optional<qint64> ContactGridView::editedId() const
+{
+    return m_edit ? std::optional<qint64>(m_edit->contactId) : std::nullopt;
+}
+
+bool ContactGridView::startEdit(qint64 contactId, const QString &key)
+{
+    if (m_edit && m_edit->contactId == contactId)
+        return true;
+    // One row at a time: the row in edit is saved first, and stays in edit when its values are
+    // refused.
+    if (m_edit)
+        saveEdit(false);
+    if (m_edit)
         return false;
-    const QModelIndex index = m_model.index(row, column);
-    setCurrentIndex(index);
-    scrollTo(index);
-    return edit(index, QAbstractItemView::AllEditTriggers, nullptr);
+    const int row = m_model.rowOf(contactId);
+    if (row < 0)
+        return false;
+    auto edit = std::make_unique<RowEdit>();
+    edit->contactId = contactId;
+    edit->stored = m_model.contactAt(row);
+    for (const QString &column : Columns::defaultOrder()) {
+        const Kind kind = Columns::kind(column);
+        if (kind == Kind::flag)
+            edit->flags.insert(column, Columns::flag(edit->stored, column));
+        else if (kind == Kind::text || kind == Kind::date || kind == Kind::gender)
+            edit->texts.insert(column, Columns::value(edit->stored, column));
+    }
+    // The flags, the gender and the tag start the edit with no field focused.
+    if (Columns::isTabStop(key)) {
+        edit->focusKey = key;
+        edit->selectFocused = true;
+    }
+    m_edit = std::move(edit);
+    qApp->installEventFilter(this);
+    openRowEditors();
+    return true;
+}
+
+void ContactGridView::openRowEditors()
+{
+    closeRowEditors();
+    if (!m_edit)
+        return;
+    const int row = m_model.rowOf(m_edit->contactId);
+    // The row left the list (a search no longer finds it, say): the edit ends with it.
+    if (row < 0) {
+        endEdit();
+        return;
+    }
+    for (int column = 0; column < m_model.columnCount(); ++column) {
+        const QString key = m_model.keyAt(column);
+        const Kind kind = Columns::kind(key);
+        if (kind != Kind::text && kind != Kind::date && kind != Kind::gender && kind != Kind::flag)
+            continue;
+        const QModelIndex cell = m_model.index(row, column);
+        openPersistentEditor(cell);
+        QWidget *editor = indexWidget(cell);
+        if (!editor)
+            continue;
+        m_editors.insert(key, editor);
+        m_editorCells.append(QPersistentModelIndex(cell));
+        fillEditor(key, editor);
+    }
+    if (!m_edit->focusKey.isEmpty())
+        focusEditor(m_edit->focusKey, m_edit->selectFocused);
+}
+
+void ContactGridView::fillEditor(const QString &key, QWidget *editor)
+{
+    const qint64 id = m_edit->contactId;
+    // Every change goes to the row's values at once: they outlive the editors.
+    auto keep = [this, id, key](const QString &text) {
+        if (m_edit && m_edit->contactId == id)
+            m_edit->texts.insert(key, text);
+    };
+    if (auto *box = qobject_cast<QComboBox *>(editor)) {
+        const int at = box->findData(m_edit->texts.value(key));
+        box->setCurrentIndex(at >= 0 ? at : box->findData(QStringLiteral("ND")));
+        connect(box, &QComboBox::currentIndexChanged, this, [box, keep] { keep(box->currentData().toString()); });
+    } else if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+        line->setText(m_edit->texts.value(key));
+        line->setCursorPosition(0);
+        connect(line, &QLineEdit::textChanged, this, [this, key, keep](const QString &text) {
+            keep(text);
+            if (key == Columns::emailKey)
+                markEmail(std::nullopt);
+        });
+        if (auto *date = qobject_cast<ContactDateField *>(line)) {
+            date->setReference(Columns::value(m_edit->stored, key));
+            connect(date, &ContactDateField::pickerClosed, m_pickerGrace, qOverload<>(&QTimer::start));
+        }
+    } else if (auto *flag = qobject_cast<QAbstractButton *>(editor)) {
+        flag->setChecked(m_edit->flags.value(key));
+        connect(flag, &QAbstractButton::toggled, this, [this, id, key](bool on) {
+            if (m_edit && m_edit->contactId == id)
+                m_edit->flags.insert(key, on);
+        });
+    }
+}
+
+void ContactGridView::focusEditor(const QString &key, bool selectAll)
+{
+    QWidget *editor = m_editors.value(key);
+    if (!editor)
+        return;
+    const int column = m_model.columnOf(key);
+    const int row = m_model.rowOf(m_edit->contactId);
+    if (row >= 0 && column >= 0) {
+        const QModelIndex cell = m_model.index(row, column);
+        setCurrentIndex(cell);
+        scrollTo(cell);
+    }
+    editor->setFocus(Qt::OtherFocusReason);
+    if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+        if (selectAll)
+            line->selectAll();
+        else
+            line->end(false);
+    }
+    m_edit->focusKey = key;
+    m_edit->selectFocused = false;
+}
+
+void ContactGridView::closeRowEditors()
+{
+    const QList<QPersistentModelIndex> cells = std::exchange(m_editorCells, {});
+    for (QWidget *editor : std::as_const(m_editors))
+        editor->disconnect(this);
+    m_editors.clear();
+    for (const QPersistentModelIndex &cell : cells) {
+        if (cell.isValid())
+            closePersistentEditor(cell);
+    }
+}
+
+void ContactGridView::endEdit()
+{
+    if (!m_edit)
+        return;
+    const bool focusInside = isRowEditor(QApplication::focusWidget());
+    m_edit.reset();
+    qApp->removeEventFilter(this);
+    closeRowEditors();
+    if (focusInside)
+        setFocus(Qt::OtherFocusReason);
+}
+
+void ContactGridView::cancelEdit()
+{
+    endEdit();
+}
+
+bool ContactGridView::saveEdit(bool keepEditing)
+{
+    if (!m_edit)
+        return false;
+    const QString email = m_edit->texts.value(Columns::emailKey).trimmed();
+    // A stored address that is no address (an import's, say) does not hold up the other fields.
+    std::optional<QString> problem = emailProblem(email);
+    if (problem && !email.isEmpty() && email == m_edit->stored.email.trimmed())
+        problem.reset();
+    if (problem) {
+        markEmail(problem);
+        return false;
+    }
+    const qint64 id = m_edit->contactId;
+    const int row = m_model.rowOf(id);
+    // The fields no editor shows (folder, selection, ...) as the list holds them now.
+    const ContactModel current = row >= 0 ? m_model.contactAt(row) : m_edit->stored;
+    ContactModel updated = current;
+    for (auto it = m_edit->texts.cbegin(); it != m_edit->texts.cend(); ++it) {
+        const bool gender = it.key() == Columns::genderKey;
+        const QString text = gender && it.value().trimmed().isEmpty() ? QStringLiteral("ND") : it.value();
+        updated = Columns::withText(updated, it.key(), text);
+    }
+    for (auto it = m_edit->flags.cbegin(); it != m_edit->flags.cend(); ++it)
+        updated = Columns::withFlag(updated, it.key(), it.value());
+    // Ending first, the editors are not made again by the reload the write starts. A write the
+    // store refused ends the edit all the same; the grid shows the stored values.
+    if (!keepEditing)
+        endEdit();
+    if (updated == current)
+        return true;
+    // The write reloads the list, which may move the row (its editors follow) or drop it.
+    const bool stored = m_model.storeContact(updated);
+    if (stored && m_edit && m_edit->contactId == id)
+        m_edit->stored = updated;
+    if (stored)
+        Q_EMIT rowSaved(updated);
+    return stored;
+}
+
+void ContactGridView::markEmail(const std::optional<QString> &problem)
+{
+    QWidget *editor = m_editors.value(Columns::emailKey);
+    if (!editor || editor->property("invalid").toBool() == problem.has_value())
+        return;
+    editor->setProperty("invalid", problem.has_value());
+    editor->setToolTip(problem.value_or(QString()));
+    editor->style()->unpolish(editor);
+    editor->style()->polish(editor);
+}
+
+void ContactGridView::reformatDate(const QString &key)
+{
+    auto *date = qobject_cast<ContactDateField *>(m_editors.value(key));
+    if (date && m_edit && date->text() != Columns::value(m_edit->stored, key))
+        date->reformat();
+}
+
+void ContactGridView::tabFrom(const QString &key)
+{
+    reformatDate(key);
+    const qint64 id = m_edit->contactId;
+    // Refused values stay in their editors: Tab goes on all the same.
+    saveEdit(true);
+    if (!m_edit || m_edit->contactId != id)
+        return;
+    const qsizetype at = m_tabOrder.indexOf(key);
+    if (at < 0 || at + 1 >= m_tabOrder.size()) {
+        saveEdit(false);
+        return;
+    }
+    focusEditor(m_tabOrder.at(at + 1), true);
+}
+
+bool ContactGridView::holdsPressesOutside() const
+{
+    if (m_pickerGrace->isActive())
+        return true;
+    for (QWidget *editor : m_editors) {
+        if (auto *date = qobject_cast<ContactDateField *>(editor); date && date->isPicking())
+            return true;
+    }
+    return false;
+}
+
+bool ContactGridView::isRowEditor(QWidget *widget) const
+{
+    // Up through windows too: the gender's list opens in a window of its own.
+    for (QWidget *at = widget; at; at = at->parentWidget()) {
+        for (QWidget *editor : m_editors) {
+            if (at == editor)
+                return true;
+        }
+    }
+    return false;
+}
+
+void ContactGridView::pressedDuringEdit(QWidget *target, const QPointF &globalPosition)
+{
+    if (isRowEditor(target))
+        return;
+    // A press that an editor let through reaches its parents too, at the same place.
+    const QPoint at = globalPosition.toPoint();
+    const QRect shown(viewport()->mapToGlobal(QPoint(0, 0)), viewport()->size());
+    for (QWidget *editor : std::as_const(m_editors)) {
+        if (editor->isVisible() && QRect(editor->mapToGlobal(QPoint(0, 0)), editor->size()).intersected(shown).contains(at))
+            return;
+    }
+    if (holdsPressesOutside())
+        return;
+    for (auto it = m_editors.cbegin(); it != m_editors.cend(); ++it)
+        reformatDate(it.key());
+    saveEdit(false);
+}
+
+bool ContactGridView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!m_edit || !watched->isWidgetType())
+        return QTableView::eventFilter(watched, event);
+    auto *widget = static_cast<QWidget *>(watched);
+    // The view also filters its editors (and its scroll area's parts): its own handling goes on.
+    if (event->type() == QEvent::MouseButtonPress) {
+        pressedDuringEdit(widget, static_cast<QMouseEvent *>(event)->globalPosition());
+        return QTableView::eventFilter(watched, event);
+    }
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::FocusIn)
+        return QTableView::eventFilter(watched, event);
+    const QString key = m_editors.key(widget);
+    if (key.isEmpty())
+        return QTableView::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusIn) {
+        m_edit->focusKey = key;
+        m_edit->selectFocused = false;
+        return QTableView::eventFilter(watched, event);
+    }
+    auto *keyEvent = static_cast<QKeyEvent *>(event);
+    switch (keyEvent->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        tabFrom(key);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!qobject_cast<QLineEdit *>(widget))
+            return false;
+        reformatDate(key);
+        saveEdit(false);
+        return true;
+    case Qt::Key_Escape:
+        cancelEdit();
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool ContactGridView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
 {
-    if (!index.isValid())
+    // The selection boxes take their clicks through the delegate here.
+    if (!index.isValid() || m_model.keyAt(index.column()) == Columns::selectKey)
         return QTableView::edit(index, trigger, event);
-    const QString key = m_model.keyAt(index.column());
-    // A double click on a flag changes it: there is no editor to open.
-    if (Columns::kind(key) == Kind::flag && trigger == QAbstractItemView::DoubleClicked) {
-        m_model.setData(index, !index.data(ContactGridModel::flagRole).toBool(), Qt::EditRole);
-        return false;
-    }
+    // Every edit is of a whole row, started by a double click on any other cell: the view's own
+    // editor of one cell never opens.
     const QVariant id = index.data(ContactGridModel::idRole);
-    const bool started = QTableView::edit(index, trigger, event);
-    if (started) {
-        m_editedId = id.isNull() ? std::nullopt : std::optional<qint64>(id.toLongLong());
-        m_editedKey = key;
-    }
-    return started;
-}
-
-void ContactGridView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
-{
-    // The view's own hints would move to the next cell of any kind (or the next row).
-    QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
-    if (hint != QAbstractItemDelegate::EditNextItem && hint != QAbstractItemDelegate::EditPreviousItem)
-        return;
-    if (!m_editedId)
-        return;
-    // Shift-Tab goes on like Tab; after the last column the edit ends.
-    const qsizetype at = m_tabOrder.indexOf(m_editedKey);
-    if (at < 0 || at + 1 >= m_tabOrder.size())
-        return;
-    const qint64 id = *m_editedId;
-    const QString next = m_tabOrder.at(at + 1);
-    // The write may have reloaded the list and moved the row: find it again, after the
-    // editor has gone.
-    QTimer::singleShot(0, this, [this, id, next] { editCell(id, next); });
+    if (trigger == QAbstractItemView::DoubleClicked && !id.isNull())
+        startEdit(id.toLongLong(), m_model.keyAt(index.column()));
+    return false;
 }
 
 void ContactGridView::mousePressEvent(QMouseEvent *event)

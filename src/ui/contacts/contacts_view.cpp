@@ -26,6 +26,7 @@
 #include "ui/widgets/busy_spinner.h"
 #include "ui/widgets/date_time_pickers.h"
 #include "ui/widgets/dialog_prompts.h"
+#include "ui/widgets/progress_card.h"
 #include "ui/widgets/user_action.h"
 
 #include <QCheckBox>
@@ -85,7 +86,7 @@ ContactsView::ContactsView(ProviderScope &scope, Tools tools, QWidget *parent)
          .select = [&contacts](qint64 id, bool selected) { contacts.toggleSelection(id, selected); }},
         this);
     contacts.setSort(m_layout.sortColumn, m_layout.sortAscending);
-    m_grid = new ContactGridView(*m_model, m_tools.clock, this);
+    m_grid = new ContactGridView(*m_model, m_tools.clock, m_tools.pickers, this);
     m_grid->applyLayout(m_layout);
 
     m_searchPause = new QTimer(this);
@@ -132,6 +133,10 @@ ContactsView::ContactsView(ProviderScope &scope, Tools tools, QWidget *parent)
         highlight(contact.id);
         if (m_panel && contact.id != m_panel->contact().id)
             showDetails(contact);
+    });
+    connect(m_grid, &ContactGridView::rowSaved, this, [this](const ContactModel &contact) {
+        if (m_panel && m_panel->contact().id == contact.id)
+            m_panel->setContact(contact);
     });
     connect(m_grid->gridHeader(), &ContactGridHeader::selectAllToggled, this,
             [this](bool selected) { m_scope.read(contactsProvider).toggleSelectionAll(selected); });
@@ -933,10 +938,20 @@ QCoro::Task<> ContactsView::emptyTrash()
 QCoro::Task<> ContactsView::cleanBlockList()
 {
     QPointer<ContactsView> self(this);
-    ContactsNotifier &contacts = m_scope.read(contactsProvider);
-    const BlockListCleaningStats stats = contacts.checkBlockListCleaningStats();
+    BlockListCleaningStats stats;
+    {
+        // Modal and without a way to close it: no other action starts while the check reads.
+        ProgressCard::Guard card(co_await ProgressCard::open(I18n::tr(QStringLiteral("Verifica corrispondenze Block List...")), this));
+        if (!self)
+            co_return;
+        auto checking = m_scope.read(contactsProvider).checkBlockListCleaningStats();
+        stats = co_await std::move(checking);
+    }
+    // The screen went while the check ran (a change of language rebuilds it): nothing to show.
+    if (!self || !self->isVisible())
+        co_return;
     if (stats.selectedCount == 0) {
-        auto helping = BlockListCleaningDialogs::showHelp(m_tools.prompts, this);
+        auto helping = BlockListCleaningDialogs::showHelp(this);
         co_await std::move(helping);
         co_return;
     }

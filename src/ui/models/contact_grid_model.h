@@ -59,6 +59,8 @@ public:
     ContactModel contactAt(int row) const { return held(row); }
     // The row showing the contact with that id, or -1.
     int rowOf(qint64 id) const { return int(m_ids.indexOf(id)); }
+    // Stores a changed contact through the store's writer; false when it refused it.
+    bool storeContact(const ContactModel &contact) { return m_store.update && m_store.update(contact); }
     // How many page reads the model has made since it was built.
     int pageReads() const { return m_pages.reads(); }
 

@@ -11,6 +11,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 ProgressCard::ProgressCard(const QString &text, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
@@ -31,6 +32,9 @@ ProgressCard::ProgressCard(const QString &text, QWidget *parent)
     layout->addWidget(m_text);
     setMinimumWidth(280);
     setMaximumWidth(420);
+    // One line while it fits the widest card; a longer text wraps.
+    m_text->setMinimumWidth(std::min(m_text->fontMetrics().horizontalAdvance(text) + 2,
+                                     maximumWidth() - layout->contentsMargins().left() - layout->contentsMargins().right()));
 }
 
 QString ProgressCard::text() const
@@ -54,7 +58,7 @@ QCoro::Task<ProgressCard *> ProgressCard::open(const QString &text, QWidget *par
 
 void ProgressCard::Guard::close()
 {
-    if (ProgressCard *card = std::exchange(m_card, nullptr)) {
+    if (ProgressCard *card = std::exchange(m_card, nullptr).data()) {
         card->hide();
         card->deleteLater();
     }

@@ -3,6 +3,7 @@
 
 #include <QCoroTask>
 #include <QDialog>
+#include <QPointer>
 
 class QLabel;
 
@@ -34,7 +35,8 @@ public:
         void close();
 
     private:
-        ProgressCard *m_card;
+        // A card its window took down with it is left alone.
+        QPointer<ProgressCard> m_card;
     };
 
 Q_SIGNALS:

@@ -5,6 +5,7 @@
 #include "core/providers/contacts_notifier.h"
 #include "core/providers/folders_notifier.h"
 #include "core/providers/navigation_notifier.h"
+#include "support/task_error.h"
 
 #include <QTest>
 
@@ -268,6 +269,32 @@ TEST_F(ContactsTest, aBackgroundRefreshReadsTheListOnAWorkerAndYieldsToALaterRef
     QCoro::waitFor(contacts.refreshContactsInBackground());
     db().execute(QStringLiteral("ALTER TABLE CO01_AWAY RENAME TO CO01_CONTATTI"));
     EXPECT_TRUE(contacts.state().hasError());
+}
+
+TEST_F(ContactsTest, theBlockListCleaningCheckReadsOnAWorkerThroughAConnectionOfItsOwn)
+{
+    auto &contacts = scope.read(contactsProvider);
+    contacts.toggleSelection(mario, true);
+    contacts.toggleSelection(anna, true);
+    const qint64 blockedMario =
+        addContact(DbHelper::blockListFolderId, QStringLiteral("Mario"), std::nullopt, QStringLiteral(" MARIO@rossi.it"));
+
+    // The interface's connection holds an unfinished change: the worker's read does not see it,
+    // so it reads through a connection of its own, and the caller waits without blocking.
+    db().execute(QStringLiteral("BEGIN"));
+    db().execute(QStringLiteral("DELETE FROM CO01_CONTATTI WHERE CO01_ID = ?"), {qlonglong(blockedMario)});
+    ASSERT_EQ(ContactDao().checkBlockListMatchesForOtherSelectedContacts().blockListMatches, 0);
+    QCoro::Task<BlockListCleaningStats> checking = contacts.checkBlockListCleaningStats();
+    EXPECT_FALSE(checking.isReady());
+    const BlockListCleaningStats stats = QCoro::waitFor(std::move(checking));
+    db().execute(QStringLiteral("ROLLBACK"));
+    EXPECT_EQ(stats, (BlockListCleaningStats{2, 1, {QStringLiteral(" MARIO@rossi.it")}}));
+
+    // What the read throws reaches the caller.
+    db().execute(QStringLiteral("ALTER TABLE CO01_CONTATTI RENAME TO CO01_AWAY"));
+    auto checked = [](QCoro::Task<BlockListCleaningStats> check) -> QCoro::Task<> { co_await std::move(check); };
+    EXPECT_TRUE(taskError(checked(contacts.checkBlockListCleaningStats())));
+    db().execute(QStringLiteral("ALTER TABLE CO01_AWAY RENAME TO CO01_CONTATTI"));
 }
 
 TEST_F(ContactsTest, aLongListIsReadOnAWorkerAndASearchTypedMeanwhileIsWhatItShows)

@@ -27,8 +27,13 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_notify.h"
 #include "ui/widgets/date_time_pickers.h"
+#include "ui/widgets/progress_card.h"
 
 #include <QAbstractItemModelTester>
+#include <QAction>
+#include <QCoroFuture>
+#include <QPromise>
+#include <QSignalSpy>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -43,10 +48,29 @@ namespace {
 
 namespace Columns = ContactGridColumns;
 
+// A calendar closed without a choice: at once, or when the test lets it go.
 class NoCalendar : public DateTimePickers
 {
 public:
-    QCoro::Task<std::optional<QDate>> pickDate(QString, QDate, QDate, QDate, QWidget *) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<QDate>> pickDate(QString, QDate, QDate, QDate, QWidget *) override
+    {
+        if (held) {
+            QFuture<void> closing = held->future();
+            co_await closing;
+        }
+        co_return std::nullopt;
+    }
+    void hold()
+    {
+        held = std::make_unique<QPromise<void>>();
+        held->start();
+    }
+    void release()
+    {
+        held->finish();
+        held.reset();
+    }
+    std::unique_ptr<QPromise<void>> held;
 };
 
 class NoCountries : public CountryPicker
@@ -122,6 +146,9 @@ protected:
             window.setCentralWidget(view);
             window.show();
             EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+            // The editors take the keyboard focus only in the active window.
+            window.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
             tester = std::make_unique<QAbstractItemModelTester>(view->gridModel(),
                                                                 QAbstractItemModelTester::FailureReportingMode::Fatal);
         }
@@ -167,6 +194,23 @@ protected:
         ASSERT_TRUE(found) << qPrintable(button);
         ASSERT_TRUE(found->isEnabled()) << qPrintable(button);
         found->click();
+    }
+    // The editor of a column of the row in edit, once it shows.
+    template<typename Editor = QWidget>
+    Editor *rowEditor(const QString &key) const
+    {
+        Editor *found = nullptr;
+        const bool shown = QTest::qWaitFor([&] {
+            found = qobject_cast<Editor *>(view->grid()->rowEditor(key));
+            return found && found->isVisible();
+        });
+        return shown ? found : nullptr;
+    }
+    // Whether an editor stands over the contact's cell of that column.
+    bool standsOver(QWidget *editor, qint64 contactId, const QString &key) const
+    {
+        const QRect cellRect = view->grid()->visualRect(cell(contactId, key));
+        return editor && cellRect.contains(editor->geometry().center());
     }
     QLineEdit *editor(const QString &key) const
     {
@@ -510,8 +554,39 @@ TEST_F(ContactsViewTest, blockListCleaningFromContactsSelectedElsewhere)
     // Nothing selected elsewhere: the help.
     EXPECT_EQ(screen.button(QStringLiteral("cleanBlockListButton"))->text(), QStringLiteral("Pulisci da Selezionati"));
     press(QStringLiteral("cleanBlockListButton"));
-    QTRY_COMPARE(prompts.informed.size(), 1);
-    EXPECT_EQ(prompts.informed.last().title, QStringLiteral("Nessun Contatto Selezionato"));
+    // While the check reads, a card that nothing closes stands over the window.
+    QPointer<ProgressCard> card = waitForOpenDialog<ProgressCard>();
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->text(), QStringLiteral("Verifica corrispondenze Block List..."));
+    EXPECT_TRUE(card->isModal());
+    QTest::keyClick(card, Qt::Key_Escape);
+    EXPECT_TRUE(card->isVisible());
+    auto *help = waitForOpenDialog<BlockListCleaningHelpDialog>();
+    ASSERT_TRUE(help);
+    EXPECT_TRUE(!card || !card->isVisible());
+    ASSERT_EQ(help->stepNumbers().size(), 3);
+    const QStringList steps{"Apri la cartella/gruppo con i contatti validi (es. Gruppo A)",
+                            "Seleziona i contatti che desideri rimuovere dalla Block List",
+                            "Torna qui nella Block List e premi nuovamente questo pulsante"};
+    for (int step = 0; step < 3; ++step) {
+        QWidget *number = help->stepNumbers().at(step);
+        EXPECT_EQ(number->size(), QSize(22, 22));
+        EXPECT_EQ(number->accessibleName(), QString::number(step + 1));
+        EXPECT_EQ(help->stepTexts().at(step)->text(), steps.at(step));
+        // The number sits at the top left of its text, 10 pixels before it.
+        EXPECT_EQ(help->stepTexts().at(step)->geometry().left() - number->geometry().right() - 1, 10);
+    }
+    // The circle is the accent at 15 percent over the dialog's background.
+    const QImage badge = help->stepNumbers().first()->grab().toImage();
+    const QColor around = badge.pixelColor(0, 0);
+    const QColor tinted = badge.pixelColor(11, 2);
+    const QColor accent = AppTheme::accentColor();
+    for (auto channel : {&QColor::red, &QColor::green, &QColor::blue})
+        EXPECT_NEAR((tinted.*channel)(), (around.*channel)() * 0.85 + (accent.*channel)() * 0.15, 4);
+    EXPECT_EQ(help->closeButton()->text(), QStringLiteral("Ho capito"));
+    help->closeButton()->click();
+    QTRY_VERIFY(!help->isVisible());
+    EXPECT_TRUE(prompts.informed.isEmpty());
 
     // Selected contacts elsewhere (the trash does not count); two of them are block-listed.
     const qint64 kept = addContact(first, QStringLiteral("Anna@Example.it "), {}, true);
@@ -525,7 +600,7 @@ TEST_F(ContactsViewTest, blockListCleaningFromContactsSelectedElsewhere)
     EXPECT_EQ(screen.button(QStringLiteral("cleanBlockListButton"))->text(), QStringLiteral("Pulisci da Selezionati (3)"));
 
     press(QStringLiteral("cleanBlockListButton"));
-    QTRY_COMPARE(prompts.informed.size(), 2);
+    QTRY_COMPARE(prompts.informed.size(), 1);
     EXPECT_EQ(prompts.informed.last().title, QStringLiteral("Nessuna Corrispondenza Trovata"));
     EXPECT_TRUE(prompts.informed.last().text.contains(QStringLiteral("Ci sono 3 contatti")));
 
@@ -546,46 +621,176 @@ TEST_F(ContactsViewTest, blockListCleaningFromContactsSelectedElsewhere)
     EXPECT_EQ(column(kept, "CO01_SELEZIONATO").toInt(), 0);
     ASSERT_FALSE(AppNotify::items().isEmpty());
     EXPECT_TRUE(AppNotify::items().last().message.startsWith(QStringLiteral("Pulizia completata: 2 contatti")));
+
+    // A check that fails closes its card and says so; no dialog follows.
+    db().execute(QStringLiteral("ALTER TABLE CO01_CONTATTI RENAME TO CO01_AWAY"));
+    press(QStringLiteral("cleanBlockListButton"));
+    card = waitForOpenDialog<ProgressCard>();
+    ASSERT_TRUE(card);
+    QTRY_VERIFY(AppNotify::items().last().message.startsWith(QStringLiteral("Operazione non riuscita")));
+    db().execute(QStringLiteral("ALTER TABLE CO01_AWAY RENAME TO CO01_CONTATTI"));
+    QTRY_VERIFY(!card || !card->isVisible());
+    EXPECT_EQ(prompts.informed.size(), 1);
 }
 
-TEST_F(ContactsViewTest, inlineEditingStoresClearsAndRefuses)
+TEST_F(ContactsViewTest, aDoubleClickPutsTheWholeRowInEditAndTabSavesAsItGoes)
 {
     const qint64 anna = addContact(first, QStringLiteral("anna@example.it"), QStringLiteral("Rossi"));
+    const qint64 bruno = addContact(first, QStringLiteral("bruno@example.it"), QStringLiteral("Conti"));
+    ContactsView &screen = open(first);
+
+    doubleClick(anna, QStringLiteral("cognome"));
+    EXPECT_EQ(screen.grid()->editedId(), anna);
+    // Every text, date, gender and flag column of Anna's row has its editor over its cell, and
+    // no other row has any.
+    QPointer<QLineEdit> surname = rowEditor<QLineEdit>(QStringLiteral("cognome"));
+    ASSERT_TRUE(surname);
+    for (const QString &key : screen.layout().shownColumns()) {
+        const Columns::Kind kind = Columns::kind(key);
+        const bool edited = kind == Columns::Kind::text || kind == Columns::Kind::date || kind == Columns::Kind::gender
+                            || kind == Columns::Kind::flag;
+        QWidget *shown = screen.grid()->rowEditor(key);
+        EXPECT_EQ(shown != nullptr, edited) << qPrintable(key);
+        if (shown) {
+            EXPECT_TRUE(standsOver(shown, anna, key)) << qPrintable(key);
+        }
+    }
+    EXPECT_TRUE(qobject_cast<QComboBox *>(screen.grid()->rowEditor(QStringLiteral("genere"))));
+    EXPECT_TRUE(qobject_cast<ContactDateField *>(screen.grid()->rowEditor(QStringLiteral("dataNascita"))));
+    const int annasRow = screen.gridModel()->rowOf(anna);
+    ASSERT_NE(annasRow, screen.gridModel()->rowOf(bruno));
+    for (QWidget *child : screen.grid()->viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (child->isVisible()) {
+            EXPECT_EQ(screen.grid()->rowAt(child->geometry().center().y()), annasRow) << qPrintable(child->objectName());
+        }
+    }
+
+    // The clicked column takes the focus with its text selected.
+    EXPECT_TRUE(surname->hasFocus());
+    EXPECT_EQ(surname->selectedText(), QStringLiteral("Rossi"));
+    surname->setText(QStringLiteral(" Verdi "));
+    // Tab stores the row and goes on to the next text column (nome, then email).
+    QTest::keyClick(surname, Qt::Key_Tab);
+    EXPECT_EQ(column(anna, "CO01_COGNOME").toString(), QStringLiteral("Verdi"));
+    EXPECT_EQ(screen.grid()->editedId(), anna);
+    QPointer<QLineEdit> name = rowEditor<QLineEdit>(QStringLiteral("nome"));
+    ASSERT_TRUE(name);
+    EXPECT_TRUE(name->hasFocus());
+    QTest::keyClick(name, Qt::Key_Tab, Qt::ShiftModifier); // forward too
+    QPointer<QLineEdit> email = rowEditor<QLineEdit>(QStringLiteral("email"));
+    ASSERT_TRUE(email);
+    EXPECT_TRUE(email->hasFocus());
+    EXPECT_EQ(email->selectedText(), QStringLiteral("anna@example.it"));
+}
+
+TEST_F(ContactsViewTest, enterSavesEveryChangedFieldOfTheRowAndEscapeDropsThem)
+{
+    const qint64 anna = addContact(first, QStringLiteral("anna@example.it"), QStringLiteral("Rossi"));
+    ContactsView &screen = open(first);
+
+    // A double click on a flag starts the edit with no field focused.
+    doubleClick(anna, QStringLiteral("consensoGdpr"));
+    auto *gdpr = rowEditor<QAbstractButton>(QStringLiteral("consensoGdpr"));
+    ASSERT_TRUE(gdpr);
+    for (const QString &key : screen.layout().tabOrder())
+        EXPECT_FALSE(screen.grid()->rowEditor(key)->hasFocus()) << qPrintable(key);
+    EXPECT_FALSE(gdpr->isChecked());
+    gdpr->click();
+    auto *gender = rowEditor<QComboBox>(QStringLiteral("genere"));
+    ASSERT_TRUE(gender);
+    EXPECT_EQ(gender->currentData().toString(), QStringLiteral("ND"));
+    gender->setCurrentIndex(gender->findData(QStringLiteral("F")));
+    rowEditor<QLineEdit>(QStringLiteral("nome"))->setText(QStringLiteral("Anna"));
+    rowEditor<QLineEdit>(QStringLiteral("ragioneSociale"))->setText(QStringLiteral("ACME Srl"));
+    QPointer<QLineEdit> surname = rowEditor<QLineEdit>(QStringLiteral("cognome"));
+    surname->setText(QStringLiteral("Bianchi"));
+    // Nothing is written before the row is saved.
+    EXPECT_EQ(column(anna, "CO01_COGNOME").toString(), QStringLiteral("Rossi"));
+    QSignalSpy written(&scope.read(contactsProvider), &ContactsNotifier::rowsChanged);
+    QTest::keyClick(surname, Qt::Key_Return);
+    EXPECT_FALSE(screen.grid()->editedId());
+    EXPECT_EQ(written.size(), 1);
+    EXPECT_EQ(column(anna, "CO01_COGNOME").toString(), QStringLiteral("Bianchi"));
+    EXPECT_EQ(column(anna, "CO01_NOME").toString(), QStringLiteral("Anna"));
+    EXPECT_EQ(column(anna, "CO01_RAGIONE_SOCIALE").toString(), QStringLiteral("ACME Srl"));
+    EXPECT_EQ(column(anna, "CO01_GENERE").toString(), QStringLiteral("F"));
+    EXPECT_EQ(column(anna, "CO01_CONSENSO_GDPR").toInt(), 1);
+    QTRY_VERIFY(!surname);
+    EXPECT_EQ(cell(anna, QStringLiteral("cognome")).data().toString(), QStringLiteral("Bianchi"));
+
+    // Escape ends the edit and drops what was typed; a row saved unchanged writes nothing.
+    doubleClick(anna, QStringLiteral("cognome"));
+    surname = rowEditor<QLineEdit>(QStringLiteral("cognome"));
+    ASSERT_TRUE(surname);
+    surname->setText(QStringLiteral("Zeta"));
+    QTest::keyClick(surname, Qt::Key_Escape);
+    EXPECT_FALSE(screen.grid()->editedId());
+    EXPECT_EQ(column(anna, "CO01_COGNOME").toString(), QStringLiteral("Bianchi"));
+    EXPECT_EQ(cell(anna, QStringLiteral("cognome")).data().toString(), QStringLiteral("Bianchi"));
+    doubleClick(anna, QStringLiteral("cognome"));
+    QTest::keyClick(rowEditor<QLineEdit>(QStringLiteral("cognome")), Qt::Key_Return);
+    EXPECT_FALSE(screen.grid()->editedId());
+    EXPECT_EQ(written.size(), 1);
+}
+
+TEST_F(ContactsViewTest, aRowWhoseAddressIsBlankOrNoAddressIsNotSavedAndStaysInEdit)
+{
+    const qint64 anna = addContact(first, QStringLiteral("anna@example.it"), QStringLiteral("Rossi"));
+    ContactsView &screen = open(first);
+    for (const QString &typed : {QString(), QStringLiteral("   "), QStringLiteral("anna@"), QStringLiteral("anna example.it"),
+                                 QStringLiteral("anna@example..it")}) {
+        doubleClick(anna, QStringLiteral("email"));
+        QPointer<QLineEdit> email = rowEditor<QLineEdit>(QStringLiteral("email"));
+        ASSERT_TRUE(email) << qPrintable(typed);
+        rowEditor<QLineEdit>(QStringLiteral("cognome"))->setText(QStringLiteral("Verdi"));
+        email->setText(typed);
+        QTest::keyClick(email, Qt::Key_Return);
+        EXPECT_EQ(screen.grid()->editedId(), anna) << qPrintable(typed);
+        EXPECT_TRUE(email->property("invalid").toBool()) << qPrintable(typed);
+        EXPECT_FALSE(email->toolTip().isEmpty()) << qPrintable(typed);
+        EXPECT_EQ(column(anna, "CO01_EMAIL").toString(), QStringLiteral("anna@example.it")) << qPrintable(typed);
+        EXPECT_EQ(column(anna, "CO01_COGNOME").toString(), QStringLiteral("Rossi")) << qPrintable(typed);
+        QTest::keyClick(email, Qt::Key_Escape);
+        EXPECT_FALSE(screen.grid()->editedId());
+    }
+    // Put right, the address saves the row; the mark goes with the first key typed.
+    doubleClick(anna, QStringLiteral("email"));
+    QPointer<QLineEdit> email = rowEditor<QLineEdit>(QStringLiteral("email"));
+    ASSERT_TRUE(email);
+    email->setText(QStringLiteral("anna@"));
+    QTest::keyClick(email, Qt::Key_Return);
+    ASSERT_TRUE(email->property("invalid").toBool());
+    QTest::keyClicks(email, QStringLiteral("rossi.it"));
+    EXPECT_FALSE(email->property("invalid").toBool());
+    QTest::keyClick(email, Qt::Key_Return);
+    EXPECT_FALSE(screen.grid()->editedId());
+    EXPECT_EQ(column(anna, "CO01_EMAIL").toString(), QStringLiteral("anna@rossi.it"));
+
+    // An address stored as it came (an import's) that is no address does not hold up the row.
+    const qint64 mario = addContact(first, QStringLiteral("mario@rossi"), QStringLiteral("Rossi"));
+    reload();
+    doubleClick(mario, QStringLiteral("cognome"));
+    QPointer<QLineEdit> surname = rowEditor<QLineEdit>(QStringLiteral("cognome"));
+    ASSERT_TRUE(surname);
+    surname->setText(QStringLiteral("Neri"));
+    QTest::keyClick(surname, Qt::Key_Return);
+    EXPECT_EQ(column(mario, "CO01_COGNOME").toString(), QStringLiteral("Neri"));
+    EXPECT_EQ(column(mario, "CO01_EMAIL").toString(), QStringLiteral("mario@rossi"));
+}
+
+TEST_F(ContactsViewTest, anEmptiedFieldIsStoredEmptyAndDatesTakeTheirKeys)
+{
+    const qint64 anna = addContact(first, QStringLiteral("anna@example.it"), QStringLiteral("Rossi"));
+    db().execute(QStringLiteral("UPDATE CO01_CONTATTI SET CO01_DATA_CONSENSO = '1990' WHERE CO01_ID = ?"), {qlonglong(anna)});
     open(first);
 
     doubleClick(anna, QStringLiteral("cognome"));
-    QPointer<QLineEdit> surname = editor(QStringLiteral("cognome"));
-    ASSERT_TRUE(surname);
-    EXPECT_EQ(surname->text(), QStringLiteral("Rossi"));
-    surname->setText(QStringLiteral(" Verdi "));
-    // Tab stores the cell and goes on to the next text column (nome, then email).
-    QTest::keyClick(surname, Qt::Key_Tab);
-    EXPECT_EQ(column(anna, "CO01_COGNOME").toString(), QStringLiteral("Verdi"));
-    QPointer<QLineEdit> name = editor(QStringLiteral("nome"));
-    ASSERT_TRUE(name);
-    QTest::keyClick(name, Qt::Key_Tab, Qt::ShiftModifier);  // forward too
-    QPointer<QLineEdit> email = editor(QStringLiteral("email"));
-    ASSERT_TRUE(email);
-    // Escape throws nothing away; an emptied address is refused: nothing is written.
-    QTest::keyClick(email, Qt::Key_Escape);
-    EXPECT_TRUE(email->isVisible());
-    email->clear();
-    QTest::keyClick(email, Qt::Key_Return);
-    QTRY_VERIFY(!email || !email->isVisible());
-    EXPECT_EQ(column(anna, "CO01_EMAIL").toString(), QStringLiteral("anna@example.it"));
-
-    // An emptied cell clears the field.
-    doubleClick(anna, QStringLiteral("cognome"));
-    surname = editor(QStringLiteral("cognome"));
+    QPointer<QLineEdit> surname = rowEditor<QLineEdit>(QStringLiteral("cognome"));
     ASSERT_TRUE(surname);
     surname->clear();
-    QTest::keyClick(surname, Qt::Key_Return);
-    QTRY_VERIFY(column(anna, "CO01_COGNOME").isNull());
-
-    // Dates take their keys and are stored as dd/MM/yyyy.
-    doubleClick(anna, QStringLiteral("dataNascita"));
-    QPointer<QLineEdit> birth = editor(QStringLiteral("dataNascita"));
+    QPointer<QLineEdit> birth = rowEditor<QLineEdit>(QStringLiteral("dataNascita"));
     ASSERT_TRUE(birth);
+    birth->setFocus();
     QTest::keyClicks(birth, QStringLiteral("d"));
     EXPECT_EQ(birth->text(), QStringLiteral("17/12/2026"));
     QTest::keyClick(birth, Qt::Key_Plus);
@@ -593,12 +798,118 @@ TEST_F(ContactsViewTest, inlineEditingStoresClearsAndRefuses)
     EXPECT_EQ(birth->text(), QStringLiteral("18/01/2027"));
     birth->setText(QStringLiteral("150390"));
     QTest::keyClick(birth, Qt::Key_Return);
-    QTRY_COMPARE(column(anna, "CO01_DATA_NASCITA").toString(), QStringLiteral("15/03/1990"));
+    // The typed date is stored as dd/MM/yyyy; a date nobody touched stays as it was stored.
+    EXPECT_TRUE(column(anna, "CO01_COGNOME").isNull());
+    EXPECT_EQ(column(anna, "CO01_DATA_NASCITA").toString(), QStringLiteral("15/03/1990"));
+    EXPECT_EQ(column(anna, "CO01_DATA_CONSENSO").toString(), QStringLiteral("1990"));
+    EXPECT_EQ(column(anna, "CO01_EMAIL").toString(), QStringLiteral("anna@example.it"));
+}
 
-    // A double click on a flag switches it.
-    QTRY_VERIFY(!birth || !birth->isVisible());
-    doubleClick(anna, QStringLiteral("consensoGdpr"));
-    EXPECT_EQ(column(anna, "CO01_CONSENSO_GDPR").toInt(), 1);
+TEST_F(ContactsViewTest, oneRowAtATimeAndAPressOutsideTheRowSavesIt)
+{
+    const qint64 anna = addContact(first, QStringLiteral("anna@example.it"), QStringLiteral("Rossi"));
+    const qint64 bruno = addContact(first, QStringLiteral("bruno@example.it"), QStringLiteral("Conti"));
+    ContactsView &screen = open(first);
+    QSignalSpy written(&scope.read(contactsProvider), &ContactsNotifier::rowsChanged);
+
+    doubleClick(anna, QStringLiteral("cognome"));
+    QPointer<QLineEdit> surname = rowEditor<QLineEdit>(QStringLiteral("cognome"));
+    ASSERT_TRUE(surname);
+    surname->setText(QStringLiteral("Verdi"));
+    // Another editor of the same row is inside it: nothing is saved.
+    QTest::mouseClick(rowEditor<QLineEdit>(QStringLiteral("nome")), Qt::LeftButton);
+    EXPECT_EQ(screen.grid()->editedId(), anna);
+    EXPECT_EQ(written.size(), 0);
+    // A press on another row saves once and ends the edit.
+    click(bruno, QStringLiteral("email"));
+    EXPECT_FALSE(screen.grid()->editedId());
+    EXPECT_EQ(written.size(), 1);
+    EXPECT_EQ(column(anna, "CO01_COGNOME").toString(), QStringLiteral("Verdi"));
+
+    // A double click on another row moves the edit there: Anna's editors go.
+    doubleClick(anna, QStringLiteral("cognome"));
+    ASSERT_TRUE(rowEditor(QStringLiteral("cognome")));
+    doubleClick(bruno, QStringLiteral("cognome"));
+    EXPECT_EQ(screen.grid()->editedId(), bruno);
+    QWidget *brunoSurname = rowEditor(QStringLiteral("cognome"));
+    ASSERT_TRUE(brunoSurname);
+    EXPECT_TRUE(standsOver(brunoSurname, bruno, QStringLiteral("cognome")));
+
+    // A row that cannot be saved keeps its edit: a double click elsewhere does not take it away.
+    auto *email = rowEditor<QLineEdit>(QStringLiteral("email"));
+    email->setText(QStringLiteral("bruno@"));
+    doubleClick(anna, QStringLiteral("nome"));
+    EXPECT_EQ(screen.grid()->editedId(), bruno);
+    EXPECT_EQ(email->text(), QStringLiteral("bruno@"));
+    EXPECT_EQ(column(bruno, "CO01_EMAIL").toString(), QStringLiteral("bruno@example.it"));
+}
+
+TEST_F(ContactsViewTest, aPressOutsideTheRowWaitsWhileTheCalendarIsOpenAndJustAfter)
+{
+    const qint64 anna = addContact(first, QStringLiteral("anna@example.it"), QStringLiteral("Rossi"));
+    const qint64 bruno = addContact(first, QStringLiteral("bruno@example.it"), QStringLiteral("Conti"));
+    ContactsView &screen = open(first);
+    doubleClick(anna, QStringLiteral("dataNascita"));
+    auto *birth = rowEditor<ContactDateField>(QStringLiteral("dataNascita"));
+    ASSERT_TRUE(birth);
+    birth->setText(QStringLiteral("01/02/2003"));
+    calendar.hold();
+    QAction *calendarButton = birth->findChild<QAction *>(QStringLiteral("calendarButton"));
+    ASSERT_TRUE(calendarButton);
+    calendarButton->trigger();
+    ASSERT_TRUE(birth->isPicking());
+
+    click(bruno, QStringLiteral("email"));
+    EXPECT_EQ(screen.grid()->editedId(), anna);
+    calendar.release();
+    QTRY_VERIFY(!birth->isPicking());
+    // The press that closed the calendar, or one right after it, is not a press outside.
+    EXPECT_TRUE(screen.grid()->holdsPressesOutside());
+    click(bruno, QStringLiteral("email"));
+    EXPECT_EQ(screen.grid()->editedId(), anna);
+    QTRY_VERIFY(!screen.grid()->holdsPressesOutside());
+    click(bruno, QStringLiteral("email"));
+    EXPECT_FALSE(screen.grid()->editedId());
+    EXPECT_EQ(column(anna, "CO01_DATA_NASCITA").toString(), QStringLiteral("01/02/2003"));
+}
+
+TEST_F(ContactsViewTest, tabSkipsTheGenderAndHiddenColumnsAndEndsTheEditAfterTheLastColumn)
+{
+    const qint64 anna = addContact(first, QStringLiteral("anna@example.it"), QStringLiteral("Rossi"));
+    ContactsView &screen = open(first);
+    ContactGridLayout layout = screen.layout();
+    layout.setVisible(QStringLiteral("nome"), false);
+    screen.setLayout(layout);
+    const QStringList order = screen.layout().tabOrder();
+    ASSERT_FALSE(order.contains(QStringLiteral("nome")));
+
+    doubleClick(anna, QStringLiteral("cognome"));
+    QTest::keyClick(rowEditor(QStringLiteral("cognome")), Qt::Key_Tab);
+    EXPECT_TRUE(rowEditor(QStringLiteral("email"))->hasFocus());
+    QTest::keyClick(rowEditor(QStringLiteral("partitaIva")), Qt::Key_Tab);
+    EXPECT_TRUE(rowEditor(QStringLiteral("dataNascita"))->hasFocus());
+
+    QPointer<QLineEdit> last = rowEditor<QLineEdit>(order.last());
+    ASSERT_TRUE(last);
+    last->setFocus();
+    last->setText(QStringLiteral("ultimo"));
+    QTest::keyClick(last, Qt::Key_Tab);
+    EXPECT_FALSE(screen.grid()->editedId());
+    EXPECT_EQ(cell(anna, order.last()).data().toString(), QStringLiteral("ultimo"));
+}
+
+TEST_F(ContactsViewTest, savingTheRowTheDetailsPanelShowsRefreshesThePanel)
+{
+    const qint64 anna = addContact(first, QStringLiteral("anna@example.it"), QStringLiteral("Rossi"));
+    ContactsView &screen = open(first);
+    screen.showDetails(*scope.read(contactsProvider).contactById(anna));
+    doubleClick(anna, QStringLiteral("cognome"));
+    QPointer<QLineEdit> surname = rowEditor<QLineEdit>(QStringLiteral("cognome"));
+    ASSERT_TRUE(surname);
+    surname->setText(QStringLiteral("Verdi"));
+    QTest::keyClick(surname, Qt::Key_Return);
+    ASSERT_TRUE(screen.detailsContact());
+    EXPECT_EQ(screen.detailsContact()->cognome, QStringLiteral("Verdi"));
 }
 
 TEST_F(ContactsViewTest, anEditThatMovesItsRowUnderTheSortKeepsTheHighlightAndTheEditOnItsContact)

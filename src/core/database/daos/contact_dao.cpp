@@ -377,7 +377,11 @@ void ContactDao::moveContactsToFolderByIds(const QList<qint64> &contactIds, qint
 
 BlockListCleaningStats ContactDao::checkBlockListMatchesForOtherSelectedContacts()
 {
-    DbConnection &conn = db();
+    return blockListMatchesForOtherSelected(db());
+}
+
+BlockListCleaningStats ContactDao::blockListMatchesForOtherSelected(DbConnection &conn)
+{
     BlockListCleaningStats stats;
     stats.selectedCount =
         toInt(conn.scalar(Sql{QStringLiteral("SELECT COUNT(*) FROM CO01_CONTATTI WHERE ")} + otherSelected));

@@ -114,6 +114,8 @@ public:
 
     // --- Block-list cleaning (against the other selected contacts with an address)
     BlockListCleaningStats checkBlockListMatchesForOtherSelectedContacts();
+    // The same check through a given connection (a worker's read connection).
+    static BlockListCleaningStats blockListMatchesForOtherSelected(DbConnection &db);
     CleanBlockListResult cleanBlockListFromOtherSelectedContacts(bool setOptIn, bool deselect);
 
     // --- Recipients who clicked, or who opened or clicked, in any campaign (emailKey form)
