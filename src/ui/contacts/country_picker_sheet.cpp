@@ -5,6 +5,7 @@
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/custom_alert_dialog.h"
+#include "ui/widgets/dialog_finished.h"
 #include "ui/widgets/flag_images.h"
 
 #include <QAbstractListModel>
@@ -18,7 +19,6 @@
 #include <QSortFilterProxyModel>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
-#include <qcoro/qcorosignal.h>
 
 namespace {
 
@@ -184,7 +184,7 @@ QCoro::Task<std::optional<CountriesData::Country>> CountryPickerSheet::choose(QW
     DialogHandle sheet(new CountryPickerSheet(parent ? parent->window() : nullptr));
     sheet->placeOver(parent);
     sheet->open();
-    co_await qCoro(sheet.get(), &QDialog::finished);
+    co_await dialogFinished(sheet.get());
     if (!sheet.get())
         co_return std::nullopt;
     co_return sheet->chosen();

@@ -2,7 +2,6 @@
 #include "ui/widgets/custom_alert_dialog.h"
 
 #include <QApplication>
-#include <QCoroSignal>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -21,6 +20,7 @@
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_buttons.h"
+#include "ui/widgets/dialog_finished.h"
 
 namespace {
 
@@ -258,7 +258,7 @@ QCoro::Task<int> CustomAlertDialog::run()
     } else {
         open();
     }
-    co_return co_await qCoro(this, &QDialog::finished);
+    co_return co_await dialogFinished(this);
 }
 
 QColor CustomAlertDialog::resolveHeaderColor(const std::optional<QColor> &requested, const QColor &themeHeader)

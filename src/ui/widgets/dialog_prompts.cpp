@@ -4,9 +4,9 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_buttons.h"
 #include "ui/widgets/color_picker_dialog.h"
+#include "ui/widgets/dialog_finished.h"
 #include "ui/widgets/text_entry_dialog.h"
 
-#include <QCoroSignal>
 #include <QDir>
 #include <QFileDialog>
 #include <QPushButton>
@@ -19,7 +19,7 @@ QCoro::Task<std::optional<QString>> chosenPath(QFileDialog *dialog)
     DialogHandle<QFileDialog> handle(dialog);
     dialog->setModal(true);
     dialog->open();
-    const int result = co_await qCoro(dialog, &QDialog::finished);
+    const int result = co_await dialogFinished(dialog);
     if (!handle.get() || result != QDialog::Accepted || handle->selectedFiles().isEmpty())
         co_return std::nullopt;
     co_return handle->selectedFiles().constFirst();

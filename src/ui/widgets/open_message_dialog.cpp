@@ -163,7 +163,8 @@ QCoro::Task<std::optional<SavedMessage>> OpenMessageDialog::ask(Inputs inputs, S
 {
     DialogHandle dialog(new OpenMessageDialog(inputs, messages, DialogPrompts::standard(), parent ? parent->window() : nullptr));
     co_await dialog->run();
-    co_return dialog->result();
+    // Gone with its window: nothing was chosen.
+    co_return dialog.get() ? dialog->result() : std::nullopt;
 }
 
 // The list is read once the dialog and its spinner are on screen.

@@ -4,12 +4,13 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/busy_spinner.h"
 
-#include <QCoroSignal>
+#include <QCoroTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -51,8 +52,13 @@ QCoro::Task<ProgressCard *> ProgressCard::open(const QString &text, QWidget *par
         card->adjustSize();
         card->move(host.center() - card->rect().center());
     }
-    // Offscreen or hidden hosts may never paint the card; a short wait covers them.
-    co_await qCoro(card.data(), &ProgressCard::painted, std::chrono::milliseconds(200));
+    // Offscreen or hidden hosts may never paint the card; a short wait covers them. The timer is
+    // the coroutine's own, so the wait also ends for a card that goes with its window unpainted.
+    QTimer wait;
+    wait.setSingleShot(true);
+    QObject::connect(card.data(), &ProgressCard::painted, &wait, [&wait] { wait.start(0); });
+    wait.start(200);
+    co_await wait;
     co_return card.data();
 }
 

@@ -18,7 +18,8 @@ public:
     QString text() const;
 
     // Shows the card over `parent`'s window and completes once it has been painted, so that
-    // work run right after, which holds the event loop, starts behind a visible card.
+    // work run right after, which holds the event loop, starts behind a visible card. Completes
+    // with null when the card went with its window first.
     static QCoro::Task<ProgressCard *> open(const QString &text, QWidget *parent);
 
     // Closes and frees the card when the scope that opened it ends, however it ends.

@@ -192,7 +192,8 @@ QCoro::Task<std::optional<TemplateRecord>> TemplatePickerDialog::ask(TemplateLib
 {
     DialogHandle dialog(new TemplatePickerDialog(library, DialogPrompts::standard(), parent ? parent->window() : nullptr));
     co_await dialog->run();
-    co_return dialog->result();
+    // Gone with its window: nothing was chosen.
+    co_return dialog.get() ? dialog->result() : std::nullopt;
 }
 
 bool TemplatePickerDialog::isLoading() const

@@ -223,6 +223,49 @@ TEST_F(DesignerActionsTest, aNewMessageIsAlwaysAskedForAndClearsEverything)
     EXPECT_EQ(view->viewState().page, DesignerPageProps());
 }
 
+// The screen goes (and its actions with it) while an action's dialog is open: the dialog goes
+// too, and the action ends without touching the screen, the actions or the message.
+TEST_F(DesignerActionsTest, anActionWhoseScreenGoesWhileItsDialogIsOpenEndsWithoutTouchingAnything)
+{
+    struct Case
+    {
+        const char *name;
+        QCoro::Task<> (DesignerActions::*action)();
+    };
+    const Case cases[] = {
+        {"new message", &DesignerActions::newMessage},
+        {"save", &DesignerActions::saveMessage},
+        {"save as template", &DesignerActions::saveAsTemplate},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!view) {
+            view = std::make_unique<BlockBuilderView>(scope, dialogs, pictures);
+            view->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        }
+        builder().clearAll();
+        builder().insertBlock(BlockType::text);
+        const int saved = savedCount();
+        dialogs.openRealDialogs = true;
+        bool ended = false;
+        QObject receiver;
+        QCoro::connect((actions().*c.action)(), &receiver, [&ended] { ended = true; });
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            for (QDialog *dialog : view->findChildren<QDialog *>())
+                if (dialog->isVisible())
+                    return true;
+            return false;
+        }));
+        AppNotify::setHost(nullptr);
+        view.reset();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ended; }, 5000));
+        EXPECT_EQ(builder().state().blocks.size(), 1);
+        EXPECT_EQ(savedCount(), saved);
+    }
+    dialogs.openRealDialogs = false;
+}
+
 TEST_F(DesignerActionsTest, theChecksGetTheTrimmedSubjectAndTheRenderedEmail)
 {
     builder().insertBlock(BlockType::button);

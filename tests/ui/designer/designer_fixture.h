@@ -30,14 +30,25 @@ public:
     QList<std::pair<QString, QString>> scored;
     std::optional<PagePropertiesRequest> pageRequest;
 
-    QCoro::Task<bool> confirm(ConfirmDialog::Inputs question, QWidget *) override
+    // The question and the name are asked with the real dialogs, left open for the test.
+    bool openRealDialogs = false;
+
+    QCoro::Task<bool> confirm(ConfirmDialog::Inputs question, QWidget *parent) override
     {
         confirmed.append(question.title);
+        if (openRealDialogs) {
+            QCoro::Task<bool> asking = ConfirmDialog::ask(std::move(question), parent);
+            co_return co_await std::move(asking);
+        }
         co_return confirmAnswer;
     }
-    QCoro::Task<std::optional<QString>> askName(SaveMessageDialog::Inputs prompt, QWidget *) override
+    QCoro::Task<std::optional<QString>> askName(SaveMessageDialog::Inputs prompt, QWidget *parent) override
     {
         named.append(prompt);
+        if (openRealDialogs) {
+            QCoro::Task<std::optional<QString>> asking = SaveMessageDialog::ask(std::move(prompt), parent);
+            co_return co_await std::move(asking);
+        }
         co_return nameAnswer;
     }
     QCoro::Task<std::optional<TemplateRecord>> chooseTemplate(QWidget *) override { co_return templateAnswer; }

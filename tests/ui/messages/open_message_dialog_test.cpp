@@ -262,6 +262,23 @@ TEST_F(OpenMessageDialogTest, everyActionOnAFailingDatabaseEndsInAnErrorAndTheDi
     EXPECT_EQ(dialog->listMessage()->text(), QStringLiteral("Impossibile caricare i messaggi salvati."));
 }
 
+// The browser goes with the window it was opened over while its caller awaits it: the caller
+// gets no message (and reads nothing from the dialog that is gone).
+TEST_F(OpenMessageDialogTest, aBrowserThatGoesWithItsWindowHandsBackNoMessage)
+{
+    insert(QStringLiteral("Newsletter"), QStringLiteral("2025-03-01T10:00:00.000"));
+    auto window = std::make_unique<QWidget>();
+    window->show();
+    std::optional<std::optional<SavedMessage>> outcome;
+    QObject receiver;
+    QCoro::connect(OpenMessageDialog::ask({}, messages, window.get()), &receiver,
+                   [&outcome](const std::optional<SavedMessage> &message) { outcome = message; });
+    ASSERT_NE(waitForOpenDialog<OpenMessageDialog>(), nullptr);
+    window.reset();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 5000));
+    EXPECT_TRUE(outcome.has_value() && !outcome->has_value());
+}
+
 TEST(SavedMessageListModelTest, aRenameChangesRowsInPlaceAndAnotherListReplacesThem)
 {
     SavedMessageListModel model;

@@ -13,6 +13,7 @@
 #include "ui/widgets/busy_spinner.h"
 #include "ui/widgets/template_grid_view.h"
 #include "ui/widgets/template_picker_dialog.h"
+#include "support/open_dialog.h"
 
 #include <QAbstractItemModelTester>
 #include <QFile>
@@ -252,6 +253,22 @@ TEST_F(TemplatePickerTest, aClickSelectsADoubleClickReturnsTheTemplateAndEscapeR
     QTest::keyClick(second.get(), Qt::Key_Escape);
     EXPECT_FALSE(second->isVisible());
     EXPECT_FALSE(second->result().has_value());
+}
+
+// The picker goes with the window it was opened over while its caller awaits it: the caller
+// gets no template (and reads nothing from the dialog that is gone).
+TEST_F(TemplatePickerTest, aPickerThatGoesWithItsWindowHandsBackNoTemplate)
+{
+    auto window = std::make_unique<QWidget>();
+    window->show();
+    std::optional<std::optional<TemplateRecord>> outcome;
+    QObject receiver;
+    QCoro::connect(TemplatePickerDialog::ask(library, window.get()), &receiver,
+                   [&outcome](const std::optional<TemplateRecord> &record) { outcome = record; });
+    ASSERT_NE(waitForOpenDialog<TemplatePickerDialog>(), nullptr);
+    window.reset();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 5000));
+    EXPECT_TRUE(outcome.has_value() && !outcome->has_value());
 }
 
 TEST_F(TemplatePickerTest, theZoomButtonOfAHoveredCellPreviewsAndTheMenuOffersEveryAction)

@@ -22,6 +22,9 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/about_app_dialog.h"
 #include "ui/widgets/custom_alert_dialog.h"
+#include "ui/widgets/dialog_prompts.h"
+#include "ui/widgets/progress_card.h"
+#include "ui/contacts/country_picker_sheet.h"
 
 namespace {
 
@@ -180,6 +183,107 @@ TEST_F(CustomAlertDialogTest, runCompletesWithTheClosingCodeAndTheHandleFreesThe
     };
     EXPECT_EQ(QCoro::waitFor(ask()), QStringLiteral("7 confermato"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return opened.isNull(); }));
+}
+
+// A dialog that goes with its window while a coroutine awaits it ends the await as rejected, with
+// nothing chosen, on a later turn of the event loop: the awaiting code neither waits for good
+// (its frame and all it holds would be lost) nor goes on inside the window's destructor.
+TEST_F(CustomAlertDialogTest, aDialogDestroyedWithItsWindowEndsTheAwaitAsRejectedOnALaterTurn)
+{
+    struct Case
+    {
+        const char *name;
+        QCoro::Task<QString> (*ask)(QWidget *window);
+        QString outcome;
+    };
+    const Case cases[] = {
+        {"frame",
+         [](QWidget *window) -> QCoro::Task<QString> {
+             DialogHandle dialog(new CustomAlertDialog(basicInputs(), window));
+             dialog->setContent(new QLabel(QStringLiteral("Corpo")));
+             const int code = co_await dialog->run();
+             co_return QString::number(code) + (dialog.get() ? QStringLiteral(" kept") : QStringLiteral(" gone"));
+         },
+         QStringLiteral("0 gone")},
+        {"frame closed by a click outside",
+         [](QWidget *window) -> QCoro::Task<QString> {
+             CustomAlertDialog::Inputs inputs = basicInputs();
+             inputs.closesOnOutsideClick = true;
+             DialogHandle dialog(new CustomAlertDialog(std::move(inputs), window));
+             const int code = co_await dialog->run();
+             co_return QString::number(code) + (dialog.get() ? QStringLiteral(" kept") : QStringLiteral(" gone"));
+         },
+         QStringLiteral("0 gone")},
+        {"file",
+         [](QWidget *window) -> QCoro::Task<QString> {
+             QCoro::Task<std::optional<QString>> asking =
+                 DialogPrompts::standard().openFilePath(QStringLiteral("Apri"), {QStringLiteral("*.txt")}, window);
+             const std::optional<QString> path = co_await std::move(asking);
+             co_return path.value_or(QStringLiteral("none"));
+         },
+         QStringLiteral("none")},
+        {"country",
+         [](QWidget *window) -> QCoro::Task<QString> {
+             const std::optional<CountriesData::Country> country = co_await CountryPickerSheet::choose(window);
+             co_return country ? country->name : QStringLiteral("none");
+         },
+         QStringLiteral("none")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto window = std::make_unique<QWidget>();
+        window->resize(800, 600);
+        window->show();
+        std::optional<QString> outcome;
+        QObject receiver;
+        QCoro::connect(c.ask(window.get()), &receiver, [&outcome](const QString &value) { outcome = value; });
+        QDialog *open = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            for (QDialog *dialog : window->findChildren<QDialog *>())
+                if (dialog->isVisible())
+                    open = dialog;
+            return open != nullptr;
+        }));
+        window.reset();
+        EXPECT_FALSE(outcome.has_value()); // not inside the destructor
+        EXPECT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 5000));
+        EXPECT_EQ(outcome.value_or(QStringLiteral("still waiting")).toStdString(), c.outcome.toStdString());
+    }
+}
+
+// A progress card that goes with its window before its first paint ends the wait for it (with no
+// card), and a guard over a card that went meanwhile leaves it alone.
+TEST_F(CustomAlertDialogTest, aProgressCardThatGoesWithItsWindowEndsTheWaitAndItsGuardLeavesIt)
+{
+    auto window = std::make_unique<QWidget>();
+    window->show();
+    std::optional<bool> cardHandedBack;
+    QObject receiver;
+    QCoro::connect(ProgressCard::open(QStringLiteral("Attendere..."), window.get()), &receiver,
+                   [&cardHandedBack](ProgressCard *card) { cardHandedBack = card != nullptr; });
+    window.reset();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cardHandedBack.has_value(); }, 5000));
+    EXPECT_EQ(cardHandedBack, std::optional<bool>(false));
+
+    const auto cardsLeft = [] {
+        int cards = 0;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            cards += qobject_cast<ProgressCard *>(widget) ? 1 : 0;
+        return cards;
+    };
+    for (const bool windowGoesFirst : {false, true}) {
+        SCOPED_TRACE(windowGoesFirst ? "window goes first" : "guard ends first");
+        window = std::make_unique<QWidget>();
+        window->show();
+        {
+            ProgressCard::Guard guard(new ProgressCard(QStringLiteral("Attendere..."), window.get()));
+            EXPECT_EQ(cardsLeft(), 1);
+            if (windowGoesFirst)
+                window.reset();
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return cardsLeft() == 0; }));
+        window.reset();
+    }
 }
 
 // A wrapping title asks for a narrow width of its own; in a wide dialog it still keeps one line,
