@@ -168,19 +168,20 @@ CampaignsView::CampaignsView(Tools tools, QWidget *parent)
 
     render();
     runUserAction(loadCampaigns());
+    armRefresh();
+}
+
+// One tick at a time, each arming the next. Nothing but the view holds the timer, so it goes
+// with the view.
+void CampaignsView::armRefresh()
+{
     QPointer<CampaignsView> self(this);
-    auto arm = std::make_shared<std::function<void()>>();
-    *arm = [self, arm] {
+    m_refreshTimer = m_tools.clock.startTimer(std::chrono::milliseconds(refreshPeriodMs), [self] {
         if (!self)
             return;
-        self->m_refreshTimer = self->m_tools.clock.startTimer(std::chrono::milliseconds(refreshPeriodMs), [self, arm] {
-            if (!self)
-                return;
-            self->onTick();
-            (*arm)();
-        });
-    };
-    (*arm)();
+        self->onTick();
+        self->armRefresh();
+    });
 }
 
 CampaignsView::~CampaignsView() = default;

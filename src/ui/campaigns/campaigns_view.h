@@ -138,6 +138,7 @@ private:
     void watchTitle(CampaignTitle *title);
     QHBoxLayout *panelHeader(std::optional<AppIcons::Glyph> glyph, const QString &text);
     void placeTitleField();
+    void armRefresh();
     void onTick();
     QCoro::Task<> syncCampaigns(QList<CampaignRow> campaigns);
     // What one sync covers: every campaign, the open one, or the members of the open group.

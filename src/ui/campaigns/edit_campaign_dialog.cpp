@@ -120,7 +120,8 @@ EditCampaignDialog::EditCampaignDialog(CampaignDetails campaign, std::function<Q
             restoreOriginalCampaignMessage();
     });
     left->addWidget(m_list, 1);
-    m_heading = new QLabel;
+    // Holds the heading's text for the list; never shown, and freed with the dialog.
+    m_heading = new QLabel(this);
     m_heading->hide();
     panes->addLayout(left, 5);
 

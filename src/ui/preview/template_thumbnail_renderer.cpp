@@ -110,7 +110,8 @@ void TemplateThumbnailRenderer::startNext()
         m_card->setScrollBarEnabled(false);
         m_card->setAttribute(Qt::WA_DontShowOnScreen);
         m_card->resize(boxSize);
-        m_card->view()->installEventFilter(this);
+        m_cardView = m_card->view();
+        m_cardView->installEventFilter(this);
         for (QObject *child : m_card->view()->children())
             if (child->isWidgetType())
                 child->installEventFilter(this);
@@ -140,7 +141,9 @@ void TemplateThumbnailRenderer::onLoaded(bool ok)
 // loop (not inside the paint), and the first one that shows the e-mail becomes the picture.
 bool TemplateThumbnailRenderer::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_card && watched == m_card->view() && event->type() == QEvent::ChildAdded) {
+    // Compared as a plain object: the view's last events come while the card is being destroyed,
+    // when neither the card nor the view may be used as what they were.
+    if (watched == m_cardView.data() && event->type() == QEvent::ChildAdded) {
         if (QObject *child = static_cast<QChildEvent *>(event)->child(); child->isWidgetType())
             child->installEventFilter(this);
     } else if (event->type() == QEvent::Paint && m_loaded && !m_grabbing && !m_checkQueued) {

@@ -89,6 +89,7 @@ private:
     std::optional<Job> m_current;
     QHash<QByteArray, int> m_attempts;
     QPointer<EmailPreviewCard> m_card;
+    QPointer<QObject> m_cardView; // the card's web view, whose events the filter sees
     std::pair<QColor, QColor> m_marker;
     int m_loads = 0;
     QTimer m_giveUp;

@@ -6,6 +6,8 @@
 #include <QCoroTask>
 #include <QLineEdit>
 #include <QWidget>
+#include <QLabel>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -82,6 +84,18 @@ TEST_F(EditCampaignDialogTest, theCampaignsBodyIsReadWhenTheDialogOpensAndWithou
 
     source->bodyFails = true;
     EXPECT_THROW(open(), AppException);
+}
+
+// The label that holds the list's heading is the dialog's own and goes with it.
+TEST_F(EditCampaignDialogTest, theListHeadingGoesWithTheDialog)
+{
+    auto dialog = open();
+    QPointer<QLabel> heading = dialog->listHeading();
+    ASSERT_FALSE(heading.isNull());
+    EXPECT_FALSE(heading->isVisible());
+    dialog.reset();
+    EXPECT_TRUE(heading.isNull());
+    delete heading.data(); // before the fix it outlived the dialog
 }
 
 // A saved message that cannot be taken leaves the campaign's message chosen, so the save writes

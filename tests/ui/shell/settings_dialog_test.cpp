@@ -228,6 +228,11 @@ TEST_F(SettingsDialogTest, backupAndRestoreReportWhatHappened)
     const auto emails = [&db] {
         return db().scalar(QStringLiteral("SELECT group_concat(CO01_EMAIL, ',') FROM CO01_CONTATTI")).toString();
     };
+    // A contact of the test's own outside the trash: an earlier test of the process may have
+    // deleted the sample folders, which sends the sample contacts to the trash.
+    ContactModel own;
+    own.email = QStringLiteral("ripristino@example.com");
+    ASSERT_GT(ContactDao().insertContact(own), 0);
     auto dialog = open();
     SettingsView *view = dialog->applicationTab();
 
