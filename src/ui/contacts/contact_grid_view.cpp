@@ -7,6 +7,7 @@
 #include "ui/models/contact_grid_model.h"
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/check_box_painter.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -28,35 +29,6 @@ namespace {
 constexpr int cellPadding = 8;
 constexpr int flagGlyphSize = 24;
 
-constexpr int checkBoxSize = 16;
-
-// The select-all box and the row boxes, drawn here: the style's own box vanishes on the dark
-// rows of the dark themes.
-QRect checkBoxRect(const QRect &cell)
-{
-    return QRect(cell.left() + cellPadding, cell.center().y() - checkBoxSize / 2 + 1, checkBoxSize, checkBoxSize);
-}
-
-void drawCheckBox(QPainter *painter, const QRect &rect, bool checked, const QWidget *widget)
-{
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect).adjusted(0.75, 0.75, -0.75, -0.75);
-    if (checked) {
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(AppTheme::accentColor());
-        painter->drawRoundedRect(box, 3, 3);
-        painter->drawPixmap(rect.adjusted(1, 1, -1, -1),
-                            AppIcons::pixmap(AppIcons::Glyph::check, AppTheme::onHeaderColor(), checkBoxSize - 2,
-                                             widget ? widget->devicePixelRatioF() : 2.0));
-    } else {
-        painter->setPen(QPen(AppTheme::color(AppColors::hint), 1.5));
-        painter->setBrush(AppTheme::color(AppColors::checkBoxFill, widget));
-        painter->drawRoundedRect(box, 3, 3);
-    }
-    painter->restore();
-}
-
 // A flag of the row in edit: a box drawn like the selection boxes. The focus stays where it
 // was when it is ticked.
 class FlagBox : public QAbstractButton
@@ -77,7 +49,7 @@ protected:
         // Opaque, as the other editors are: the cell's glyph under it does not show.
         painter.fillRect(rect(), palette().color(QPalette::Base));
         const QRect cell = rect().adjusted(-1, -2, 1, 2);
-        drawCheckBox(&painter, checkBoxRect(cell), isChecked(), this);
+        CheckBoxPainter::draw(&painter, CheckBoxPainter::boxIn(cell, cellPadding), isChecked() ? Qt::Checked : Qt::Unchecked, this);
     }
 };
 
@@ -145,7 +117,7 @@ void ContactGridHeader::paintSection(QPainter *painter, const QRect &rect, int l
     painter->setPen(AppTheme::borderColor(this));
     painter->drawLine(rect.bottomLeft(), rect.bottomRight());
     if (key == Columns::selectKey) {
-        drawCheckBox(painter, checkBoxRect(rect), m_allSelected, this);
+        CheckBoxPainter::draw(painter, CheckBoxPainter::boxIn(rect, cellPadding), m_allSelected ? Qt::Checked : Qt::Unchecked, this);
         painter->restore();
         return;
     }
@@ -212,7 +184,8 @@ void ContactCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     const QColor textColor = AppTheme::color(AppColors::strongText, widget);
     switch (kind) {
     case Kind::selection:
-        drawCheckBox(painter, checkBoxRect(option.rect), index.data(Qt::CheckStateRole).toInt() == Qt::Checked, widget);
+        CheckBoxPainter::draw(painter, CheckBoxPainter::boxIn(option.rect, cellPadding),
+                              index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? Qt::Checked : Qt::Unchecked, widget);
         break;
     case Kind::flag: {
         const bool on = index.data(ContactGridModel::flagRole).toBool();

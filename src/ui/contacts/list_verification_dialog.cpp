@@ -9,6 +9,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_buttons.h"
 #include "ui/widgets/busy_spinner.h"
+#include "ui/widgets/check_box_painter.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/user_action.h"
 
@@ -142,6 +143,15 @@ public:
             painter->drawPixmap(QRect(option.rect.center() - QPoint(12, 12), QSize(24, 24)), glyph);
             return;
         }
+        if (index.column() == VerificationResultsModel::selectColumn) {
+            // Where the style would put its box, which is where a click ticks it.
+            QStyleOptionViewItem item = option;
+            initStyleOption(&item, index);
+            const QStyle *style = view ? view->style() : QApplication::style();
+            const QRect indicator = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &item, view);
+            CheckBoxPainter::draw(painter, CheckBoxPainter::centredIn(indicator), item.checkState, view);
+            return;
+        }
         if (index.column() != VerificationResultsModel::reasonColumn) {
             QStyleOptionViewItem plain = option;
             plain.state &= ~QStyle::State_Selected;
@@ -217,12 +227,7 @@ protected:
             painter->restore();
             return;
         }
-        QStyleOptionButton box;
-        box.rect = QRect(rect.center() - QPoint(8, 8), QSize(16, 16));
-        box.state = QStyle::State_Enabled;
-        const Qt::CheckState state = m_model->selectionState();
-        box.state |= state == Qt::Checked ? QStyle::State_On : state == Qt::PartiallyChecked ? QStyle::State_NoChange : QStyle::State_Off;
-        style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, this);
+        CheckBoxPainter::draw(painter, CheckBoxPainter::centredIn(rect), m_model->selectionState(), this);
     }
 
     void mousePressEvent(QMouseEvent *event) override

@@ -11,8 +11,10 @@
 #include "support/http_peer.h"
 #include "ui/contacts/list_verification_dialog.h"
 #include "ui/models/verification_results_model.h"
+#include "ui/theme/app_theme.h"
 
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -20,6 +22,7 @@
 #include <QTest>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
+#include <cmath>
 #include <map>
 #include <mutex>
 
@@ -300,4 +303,55 @@ TEST_F(ListVerificationDialogTest, anEmptyListCompletesAtOnceAndUncheckedDomains
     EXPECT_EQ(dialog->verification().uncheckedDomains(), 1);
     EXPECT_EQ(dialog->emptyText()->text(),
               QStringLiteral("Nessun indirizzo non valido trovato, ma 1 domini non hanno potuto essere verificati (nessuna risposta DNS)."));
+}
+
+// Every row's box, ticked or not, and the header's box stand out of what lies under them in
+// every theme: the style's own box vanished on the dark rows.
+TEST_F(ListVerificationDialogTest, theSelectionBoxesShowInEveryTheme)
+{
+    add(QStringLiteral("bad..dots@good.it"));
+    add(QStringLiteral("12345@good.it"));
+    auto dialog = open(contacts());
+    runToTheEnd(*dialog);
+    auto *model = dialog->results();
+    ASSERT_EQ(model->rowCount(), 2);
+    model->setData(model->index(1, VerificationResultsModel::selectColumn), Qt::Unchecked, Qt::CheckStateRole);
+
+    // Pixels of the area far enough in lightness from its most common colour (the background).
+    const auto standingOut = [](const QImage &image, const QRect &area) {
+        QMap<QRgb, int> counts;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                ++counts[image.pixel(x, y)];
+        QRgb background = 0;
+        int most = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (it.value() > most)
+                most = it.value(), background = it.key();
+        const int backgroundLightness = QColor(background).lightness();
+        int distinct = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (std::abs(QColor(it.key()).lightness() - backgroundLightness) > 40)
+                distinct += it.value();
+        return distinct;
+    };
+
+    const ThemeData before = AppTheme::current();
+    for (const ThemeData &theme : {AppTheme::lightTheme(), AppTheme::darkTheme(), AppTheme::midnightTheme()}) {
+        AppTheme::install(theme);
+        QTableView *grid = dialog->grid();
+        grid->viewport()->update();
+        const QImage rows = grid->viewport()->grab().toImage();
+        for (int row = 0; row < 2; ++row) {
+            const QRect cell = grid->visualRect(model->index(row, VerificationResultsModel::selectColumn));
+            EXPECT_GT(standingOut(rows, cell.adjusted(1, 1, -1, -1)), 20)
+                << "row " << row << (theme.isDark() ? " dark" : " light") << (AppTheme::isMidnight(theme) ? " midnight" : "");
+        }
+        QHeaderView *header = grid->horizontalHeader();
+        const QImage top = header->grab().toImage();
+        const QRect section(header->sectionViewportPosition(VerificationResultsModel::selectColumn), 0,
+                            header->sectionSize(VerificationResultsModel::selectColumn), header->height());
+        EXPECT_GT(standingOut(top, section.adjusted(1, 1, -1, -2)), 20) << (theme.isDark() ? "header dark" : "header light");
+    }
+    AppTheme::install(before);
 }
