@@ -578,11 +578,6 @@ void ContactGridView::endEdit()
         setFocus(Qt::OtherFocusReason);
 }
 
-void ContactGridView::cancelEdit()
-{
-    endEdit();
-}
-
 bool ContactGridView::saveEdit(bool keepEditing)
 {
     if (!m_edit)
@@ -732,7 +727,7 @@ bool ContactGridView::eventFilter(QObject *watched, QEvent *event)
         saveEdit(false);
         return true;
     case Qt::Key_Escape:
-        cancelEdit();
+        // No key cancels an edit: Escape is kept from the item view, which would close the editor.
         return true;
     default:
         return false;

@@ -82,7 +82,7 @@ private:
 // gender and flag column of the row gets its editor, and the editors hold the row's values
 // until it is saved. Tab saves and goes on to the next text or date column shown (Shift-Tab
 // too; past the last one the edit ends), Enter or a press anywhere outside the row's editors
-// saves and ends the edit, Escape ends it without saving. A save is refused, and the row
+// saves and ends the edit; no key cancels it. A save is refused, and the row
 // stays in edit, while the address is blank or changed into one that is no address. An
 // emptied field is stored empty. The editors follow their contact when a save moves its row.
 class ContactGridView : public QTableView
@@ -112,8 +112,6 @@ public:
     // otherwise (also after a write the store refused). False when nothing was stored because
     // the values were refused or the store failed.
     bool saveEdit(bool keepEditing);
-    // Ends the edit; the values typed since the last save are dropped.
-    void cancelEdit();
     std::optional<qint64> editedId() const;
     // Whether a press outside the row in edit is held off now: a date's calendar is open or
     // has just closed.

@@ -683,7 +683,7 @@ TEST_F(ContactsViewTest, aDoubleClickPutsTheWholeRowInEditAndTabSavesAsItGoes)
     EXPECT_EQ(email->selectedText(), QStringLiteral("anna@example.it"));
 }
 
-TEST_F(ContactsViewTest, enterSavesEveryChangedFieldOfTheRowAndEscapeDropsThem)
+TEST_F(ContactsViewTest, enterSavesEveryChangedFieldOfTheRowAndEscapeDoesNotEndTheEdit)
 {
     const qint64 anna = addContact(first, QStringLiteral("anna@example.it"), QStringLiteral("Rossi"));
     ContactsView &screen = open(first);
@@ -718,17 +718,19 @@ TEST_F(ContactsViewTest, enterSavesEveryChangedFieldOfTheRowAndEscapeDropsThem)
     QTRY_VERIFY(!surname);
     EXPECT_EQ(cell(anna, QStringLiteral("cognome")).data().toString(), QStringLiteral("Bianchi"));
 
-    // Escape ends the edit and drops what was typed; a row saved unchanged writes nothing.
+    // Escape has no effect of its own: the row stays in edit with what was typed.
     doubleClick(anna, QStringLiteral("cognome"));
     surname = rowEditor<QLineEdit>(QStringLiteral("cognome"));
     ASSERT_TRUE(surname);
     surname->setText(QStringLiteral("Zeta"));
     QTest::keyClick(surname, Qt::Key_Escape);
-    EXPECT_FALSE(screen.grid()->editedId());
+    EXPECT_EQ(screen.grid()->editedId(), anna);
+    ASSERT_TRUE(surname);
+    EXPECT_EQ(surname->text(), QStringLiteral("Zeta"));
     EXPECT_EQ(column(anna, "CO01_COGNOME").toString(), QStringLiteral("Bianchi"));
-    EXPECT_EQ(cell(anna, QStringLiteral("cognome")).data().toString(), QStringLiteral("Bianchi"));
-    doubleClick(anna, QStringLiteral("cognome"));
-    QTest::keyClick(rowEditor<QLineEdit>(QStringLiteral("cognome")), Qt::Key_Return);
+    // A row saved unchanged writes nothing.
+    surname->setText(QStringLiteral("Bianchi"));
+    QTest::keyClick(surname, Qt::Key_Return);
     EXPECT_FALSE(screen.grid()->editedId());
     EXPECT_EQ(written.size(), 1);
 }
@@ -751,7 +753,7 @@ TEST_F(ContactsViewTest, aRowWhoseAddressIsBlankOrNoAddressIsNotSavedAndStaysInE
         EXPECT_EQ(column(anna, "CO01_EMAIL").toString(), QStringLiteral("anna@example.it")) << qPrintable(typed);
         EXPECT_EQ(column(anna, "CO01_COGNOME").toString(), QStringLiteral("Rossi")) << qPrintable(typed);
         QTest::keyClick(email, Qt::Key_Escape);
-        EXPECT_FALSE(screen.grid()->editedId());
+        EXPECT_EQ(screen.grid()->editedId(), anna) << qPrintable(typed);
     }
     // Put right, the address saves the row; the mark goes with the first key typed.
     doubleClick(anna, QStringLiteral("email"));
