@@ -217,17 +217,63 @@ int main(int argc, char **argv)
     std::printf("search after the pause until painted: median %.1f ms, cpu %.1f ms (limit 200)\n", searches.wallMedian(),
                 searches.cpuMedian());
 
-    // Scrolling: a frame per page from the top to the bottom, each painted at once.
+    // Scrolling: a frame per page from the top to the bottom, each painted at once. Each frame is
+    // painted a second time at the same place: that one finds its rows read and is the paint
+    // alone, so the worst frame shows whether reading its rows or drawing them took the time.
     QScrollBar *bar = view.grid()->verticalScrollBar();
     bar->setValue(0);
-    double worst = 0;
+    Timing worst;
+    int worstReads = 0;
+    double worstPaintAlone = 0;
     std::vector<double> frames;
+    std::vector<double> paintsAlone;
     for (int value = 0; value <= bar->maximum(); value += bar->pageStep() * 40) {
         bar->setValue(value);
-        const double frame = wallMs([&] { view.grid()->viewport()->repaint(); });
-        frames.push_back(frame);
-        worst = std::max(worst, frame);
+        const int readsBefore = view.gridModel()->pageReads();
+        const Timing frame = timed([&] { view.grid()->viewport()->repaint(); });
+        const int reads = view.gridModel()->pageReads() - readsBefore;
+        const double again = wallMs([&] { view.grid()->viewport()->repaint(); });
+        frames.push_back(frame.wall);
+        paintsAlone.push_back(again);
+        worstPaintAlone = std::max(worstPaintAlone, again);
+        if (frame.wall > worst.wall) {
+            worst = frame;
+            worstReads = reads;
+        }
     }
-    std::printf("scroll top to bottom: %zu frames, median %.2f ms, worst %.2f ms (limit 16)\n", frames.size(), median(frames), worst);
+    std::printf("scroll top to bottom: %zu frames, median %.2f ms, worst %.2f ms (limit 16)\n", frames.size(), median(frames),
+                worst.wall);
+    std::printf("  the worst frame: cpu %.2f ms, %d page reads of %d rows; the same frames painted again with their rows "
+                "read: median %.2f ms, worst %.2f ms\n",
+                worst.cpu, worstReads, ContactGridModel::pageSize, median(paintsAlone), worstPaintAlone);
+    // A page read alone, as a frame that meets a new page makes it.
+    const QList<qint64> listed = scope.read(contactsProvider).state().value()->ids;
+    Medians pageReads;
+    double worstPageRead = 0;
+    for (qsizetype from = 0; from + ContactGridModel::pageSize <= listed.size(); from += listed.size() / 20) {
+        const QList<qint64> page = listed.mid(from, ContactGridModel::pageSize);
+        const Timing read = timed([&] { (void)scope.read(contactsProvider).contactsByIds(page); });
+        pageReads.add(read);
+        worstPageRead = std::max(worstPageRead, read.wall);
+    }
+    std::printf("  a page read alone (%d rows by id): median %.2f ms, cpu %.2f ms, worst %.2f ms\n", ContactGridModel::pageSize,
+                pageReads.wallMedian(), pageReads.cpuMedian(), worstPageRead);
+
+    // A row put in edit: its editors are made and filled.
+    bar->setValue(bar->maximum() / 2);
+    const int editedRow = view.grid()->rowAt(view.grid()->viewport()->height() / 2);
+    const qint64 editedId = view.gridModel()->contactAt(editedRow).id.value_or(0);
+    Medians edits;
+    for (int round = 0; round < 5; ++round) {
+        edits.add(timed([&] {
+            view.grid()->startEdit(editedId, QStringLiteral("cognome"));
+            view.grid()->viewport()->repaint();
+        }));
+        view.grid()->cancelEdit();
+        // The editors go on the next turn of the event loop, as between two edits of a user.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    std::printf("a row of the 100,000-contact folder put in edit until painted: median %.2f ms, cpu %.2f ms\n", edits.wallMedian(),
+                edits.cpuMedian());
     return 0;
 }

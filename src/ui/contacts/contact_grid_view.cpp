@@ -47,7 +47,7 @@ protected:
     {
         QPainter painter(this);
         // Opaque, as the other editors are: the cell's glyph under it does not show.
-        painter.fillRect(rect(), palette().color(QPalette::Base));
+        painter.fillRect(rect(), QApplication::palette().color(QPalette::Base));
         const QRect cell = rect().adjusted(-1, -2, 1, 2);
         CheckBoxPainter::draw(&painter, CheckBoxPainter::boxIn(cell, cellPadding), isChecked() ? Qt::Checked : Qt::Unchecked, this);
     }
@@ -55,7 +55,7 @@ protected:
 
 // The row's editors: compact opaque fields outlined in the theme's colours, the address framed
 // red while it is refused.
-QString editorSheet(const QWidget *editor)
+QString editorSheet(const QWidget *view)
 {
     return QStringLiteral("QLineEdit, QComboBox { font-size: 12px; padding: 0 6px; border: 1px solid %1; border-radius: 4px;"
                           " background: %4; }"
@@ -64,8 +64,8 @@ QString editorSheet(const QWidget *editor)
                           "QComboBox::drop-down { width: 12px; }"
                           "QComboBox::down-arrow { width: 8px; height: 8px; }"
                           "QLineEdit[invalid=\"true\"] { border: 1px solid %3; }")
-        .arg(AppTheme::css(AppTheme::borderColor(editor)), AppTheme::css(AppTheme::accentColor()),
-             AppTheme::css(AppTheme::color(AppColors::danger)), AppTheme::css(editor->palette().color(QPalette::Base)));
+        .arg(AppTheme::css(AppTheme::borderColor(view)), AppTheme::css(AppTheme::accentColor()),
+             AppTheme::css(AppTheme::color(AppColors::danger)), AppTheme::css(QApplication::palette().color(QPalette::Base)));
 }
 
 }
@@ -283,7 +283,6 @@ QWidget *ContactCellDelegate::createEditor(QWidget *parent, const QStyleOptionVi
         return nullptr;
     }
     editor->setObjectName(key + QStringLiteral("Editor"));
-    editor->setStyleSheet(editorSheet(editor));
     return editor;
 }
 
@@ -465,6 +464,10 @@ bool ContactGridView::startEdit(qint64 contactId, const QString &key)
     }
     m_edit = std::move(edit);
     qApp->installEventFilter(this);
+    // One sheet for all the row's editors, in the theme shown now.
+    const QString sheet = editorSheet(viewport());
+    if (viewport()->styleSheet() != sheet)
+        viewport()->setStyleSheet(sheet);
     openRowEditors();
     return true;
 }
