@@ -269,7 +269,7 @@ int main(int argc, char **argv)
             view.grid()->startEdit(editedId, QStringLiteral("cognome"));
             view.grid()->viewport()->repaint();
         }));
-        view.grid()->cancelEdit();
+        view.grid()->saveEdit(false); // nothing changed: the edit ends without a write
         // The editors go on the next turn of the event loop, as between two edits of a user.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -63,14 +63,14 @@ int main(int argc, char **argv)
     const double build = benchMedianMs("build: containers + sidebar + first paint", 9, [&] {
         ProviderScope scope;
         scope.read(navigationProvider).selectFolder(folderIds.first());
-        SidebarWidget sidebar(scope);
+        SidebarWidget sidebar(scope, services.preferences());
         sidebar.resize(280, 800);
         (void)sidebar.grab();
     });
 
     ProviderScope scope;
     scope.read(navigationProvider).selectFolder(folderIds.first());
-    SidebarWidget sidebar(scope);
+    SidebarWidget sidebar(scope, services.preferences());
     sidebar.resize(280, 800);
     (void)sidebar.grab();
     const double countsOnly = benchMedianMs("  the grouped count query alone", 11, [&] {

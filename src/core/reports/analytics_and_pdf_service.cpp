@@ -6,7 +6,9 @@
 #include "core/foundation/off_thread.h"
 #include "core/l10n/i18n.h"
 #include "core/reports/pdf_font_service.h"
+#include "core/reports/pdf_joiner.h"
 
+#include <QBuffer>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QHash>
@@ -19,9 +21,12 @@
 #include <QSaveFile>
 #include <QTextLayout>
 #include <QTextOption>
+#include <QThread>
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -71,21 +76,49 @@ QString tr(const char *text, const TrArgs &args = {})
     return I18n::tr(QString::fromUtf8(text), args);
 }
 
-// The PDF writer on a file that takes the name only when committed.
-class PdfDocument
+[[noreturn]] void writeFailed(const QString &reason)
+{
+    throw AppException(I18n::tr(QStringLiteral("Impossibile scrivere il file PDF: {error}"), {{QStringLiteral("error"), reason}}));
+}
+
+// The file a report goes to: it takes its name only when committed, and a file left
+// uncommitted is dropped.
+class PdfFile
 {
 public:
-    explicit PdfDocument(const QString &path)
+    explicit PdfFile(const QString &path)
         : m_file(path)
     {
         if (!m_file.open(QIODevice::WriteOnly))
-            fail(m_file.errorString());
-        m_writer = std::make_unique<QPdfWriter>(&m_file);
+            writeFailed(m_file.errorString());
+    }
+
+    QIODevice &device() { return m_file; }
+    QString name() const { return m_file.fileName(); }
+
+    void commit()
+    {
+        if (!m_file.commit())
+            writeFailed(m_file.errorString().isEmpty() ? m_file.fileName() : m_file.errorString());
+    }
+
+private:
+    QSaveFile m_file;
+};
+
+// Qt's PDF writer on a device; `name` is the file its errors speak of.
+class PdfDocument
+{
+public:
+    PdfDocument(QIODevice &device, const QString &name)
+        : m_name(name)
+    {
+        m_writer = std::make_unique<QPdfWriter>(&device);
         m_writer->setResolution(72);
         m_writer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
         m_writer->setCreator(QStringLiteral("Corvane"));
         if (!m_painter.begin(m_writer.get()))
-            fail(QString());
+            writeFailed(m_name);
         m_painter.setRenderHint(QPainter::Antialiasing);
     }
 
@@ -95,23 +128,12 @@ public:
     void commit()
     {
         if (!m_painter.end())
-            fail(QString());
+            writeFailed(m_name);
         m_writer.reset();
-        if (!m_file.commit())
-            fail(m_file.errorString());
     }
 
 private:
-    [[noreturn]] void fail(const QString &reason)
-    {
-        if (m_painter.isActive())
-            m_painter.end();
-        m_file.cancelWriting();
-        throw AppException(I18n::tr(QStringLiteral("Impossibile scrivere il file PDF: {error}"),
-                                    {{QStringLiteral("error"), reason.isEmpty() ? m_file.fileName() : reason}}));
-    }
-
-    QSaveFile m_file;
+    QString m_name;
     std::unique_ptr<QPdfWriter> m_writer;
     QPainter m_painter;
 };
@@ -805,7 +827,8 @@ qreal figuresPage(ReportLayout &layout, const QString &subtitle, const QString &
 
 void writeSimpleReport(const CampaignReportInput &input, const QString &outputPath, const PdfTheme &theme)
 {
-    PdfDocument document(outputPath);
+    PdfFile file(outputPath);
+    PdfDocument document(file.device(), file.name());
     ReportPainter painter(document, theme);
     ReportLayout layout(painter, input, 32);
     const ProgressLines lines = progressLines(input, layout.rates(),
@@ -818,13 +841,12 @@ void writeSimpleReport(const CampaignReportInput &input, const QString &outputPa
     summaryTable(layout, y);
     layout.footer(a4.height() - 32 + 12, 1, 1);
     painter.commit();
+    file.commit();
 }
 
-void writeDetailedReport(const CampaignReportInput &input, const QString &outputPath, const PdfTheme &theme,
-                         const QList<RecipientRecord> &rows)
+// The detailed report's first page: its figures and the heading of the register that follows.
+void drawFiguresPage(ReportPainter &painter, const CampaignReportInput &input, qsizetype recipients)
 {
-    PdfDocument document(outputPath);
-    ReportPainter painter(document, theme);
     ReportLayout layout(painter, input, 32);
     const ProgressLines lines = progressLines(input, layout.rates(),
                                               {{{"Consegna Effettiva", "{successRate}% ({successDelivered} invii)"},
@@ -838,28 +860,94 @@ void writeDetailedReport(const CampaignReportInput &input, const QString &output
     const qreal sortWidth = 120;
     painter.text(band.adjusted(14, 0, -14 - sortWidth, 0),
                  tr("REGISTRO DESTINATARI ALLEGATO NELLE PAGINE SEGUENTI ({count} RECORD)",
-                    {{QStringLiteral("count"), QString::number(rows.size())}}),
+                    {{QStringLiteral("count"), QString::number(recipients)}}),
                  painter.font(7.5, true), Ink::white);
     painter.text(band.adjusted(layout.width() - 14 - sortWidth, 0, -14, 0), tr("ORDINAMENTO: ID INVIO"), painter.font(7),
                  Ink::subtitle, Side::end);
     layout.footer(a4.height() - 32 + 12, 1, 0);
+}
 
+// A run of the detailed report's pages, [first, end) counted from the figures page (0), as a
+// document of its own on `device`.
+void drawDetailedPages(QIODevice &device, const QString &name, const CampaignReportInput &input, const PdfTheme &theme,
+                       const QList<RecipientRecord> &rows, int first, int end)
+{
+    PdfDocument document(device, name);
+    ReportPainter painter(document, theme);
+    if (first == 0)
+        drawFiguresPage(painter, input, rows.size());
     ReportLayout registerLayout(painter, input, RegisterPage::marginX);
     RegisterPage page(registerLayout, input.campaignName);
-    const int pages = ReportPaging::registerPages(int(rows.size()));
-    for (int k = 0; k < pages; ++k) {
-        painter.newPage();
-        const int first = k * ReportPaging::rowsPerPage;
-        page.draw(rows, first, std::min(ReportPaging::rowsPerPage, int(rows.size()) - first), k + 2);
+    for (int k = std::max(first, 1); k < end; ++k) {
+        if (k > first)
+            painter.newPage();
+        const int firstRow = (k - 1) * ReportPaging::rowsPerPage;
+        page.draw(rows, firstRow, std::min(ReportPaging::rowsPerPage, int(rows.size()) - firstRow), k + 1);
     }
     painter.commit();
+}
+
+// A long register is drawn by several writers at once, each a run of pages into a buffer of
+// its own, and their documents are joined into the file: Qt's writer spends most of a report
+// in laying out glyphs and deflating pages, one page after another.
+void writeDetailedReport(const CampaignReportInput &input, const QString &outputPath, const PdfTheme &theme,
+                         const QList<RecipientRecord> &rows, const AnalyticsAndPdfService::Options &options)
+{
+    PdfFile file(outputPath);
+    const int pages = 1 + ReportPaging::registerPages(int(rows.size()));
+    const int parts = std::clamp(pages / std::max(options.pagesPerWriter, 1), 1, std::max(options.writers, 1));
+    if (parts == 1) {
+        drawDetailedPages(file.device(), file.name(), input, theme, rows, 0, pages);
+        file.commit();
+        return;
+    }
+    std::vector<QBuffer> buffers(parts);
+    std::vector<std::exception_ptr> failures(parts);
+    auto drawPart = [&](int k) {
+        try {
+            buffers[k].open(QIODevice::WriteOnly);
+            drawDetailedPages(buffers[k], file.name(), input, theme, rows, pages * k / parts, pages * (k + 1) / parts);
+        } catch (...) {
+            failures[k] = std::current_exception();
+        }
+    };
+    {
+        std::vector<std::jthread> others;
+        for (int k = 1; k < parts; ++k)
+            others.emplace_back(drawPart, k);
+        drawPart(0);
+    }
+    for (const std::exception_ptr &failure : failures) {
+        if (failure)
+            std::rethrow_exception(failure);
+    }
+    QList<QByteArray> documents;
+    for (QBuffer &buffer : buffers)
+        documents.append(std::move(buffer.buffer()));
+    try {
+        joinPdfDocuments(documents, file.device());
+    } catch (const PdfJoinError &error) {
+        // Nothing was written yet: a writer whose documents do not join writes the report alone.
+        qWarning("The detailed report's parts do not join (%s); drawing it with one writer", error.what());
+        documents.clear();
+        drawDetailedPages(file.device(), file.name(), input, theme, rows, 0, pages);
+    }
+    file.commit();
 }
 
 }
 
 AnalyticsAndPdfService::AnalyticsAndPdfService(PdfFontService &fonts)
-    : m_fonts(fonts)
+    : AnalyticsAndPdfService(fonts, Options())
 {
+}
+
+AnalyticsAndPdfService::AnalyticsAndPdfService(PdfFontService &fonts, Options options)
+    : m_fonts(fonts)
+    , m_options(options)
+{
+    if (m_options.writers <= 0)
+        m_options.writers = std::clamp(QThread::idealThreadCount(), 1, 4);
 }
 
 // The fonts are fetched here; the pages are drawn on a worker, since a register of thousands of
@@ -878,6 +966,6 @@ QCoro::Task<> AnalyticsAndPdfService::generateDetailedCampaignPdfReport(Campaign
 {
     PdfTheme theme = co_await m_fonts.loadTheme();
     auto write = [input = std::move(input), outputPath = std::move(outputPath), theme = std::move(theme),
-                  rows = std::move(rows)] { writeDetailedReport(input, outputPath, theme, rows); };
+                  rows = std::move(rows), options = m_options] { writeDetailedReport(input, outputPath, theme, rows, options); };
     co_await awaitOffThread(std::move(write));
 }

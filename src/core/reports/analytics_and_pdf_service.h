@@ -15,13 +15,24 @@ class PdfFontService;
 class AnalyticsAndPdfService : public CampaignReportWriter
 {
 public:
+    // How a long register is shared out: among at most `writers` PDF writers drawing at once
+    // (0: as many as the processor runs at once, up to four), each with at least
+    // `pagesPerWriter` pages.
+    struct Options
+    {
+        int writers = 0;
+        int pagesPerWriter = 100;
+    };
+
     explicit AnalyticsAndPdfService(PdfFontService &fonts);
+    AnalyticsAndPdfService(PdfFontService &fonts, Options options);
 
     QCoro::Task<> generateCampaignPdfReport(CampaignReportInput input, QString outputPath) override;
-    // The register has 26 recipients to a page, each page written as it is drawn.
+    // The register has 26 recipients to a page.
     QCoro::Task<> generateDetailedCampaignPdfReport(CampaignReportInput input, QString outputPath,
                                                     QList<RecipientRecord> rows) override;
 
 private:
     PdfFontService &m_fonts;
+    Options m_options;
 };

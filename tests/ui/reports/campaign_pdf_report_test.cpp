@@ -5,9 +5,9 @@
 #include "core/reports/analytics_and_pdf_service.h"
 #include "support/campaign_rows.h"
 #include "ui/reports/font_server.h"
+#include "ui/reports/poppler_tools.h"
 
 #include <QFileInfo>
-#include <QProcess>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -52,10 +52,9 @@ protected:
     // The text of the written PDF, one entry per page.
     QStringList pages(const QString &path)
     {
-        QProcess process;
-        process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-        EXPECT_TRUE(process.waitForFinished(30000));
-        QStringList pages = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\f'));
+        const PopplerRun text = poppler(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+        EXPECT_TRUE(text.errors.isEmpty()) << text.errors.toStdString();
+        QStringList pages = QString::fromUtf8(text.output).split(QLatin1Char('\f'));
         if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
             pages.removeLast();
         return pages;
@@ -69,14 +68,16 @@ protected:
         return path;
     }
 
-    QString detailedReport()
+    QString detailedReport(AnalyticsAndPdfService &writer, const QString &name = QStringLiteral("dettagliato.pdf"))
     {
-        const QString path = home.path() + QStringLiteral("/dettagliato.pdf");
+        const QString path = home.path() + QLatin1Char('/') + name;
         const QString error = taskErrorMessage<AppException>(
-            reports.generateDetailedCampaignPdfReport(input(), path, store.recipients(campaignId)));
+            writer.generateDetailedCampaignPdfReport(input(), path, store.recipients(campaignId)));
         EXPECT_TRUE(error.isEmpty()) << error.toStdString();
         return path;
     }
+
+    QString detailedReport() { return detailedReport(reports); }
 
     CampaignRows::TestDatabase database;
     CampaignRecipientStore store{database.helper()};
@@ -202,6 +203,40 @@ TEST_F(CampaignPdfReportTest, aReportThatCannotBeWrittenLeavesNoFileAndAnOlderOn
     useLanguage(QStringLiteral("ar"));
     EXPECT_TRUE(taskErrorMessage<AppException>(reports.generateCampaignPdfReport(input(), existing)).contains(QLatin1String("NotoSansArabic")));
     EXPECT_EQ(fileBytes(existing), QByteArray("older report"));
+}
+
+// A long register is drawn by several writers at once and their documents joined: the report
+// reads and looks as one writer draws it, every page in its place.
+TEST_F(CampaignPdfReportTest, aRegisterSharedAmongWritersReadsAndLooksAsOneWriterDrawsIt)
+{
+    addRecipients(120, 20, 30, 10, 10); // the figures page and six register pages
+    AnalyticsAndPdfService oneWriter(*fonts, {1, 100});
+    AnalyticsAndPdfService threeWriters(*fonts, {3, 2});
+    const QString single = detailedReport(oneWriter, QStringLiteral("uno.pdf"));
+    const QString joined = detailedReport(threeWriters, QStringLiteral("tre.pdf"));
+
+    // Each writer embeds the subsets of the fonts it drew with.
+    EXPECT_EQ(fileBytes(joined).count("/FontName /"), 3 * fileBytes(single).count("/FontName /"));
+    const QStringList text = pages(joined);
+    ASSERT_EQ(text.size(), 7);
+    EXPECT_EQ(text, pages(single));
+    for (int page = 1; page < 7; ++page)
+        EXPECT_TRUE(text[page].contains(QStringLiteral("Pagina %1").arg(page + 1))) << text[page].toStdString();
+    EXPECT_TRUE(text[6].contains(QStringLiteral("Record da 131 a 150 di 150")));
+    const PopplerRun info = poppler(QStringLiteral("pdfinfo"), {joined});
+    EXPECT_TRUE(info.errors.isEmpty()) << info.errors.toStdString();
+    EXPECT_TRUE(info.output.contains("Pages:           7")) << info.output.toStdString();
+    EXPECT_TRUE(info.output.contains("Creator:         Corvane")) << info.output.toStdString();
+
+    // Pages at the ends of the three writers' runs, drawn as pictures.
+    for (const int page : {1, 2, 3, 4, 5, 7}) {
+        const QStringList range{QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-f"), QString::number(page),
+                                QStringLiteral("-l"), QString::number(page), QStringLiteral("-singlefile")};
+        const PopplerRun one = poppler(QStringLiteral("pdftoppm"), range + QStringList{single});
+        const PopplerRun three = poppler(QStringLiteral("pdftoppm"), range + QStringList{joined});
+        ASSERT_FALSE(one.output.isEmpty());
+        EXPECT_TRUE(one.output == three.output) << "page " << page;
+    }
 }
 
 TEST(PdfPathTest, theChosenNameEndsInExactlyOnePdf)
