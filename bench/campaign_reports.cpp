@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A campaign of 100,000 recipients: the recipient log opened (read, model, first paint) and
 // scrolled page by page (each frame timed), a search typed into it; then the detailed PDF of
-// 50,000 recipients and the simple one, with the memory the writer holds. Fonts come from the
+// 50,000 recipients (by the writers it is shared among, then by one) and the simple one, with
+// the memory the writers hold. Fonts come from the
 // system's Noto and the shipped Outfit through a cache filled beforehand (no server).
 // CORVANE_BENCH_KEEP_PDF=<path> keeps a copy of the detailed report there.
 #include "bench_util.h"
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTableView>
+#include <QThread>
 
 namespace {
 
@@ -143,23 +145,30 @@ int main(int argc, char **argv)
     malloc_trim(0);
     resetPeakResident();
     const double residentBefore = peakResidentMb();
-    const double detailed = benchMedianMs("pdf: detailed report, 50,000 recipients", 3, [&] {
+    // The report's wait is its wall time: a long register is drawn by several writers at once.
+    const BenchMedians detailed = benchMedians("pdf: detailed report, 50,000 recipients", 3, [&] {
         QCoro::waitFor(reports.generateDetailedCampaignPdfReport(input, detailedPath, rows));
     });
     const double pdfPeak = peakResidentMb() - residentBefore;
+    const qint64 detailedBytes = QFileInfo(detailedPath).size();
     // A copy of the document to compare with another build's (pdftotext, by eye).
     if (const QString kept = qEnvironmentVariable("CORVANE_BENCH_KEEP_PDF"); !kept.isEmpty()) {
         QFile::remove(kept);
         QFile::copy(detailedPath, kept);
     }
+    // The same report drawn by one writer, as before the register was shared out.
+    AnalyticsAndPdfService oneWriter(fontService, {1, 100});
+    const BenchMedians single = benchMedians("pdf: the same drawn by one writer", 3, [&] {
+        QCoro::waitFor(oneWriter.generateDetailedCampaignPdfReport(input, detailedPath, rows));
+    });
     const double simple = benchMedianMs("pdf: simple report", 5, [&] {
         QCoro::waitFor(reports.generateCampaignPdfReport(input, home.dir.filePath(QStringLiteral("generico.pdf"))));
     });
 
     std::printf("\nlog open %.1f ms (limit 300: %.0f%%; counts %.1f ms, listing %.1f ms; reading every row was %.1f ms), scroll frame worst %.2f ms (limit 16: %.0f%%),"
-                " search %.1f ms\ndetailed PDF %.0f ms cpu (limit 3000: %.0f%%), %lld pages in %.1f MB, peak resident growth %.1f MB;"
-                " simple PDF %.1f ms\n",
-                open, open / 300 * 100, counts, listing, read, frames.back(), frames.back() / 16 * 100, search, detailed, detailed / 3000 * 100,
-                qlonglong(2 + (rows.size() - 1) / 26), QFileInfo(detailedPath).size() / 1048576.0, pdfPeak, simple);
+                " search %.1f ms\ndetailed PDF %.0f ms (limit 3000: %.0f%%; processor %.0f ms, up to %d writers; one writer %.0f ms, %.2fx),"
+                " %lld pages in %.1f MB, peak resident growth %.1f MB; simple PDF %.1f ms\n",
+                open, open / 300 * 100, counts, listing, read, frames.back(), frames.back() / 16 * 100, search, detailed.wallMs, detailed.wallMs / 3000 * 100, detailed.cpuMs, std::clamp(QThread::idealThreadCount(), 1, 4), single.wallMs, single.wallMs / detailed.wallMs,
+                qlonglong(2 + (rows.size() - 1) / 26), detailedBytes / 1048576.0, pdfPeak, simple);
     return 0;
 }
