@@ -18,6 +18,7 @@ public:
 // Writes to `out` one document with the pages of `documents` in their order. Each document's
 // objects are renumbered after the ones before it and its pages hung under one page tree; the
 // first document's catalog, information and header are kept, the others' dropped. Every
-// embedded font subset is given a tag of its own (two writers name their subsets alike). Throws
+// embedded font subset is given a tag of its own: a writer makes its tags from its own object
+// numbers, so two writers of equal runs of pages name different subsets alike. Throws
 // PdfJoinError before writing anything when a document cannot be read.
 void joinPdfDocuments(const QList<QByteArray> &documents, QIODevice &out);
