@@ -901,12 +901,13 @@ void writeDetailedReport(const CampaignReportInput &input, const QString &output
         file.commit();
         return;
     }
+    const QString name = file.name();
     std::vector<QBuffer> buffers(parts);
     std::vector<std::exception_ptr> failures(parts);
     auto drawPart = [&](int k) {
         try {
             buffers[k].open(QIODevice::WriteOnly);
-            drawDetailedPages(buffers[k], file.name(), input, theme, rows, pages * k / parts, pages * (k + 1) / parts);
+            drawDetailedPages(buffers[k], name, input, theme, rows, pages * k / parts, pages * (k + 1) / parts);
         } catch (...) {
             failures[k] = std::current_exception();
         }
@@ -927,10 +928,10 @@ void writeDetailedReport(const CampaignReportInput &input, const QString &output
     try {
         joinPdfDocuments(documents, file.device());
     } catch (const PdfJoinError &error) {
-        // Nothing was written yet: a writer whose documents do not join writes the report alone.
+        // The joiner reads every document before it writes a byte: one writer draws the report.
         qWarning("The detailed report's parts do not join (%s); drawing it with one writer", error.what());
         documents.clear();
-        drawDetailedPages(file.device(), file.name(), input, theme, rows, 0, pages);
+        drawDetailedPages(file.device(), name, input, theme, rows, 0, pages);
     }
     file.commit();
 }

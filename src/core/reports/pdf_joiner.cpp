@@ -128,6 +128,8 @@ Document read(const QByteArray &bytes)
         const auto count = number(table.next());
         if (!count)
             unreadable("a cross-reference section without its size");
+        if (*first + *count > data.size()) // every object takes some bytes
+            unreadable("more objects than the document can hold");
         for (qint64 i = 0; i < *count; ++i) {
             const auto offset = number(table.next());
             const auto generation = number(table.next());

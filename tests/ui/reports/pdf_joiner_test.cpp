@@ -106,6 +106,8 @@ TEST(PdfJoinerTest, aDocumentItCannotReadIsRefusedBeforeAnythingIsWritten)
     inheritedSize[1].replace("/Count 1", "/Count 1 /MediaBox [0 0 300 200]");
     QByteArray movedTable = good;
     movedTable.replace("startxref\n", "startxref\n1");
+    QByteArray tooManyObjects = good;
+    tooManyObjects.replace("xref\n0 8\n", "xref\n2147483000 8\n");
     QByteArray misplacedObject = good;
     misplacedObject.replace("2 0 obj", "8 0 obj");
     const struct
@@ -117,6 +119,7 @@ TEST(PdfJoinerTest, aDocumentItCannotReadIsRefusedBeforeAnythingIsWritten)
         {"cut short", good.first(good.size() / 2)},
         {"the table elsewhere", movedTable},
         {"an object not where the table says", misplacedObject},
+        {"object numbers past the document's size", tooManyObjects},
         {"a reference to no object", document(brokenReference)},
         {"the page size on the page tree", document(inheritedSize)},
         {"encrypted", document(onePage("Primo"), "/Info 6 0 R /Encrypt 7 0 R")},
