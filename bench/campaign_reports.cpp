@@ -27,7 +27,6 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTableView>
-#include <QThread>
 
 namespace {
 
@@ -168,7 +167,7 @@ int main(int argc, char **argv)
     std::printf("\nlog open %.1f ms (limit 300: %.0f%%; counts %.1f ms, listing %.1f ms; reading every row was %.1f ms), scroll frame worst %.2f ms (limit 16: %.0f%%),"
                 " search %.1f ms\ndetailed PDF %.0f ms (limit 3000: %.0f%%; processor %.0f ms, up to %d writers; one writer %.0f ms, %.2fx),"
                 " %lld pages in %.1f MB, peak resident growth %.1f MB; simple PDF %.1f ms\n",
-                open, open / 300 * 100, counts, listing, read, frames.back(), frames.back() / 16 * 100, search, detailed.wallMs, detailed.wallMs / 3000 * 100, detailed.cpuMs, std::clamp(QThread::idealThreadCount(), 1, 4), single.wallMs, single.wallMs / detailed.wallMs,
+                open, open / 300 * 100, counts, listing, read, frames.back(), frames.back() / 16 * 100, search, detailed.wallMs, detailed.wallMs / 3000 * 100, detailed.cpuMs, AnalyticsAndPdfService::Options::defaultWriters(), single.wallMs, single.wallMs / detailed.wallMs,
                 qlonglong(2 + (rows.size() - 1) / 26), detailedBytes / 1048576.0, pdfPeak, simple);
     return 0;
 }

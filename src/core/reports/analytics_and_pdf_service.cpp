@@ -887,20 +887,13 @@ void drawDetailedPages(QIODevice &device, const QString &name, const CampaignRep
     painter.commit();
 }
 
-// A long register is drawn by several writers at once, each a run of pages into a buffer of
-// its own, and their documents are joined into the file: Qt's writer spends most of a report
-// in laying out glyphs and deflating pages, one page after another.
-void writeDetailedReport(const CampaignReportInput &input, const QString &outputPath, const PdfTheme &theme,
-                         const QList<RecipientRecord> &rows, const AnalyticsAndPdfService::Options &options)
+// Draws the report's pages shared among `parts` writers at once, each a run of pages into a
+// buffer of its own, and joins their documents into `file`: Qt's writer spends most of a report
+// in laying out glyphs and deflating pages, one page after another. False when the documents
+// do not join; the joiner reads every one before it writes a byte, so the file is still empty.
+bool writeByWriters(PdfFile &file, const CampaignReportInput &input, const PdfTheme &theme,
+                    const QList<RecipientRecord> &rows, int pages, int parts)
 {
-    PdfFile file(outputPath);
-    const int pages = 1 + ReportPaging::registerPages(int(rows.size()));
-    const int parts = std::clamp(pages / std::max(options.pagesPerWriter, 1), 1, std::max(options.writers, 1));
-    if (parts == 1) {
-        drawDetailedPages(file.device(), file.name(), input, theme, rows, 0, pages);
-        file.commit();
-        return;
-    }
     const QString name = file.name();
     std::vector<QBuffer> buffers(parts);
     std::vector<std::exception_ptr> failures(parts);
@@ -927,15 +920,31 @@ void writeDetailedReport(const CampaignReportInput &input, const QString &output
         documents.append(std::move(buffer.buffer()));
     try {
         joinPdfDocuments(documents, file.device());
+        return true;
     } catch (const PdfJoinError &error) {
-        // The joiner reads every document before it writes a byte: one writer draws the report.
         qWarning("The detailed report's parts do not join (%s); drawing it with one writer", error.what());
-        documents.clear();
-        drawDetailedPages(file.device(), name, input, theme, rows, 0, pages);
+        return false;
     }
+}
+
+// A long register is shared among several writers; a short one, or one whose writers'
+// documents do not join, is drawn by one.
+void writeDetailedReport(const CampaignReportInput &input, const QString &outputPath, const PdfTheme &theme,
+                         const QList<RecipientRecord> &rows, const AnalyticsAndPdfService::Options &options)
+{
+    PdfFile file(outputPath);
+    const int pages = 1 + ReportPaging::registerPages(int(rows.size()));
+    const int parts = std::clamp(pages / std::max(options.pagesPerWriter, 1), 1, std::max(options.writers, 1));
+    if (parts == 1 || !writeByWriters(file, input, theme, rows, pages, parts))
+        drawDetailedPages(file.device(), file.name(), input, theme, rows, 0, pages);
     file.commit();
 }
 
+}
+
+int AnalyticsAndPdfService::Options::defaultWriters()
+{
+    return std::clamp(QThread::idealThreadCount(), 1, 4);
 }
 
 AnalyticsAndPdfService::AnalyticsAndPdfService(PdfFontService &fonts)
@@ -948,7 +957,7 @@ AnalyticsAndPdfService::AnalyticsAndPdfService(PdfFontService &fonts, Options op
     , m_options(options)
 {
     if (m_options.writers <= 0)
-        m_options.writers = std::clamp(QThread::idealThreadCount(), 1, 4);
+        m_options.writers = Options::defaultWriters();
 }
 
 // The fonts are fetched here; the pages are drawn on a worker, since a register of thousands of

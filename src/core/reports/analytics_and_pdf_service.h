@@ -22,6 +22,8 @@ public:
     {
         int writers = 0;
         int pagesPerWriter = 100;
+
+        static int defaultWriters(); // what `writers` 0 stands for on this machine
     };
 
     explicit AnalyticsAndPdfService(PdfFontService &fonts);

@@ -73,6 +73,16 @@ std::optional<qint64> number(QByteArrayView token)
     return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
+// The object of a reference ("12 0 R") whose first token is `first`; the rest is read from
+// `tokens`. Every object a writer makes is of generation 0.
+std::optional<qint64> reference(QByteArrayView first, Tokens &tokens)
+{
+    const auto object = number(first);
+    if (!object || number(tokens.next()) != 0 || tokens.next() != "R")
+        return std::nullopt;
+    return object;
+}
+
 // The object a key refers to ("/Key 12 0 R") in a dictionary's text, 0 when the key is not there.
 int referenceAfter(QByteArrayView text, QByteArrayView key)
 {
@@ -80,9 +90,8 @@ int referenceAfter(QByteArrayView text, QByteArrayView key)
     for (QByteArrayView token = tokens.next(); !token.isEmpty(); token = tokens.next()) {
         if (token != key)
             continue;
-        const auto object = number(tokens.next());
-        const auto generation = number(tokens.next());
-        if (!object || !generation || tokens.next() != "R")
+        const auto object = reference(tokens.next(), tokens);
+        if (!object)
             unreadable("a key does not refer to an object");
         return int(*object);
     }
@@ -192,8 +201,8 @@ Document read(const QByteArray &bytes)
             if (treeTokens.next() != "[")
                 unreadable("the pages are not listed");
             for (QByteArrayView kid = treeTokens.next(); kid != "]"; kid = treeTokens.next()) {
-                const auto object = number(kid);
-                if (!object || number(treeTokens.next()) != 0 || treeTokens.next() != "R" || !document.holds(*object))
+                const auto object = reference(kid, treeTokens);
+                if (!object || !document.holds(*object))
                     unreadable("a page cannot be found");
                 document.kids.append(int(*object));
             }
