@@ -15,8 +15,8 @@
 #include "core/foundation/clock.h"
 #include "core/foundation/preferences_service.h"
 #include "core/net/http_client.h"
-#include "core/providers/contacts_notifier.h"
-#include "core/providers/provider_scope.h"
+#include "core/state/contacts_notifier.h"
+#include "core/state/provider_scope.h"
 #include "core/services/app_services.h"
 
 #include <QCoreApplication>

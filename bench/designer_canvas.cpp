@@ -7,8 +7,8 @@
 // back into the block; the card changing width, at once and in its motion.
 #include "bench_util.h"
 #include "core/designer/message_advice.h"
-#include "core/providers/builder_notifier.h"
-#include "core/providers/provider_scope.h"
+#include "core/state/builder_notifier.h"
+#include "core/state/provider_scope.h"
 #include "app/application_designer_services.h"
 #include "core/services/app_services.h"
 #include "ui/designer/block_builder_view.h"

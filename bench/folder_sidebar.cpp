@@ -6,9 +6,9 @@
 #include "core/database/daos/contact_dao.h"
 #include "core/database/daos/folder_dao.h"
 #include "core/database/db_helper.h"
-#include "core/providers/contacts_notifier.h"
-#include "core/providers/navigation_notifier.h"
-#include "core/providers/provider_scope.h"
+#include "core/state/contacts_notifier.h"
+#include "core/state/navigation_notifier.h"
+#include "core/state/provider_scope.h"
 #include "core/services/app_services.h"
 #include "ui/sidebar/sidebar_widget.h"
 

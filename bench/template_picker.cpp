@@ -5,14 +5,14 @@
 // what a user sees.
 #include "core/database/db_helper.h"
 #include "core/foundation/assets.h"
-#include "core/providers/template_library_notifier.h"
+#include "core/state/template_library_notifier.h"
 #include "core/services/template_service.h"
-#include "ui/models/template_list_model.h"
+#include "ui/messages/template_list_model.h"
 #include "ui/preview/mail_web_engine.h"
 #include "ui/preview/template_thumbnail_renderer.h"
 #include "ui/widgets/dialog_prompts.h"
-#include "ui/widgets/template_grid_view.h"
-#include "ui/widgets/template_picker_dialog.h"
+#include "ui/messages/template_grid_view.h"
+#include "ui/messages/template_picker_dialog.h"
 #include "core/services/app_services.h"
 
 #include <QApplication>

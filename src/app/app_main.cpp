@@ -15,13 +15,13 @@
 #include "core/services/scheduled_campaigns_service.h"
 #include "core/services/sending_service.h"
 #include "core/services/user_profile.h"
-#include "ui/screens/shell_context.h"
-#include "ui/widgets/backup_file_prompts.h"
+#include "ui/shell/shell_context.h"
+#include "ui/settings/backup_file_prompts.h"
 #include "ui/widgets/dialog_prompts.h"
-#include "ui/widgets/profile_picture_source.h"
+#include "ui/profile/profile_picture_source.h"
 #include "core/l10n/i18n.h"
-#include "core/providers/async_value.h"
-#include "core/providers/provider_scope.h"
+#include "core/state/async_value.h"
+#include "core/state/provider_scope.h"
 #include "core/foundation/app_path_service.h"
 #include "core/services/app_services.h"
 #include "core/services/auth_service.h"
@@ -33,7 +33,7 @@
 #include "core/foundation/log.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_notify.h"
-#include "ui/widgets/scheduling_dialogs.h"
+#include "ui/sending/scheduling_dialogs.h"
 
 #include <QApplication>
 

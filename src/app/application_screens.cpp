@@ -8,11 +8,11 @@
 #include "core/contacts/contact_verification.h"
 #include "core/foundation/clock.h"
 #include "core/l10n/i18n.h"
-#include "core/providers/contacts_notifier.h"
-#include "core/providers/folders_notifier.h"
-#include "core/providers/provider_scope.h"
-#include "core/providers/saved_messages_notifier.h"
-#include "core/providers/sender_accounts_notifier.h"
+#include "core/state/contacts_notifier.h"
+#include "core/state/folders_notifier.h"
+#include "core/state/provider_scope.h"
+#include "core/state/saved_messages_notifier.h"
+#include "core/state/sender_accounts_notifier.h"
 #include "core/reports/analytics_and_pdf_service.h"
 #include "core/services/app_services.h"
 #include "core/services/scheduled_campaigns_service.h"
@@ -26,8 +26,8 @@
 #include "ui/contacts/contacts_view.h"
 #include "ui/widgets/date_time_pickers.h"
 #include "ui/widgets/dialog_prompts.h"
-#include "ui/widgets/open_message_dialog.h"
-#include "ui/widgets/scheduling_dialogs.h"
+#include "ui/messages/open_message_dialog.h"
+#include "ui/sending/scheduling_dialogs.h"
 
 namespace corvane {
 

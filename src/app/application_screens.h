@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/contacts/contact_history.h"
-#include "ui/screens/shell_screens.h"
+#include "ui/shell/shell_screens.h"
 
 class AppServices;
 class DialogPrompts;

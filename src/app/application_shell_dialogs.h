@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/import_export/stored_export_contacts.h"
-#include "ui/screens/shell_dialogs.h"
+#include "ui/shell/shell_dialogs.h"
 
 class ProviderScope;
 class ScheduledCampaignsService;

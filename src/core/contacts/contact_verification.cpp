@@ -6,8 +6,8 @@
 #include "core/foundation/event_loop.h"
 #include "core/foundation/log.h"
 #include "core/l10n/i18n.h"
-#include "core/providers/async_value.h"
-#include "core/providers/contacts_notifier.h"
+#include "core/state/async_value.h"
+#include "core/state/contacts_notifier.h"
 
 #include <QCoroFuture>
 #include <QElapsedTimer>

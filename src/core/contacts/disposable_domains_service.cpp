@@ -10,7 +10,7 @@
 #include "core/foundation/preferences_service.h"
 #include "core/foundation/setting_keys.h"
 #include "core/l10n/i18n.h"
-#include "core/providers/async_value.h"
+#include "core/state/async_value.h"
 #include "core/services/app_services.h"
 
 #include <QFile>

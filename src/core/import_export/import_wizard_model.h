@@ -3,7 +3,7 @@
 
 #include "core/import_export/deduplication_service.h"
 #include "core/import_export/import_source.h"
-#include "core/providers/notifier.h"
+#include "core/state/notifier.h"
 
 #include <memory>
 

@@ -6,7 +6,7 @@
 #include "core/foundation/iso_dates.h"
 #include "core/foundation/log.h"
 #include "core/foundation/preferences_service.h"
-#include "core/providers/async_value.h"
+#include "core/state/async_value.h"
 
 #include <QPointer>
 

@@ -5,7 +5,7 @@
 #include "core/foundation/app_exception.h"
 #include "core/foundation/log.h"
 #include "core/l10n/i18n.h"
-#include "core/providers/async_value.h"
+#include "core/state/async_value.h"
 #include "core/services/background_activity.h"
 
 #include <QCoroFuture>

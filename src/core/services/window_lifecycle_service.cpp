@@ -5,7 +5,7 @@
 #include "core/constants/app_constants.h"
 #include "core/database/db_helper.h"
 #include "core/l10n/i18n.h"
-#include "core/providers/async_value.h"
+#include "core/state/async_value.h"
 #include "core/foundation/preferences_service.h"
 #include "core/foundation/log.h"
 #include "core/services/app_services.h"

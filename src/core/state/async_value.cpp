@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/providers/async_value.h"
+#include "core/state/async_value.h"
 
 #include "core/foundation/app_exception.h"
 

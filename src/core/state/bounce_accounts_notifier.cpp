@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/providers/bounce_accounts_notifier.h"
+#include "core/state/bounce_accounts_notifier.h"
 
 const Provider<BounceAccountsNotifier> bounceAccountsProvider("bounceAccountsProvider", [](ProviderScope &) {
     return std::make_unique<BounceAccountsNotifier>();

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "core/database/daos/bounce_account_dao.h"
-#include "core/providers/list_notifier.h"
-#include "core/providers/provider_scope.h"
+#include "core/state/list_notifier.h"
+#include "core/state/provider_scope.h"
 
 // The bounce mailboxes. A failed write is reported through operationFailed and leaves the list
 // as it was.

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "core/document/mail_block.h"
-#include "core/providers/notifier.h"
-#include "core/providers/provider_scope.h"
+#include "core/state/notifier.h"
+#include "core/state/provider_scope.h"
 
 #include <QSet>
 #include <functional>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/providers/collapsed_folders_notifier.h"
+#include "core/state/collapsed_folders_notifier.h"
 
 #include "core/foundation/setting_keys.h"
 #include "core/foundation/preferences_service.h"

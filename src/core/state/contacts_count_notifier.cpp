@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/providers/contacts_count_notifier.h"
+#include "core/state/contacts_count_notifier.h"
 
-#include "core/providers/contacts_notifier.h"
+#include "core/state/contacts_notifier.h"
 
 const Provider<ContactsCountNotifier> contactsCountProvider("contactsCountProvider", [](ProviderScope &scope) {
     return std::make_unique<ContactsCountNotifier>(scope.watch(contactsProvider));

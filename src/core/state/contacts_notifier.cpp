@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/providers/contacts_notifier.h"
+#include "core/state/contacts_notifier.h"
 
-#include "core/providers/folders_notifier.h"
-#include "core/providers/navigation_notifier.h"
+#include "core/state/folders_notifier.h"
+#include "core/state/navigation_notifier.h"
 
 #include <QPointer>
 

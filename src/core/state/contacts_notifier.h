@@ -2,9 +2,9 @@
 #pragma once
 
 #include "core/database/daos/contact_dao.h"
-#include "core/providers/async_value.h"
-#include "core/providers/notifier.h"
-#include "core/providers/provider_scope.h"
+#include "core/state/async_value.h"
+#include "core/state/notifier.h"
+#include "core/state/provider_scope.h"
 
 #include <QCoroTask>
 

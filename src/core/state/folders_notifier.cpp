@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/providers/folders_notifier.h"
+#include "core/state/folders_notifier.h"
 
 const Provider<FoldersNotifier> foldersProvider("foldersProvider", [](ProviderScope &) {
     return std::make_unique<FoldersNotifier>();

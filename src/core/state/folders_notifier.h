@@ -2,8 +2,8 @@
 #pragma once
 
 #include "core/database/daos/folder_dao.h"
-#include "core/providers/list_notifier.h"
-#include "core/providers/provider_scope.h"
+#include "core/state/list_notifier.h"
+#include "core/state/provider_scope.h"
 
 // The user folders of the sidebar. A failed write is reported through operationFailed and
 // leaves the list as it was; the writes also return whether they were stored, so a dialog can

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/providers/integrations_notifier.h"
+#include "core/state/integrations_notifier.h"
 
 const Provider<IntegrationDao> integrationDaoProvider("integrationDaoProvider", [](ProviderScope &) {
     return std::make_unique<IntegrationDao>();

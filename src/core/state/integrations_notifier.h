@@ -2,8 +2,8 @@
 #pragma once
 
 #include "core/database/daos/integration_dao.h"
-#include "core/providers/list_notifier.h"
-#include "core/providers/provider_scope.h"
+#include "core/state/list_notifier.h"
+#include "core/state/provider_scope.h"
 
 // The saved connections to outside services. Every reload passes through loading; the writes
 // throw to their caller, which shows the error in its dialog.

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "core/foundation/off_thread.h"
-#include "core/providers/async_value.h"
-#include "core/providers/notifier.h"
+#include "core/state/async_value.h"
+#include "core/state/notifier.h"
 
 #include <QList>
 #include <QPointer>

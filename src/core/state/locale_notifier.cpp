@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/providers/locale_notifier.h"
+#include "core/state/locale_notifier.h"
 
 #include "core/foundation/setting_keys.h"
 #include "core/l10n/i18n.h"

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "core/l10n/app_languages.h"
-#include "core/providers/notifier.h"
-#include "core/providers/provider_scope.h"
+#include "core/state/notifier.h"
+#include "core/state/provider_scope.h"
 
 #include <optional>
 

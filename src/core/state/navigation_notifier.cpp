@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/providers/navigation_notifier.h"
+#include "core/state/navigation_notifier.h"
 
 const Provider<NavigationNotifier> navigationProvider("navigationProvider", [](ProviderScope &) {
     return std::make_unique<NavigationNotifier>();

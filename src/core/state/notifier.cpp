@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/providers/notifier.h"
+#include "core/state/notifier.h"
 
 #include "core/l10n/i18n.h"
-#include "core/providers/async_value.h"
+#include "core/state/async_value.h"
 #include "core/foundation/log.h"
 
 void Notifier::reportFailure(const char *operation, std::exception_ptr error)

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/providers/provider_scope.h"
+#include "core/state/provider_scope.h"
 
 #include <QTimer>
 #include <algorithm>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/providers/notifier.h"
+#include "core/state/notifier.h"
 #include "core/services/app_services.h"
 
 #include <QObject>

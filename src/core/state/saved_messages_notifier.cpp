@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/providers/saved_messages_notifier.h"
+#include "core/state/saved_messages_notifier.h"
 
 #include "core/database/db_helper.h"
 #include "core/foundation/iso_dates.h"

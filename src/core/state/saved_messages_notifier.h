@@ -2,8 +2,8 @@
 #pragma once
 
 #include "core/database/daos/saved_message_dao.h"
-#include "core/providers/list_notifier.h"
-#include "core/providers/provider_scope.h"
+#include "core/state/list_notifier.h"
+#include "core/state/provider_scope.h"
 
 #include <optional>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/providers/sender_accounts_notifier.h"
+#include "core/state/sender_accounts_notifier.h"
 
 #include "core/database/db_helper.h"
 

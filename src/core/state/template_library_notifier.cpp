@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/providers/template_library_notifier.h"
+#include "core/state/template_library_notifier.h"
 
 #include "core/foundation/app_exception.h"
 #include "core/foundation/log.h"
 #include "core/l10n/i18n.h"
-#include "core/providers/async_value.h"
+#include "core/state/async_value.h"
 
 #include <QSet>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/providers/list_notifier.h"
-#include "core/providers/provider_scope.h"
+#include "core/state/list_notifier.h"
+#include "core/state/provider_scope.h"
 #include "core/services/template_service.h"
 
 // What the template library's container needs of the library: TemplateService in production,

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/providers/notifier.h"
-#include "core/providers/provider_scope.h"
+#include "core/state/notifier.h"
+#include "core/state/provider_scope.h"
 
 #include <QString>
 #include <optional>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/widgets/common_dialogs.h"
+#include "ui/accounts/account_dialogs.h"
 
 #include "core/l10n/i18n.h"
 #include "ui/widgets/app_buttons.h"
@@ -10,7 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-namespace CommonDialogs {
+namespace AccountDialogs {
 
 namespace {
 

@@ -9,8 +9,8 @@
 class CustomAlertDialog;
 class QWidget;
 
-// The small dialogs that several screens share, opened without a nested event loop.
-namespace CommonDialogs {
+// The small dialogs the account managers open, without a nested event loop.
+namespace AccountDialogs {
 
 // Work under way: a spinner and one line of text, no buttons and no close button; Escape does
 // not close it. The caller closes (and frees) it.

@@ -7,7 +7,7 @@
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_buttons.h"
-#include "ui/widgets/common_dialogs.h"
+#include "ui/accounts/account_dialogs.h"
 #include "ui/widgets/custom_alert_dialog.h"
 #include "ui/widgets/dialog_prompts.h"
 #include "ui/widgets/user_action.h"
@@ -139,7 +139,7 @@ QCoro::Task<> runConnectionTest(QWidget *owner, QCoro::Task<> test, TestOutcome 
 {
     QPointer<QWidget> alive(owner);
     QPointer<CustomAlertDialog> progress =
-        CommonDialogs::openProgress(owner, AppIcons::icon(AppIcons::Glyph::sync, Qt::white),
+        AccountDialogs::openProgress(owner, AppIcons::icon(AppIcons::Glyph::sync, Qt::white),
                                     I18n::tr(QStringLiteral("Test Connessione")),
                                     I18n::tr(QStringLiteral("Test connessione in corso...")));
     std::optional<QString> failure;
@@ -157,12 +157,12 @@ QCoro::Task<> runConnectionTest(QWidget *owner, QCoro::Task<> test, TestOutcome 
     shown(status, failure);
     // Line glyphs: the filled ones draw their mark in white, which vanishes on the white header glyph.
     if (failure)
-        co_await CommonDialogs::showMessage(owner, AppIcons::icon(AppIcons::Glyph::errorOutline, Qt::white),
+        co_await AccountDialogs::showMessage(owner, AppIcons::icon(AppIcons::Glyph::errorOutline, Qt::white),
                                             I18n::tr(QStringLiteral("Errore Test Connessione")),
                                             AppException::stripPrefix(*failure),
                                             AppTheme::color(AppColors::danger));
     else
-        co_await CommonDialogs::showMessage(owner, AppIcons::icon(AppIcons::Glyph::check, Qt::white),
+        co_await AccountDialogs::showMessage(owner, AppIcons::icon(AppIcons::Glyph::check, Qt::white),
                                             I18n::tr(QStringLiteral("Test Riuscito")), passedText,
                                             AppTheme::color(AppColors::confirm));
 }

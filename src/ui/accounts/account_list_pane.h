@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/providers/async_value.h"
+#include "core/state/async_value.h"
 
 #include <QAbstractTableModel>
 #include <QIcon>

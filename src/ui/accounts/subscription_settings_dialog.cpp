@@ -3,9 +3,9 @@
 
 #include "core/foundation/preferences_service.h"
 #include "core/l10n/i18n.h"
-#include "core/providers/contacts_notifier.h"
-#include "core/providers/folders_notifier.h"
-#include "core/providers/provider_scope.h"
+#include "core/state/contacts_notifier.h"
+#include "core/state/folders_notifier.h"
+#include "core/state/provider_scope.h"
 #include "core/services/tracking_links.h"
 #include "ui/accounts/account_form_parts.h"
 #include "ui/accounts/subscription_form_preview.h"

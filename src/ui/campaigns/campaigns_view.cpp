@@ -18,7 +18,7 @@
 #include "ui/widgets/busy_spinner.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/dialog_prompts.h"
-#include "ui/widgets/scheduling_dialogs.h"
+#include "ui/sending/scheduling_dialogs.h"
 #include "ui/widgets/user_action.h"
 
 #include <QHBoxLayout>

@@ -3,8 +3,8 @@
 
 #include "core/campaigns/campaign_recipient_source.h"
 #include "core/l10n/i18n.h"
-#include "core/providers/contacts_notifier.h"
-#include "core/providers/folders_notifier.h"
+#include "core/state/contacts_notifier.h"
+#include "core/state/folders_notifier.h"
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_buttons.h"

@@ -5,7 +5,7 @@
 #include "core/foundation/log.h"
 #include "core/l10n/i18n.h"
 #include "core/mail/email_html_generator.h"
-#include "core/providers/sender_accounts_notifier.h"
+#include "core/state/sender_accounts_notifier.h"
 #include "core/services/scheduling_types.h"
 #include "ui/campaigns/campaign_wizard_parts.h"
 #include "ui/preview/email_preview_card.h"

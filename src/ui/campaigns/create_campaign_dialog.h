@@ -5,7 +5,7 @@
 #include "core/database/models/saved_message_model.h"
 #include "core/database/models/sender_account_model.h"
 #include "ui/widgets/custom_alert_dialog.h"
-#include "ui/widgets/scheduling_dialogs.h"
+#include "ui/sending/scheduling_dialogs.h"
 
 #include <QCoroTask>
 #include <QDateTime>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/campaigns/recipient_log.h"
-#include "ui/models/paged_rows.h"
+#include "ui/widgets/paged_rows.h"
 
 #include <QAbstractTableModel>
 #include <array>

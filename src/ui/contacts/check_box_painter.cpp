@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/widgets/check_box_painter.h"
+#include "ui/contacts/check_box_painter.h"
 
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_theme.h"

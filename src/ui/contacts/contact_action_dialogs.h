@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/contacts/contact_grid_layout.h"
-#include "core/providers/contacts_count_notifier.h"
+#include "core/state/contacts_count_notifier.h"
 #include "core/database/models/folder_model.h"
 #include "ui/widgets/custom_alert_dialog.h"
 

@@ -3,8 +3,8 @@
 
 #include "core/database/system_folders.h"
 #include "core/l10n/i18n.h"
-#include "core/providers/contacts_notifier.h"
-#include "core/providers/navigation_notifier.h"
+#include "core/state/contacts_notifier.h"
+#include "core/state/navigation_notifier.h"
 #include "ui/contacts/contact_form_fields.h"
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_theme.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/models/contact_grid_model.h"
+#include "ui/contacts/contact_grid_model.h"
 
 #include "core/contacts/contact_grid_columns.h"
 #include "core/contacts/email_syntax_and_typo_service.h"

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "core/database/models/contact_model.h"
-#include "core/providers/contacts_notifier.h"
-#include "ui/models/paged_rows.h"
+#include "core/state/contacts_notifier.h"
+#include "ui/widgets/paged_rows.h"
 
 #include <QAbstractTableModel>
 #include <QHash>

@@ -4,10 +4,10 @@
 #include "core/contacts/contact_grid_columns.h"
 #include "core/foundation/clock.h"
 #include "ui/contacts/contact_form_fields.h"
-#include "ui/models/contact_grid_model.h"
+#include "ui/contacts/contact_grid_model.h"
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_theme.h"
-#include "ui/widgets/check_box_painter.h"
+#include "ui/contacts/check_box_painter.h"
 
 #include <QAbstractButton>
 #include <QApplication>

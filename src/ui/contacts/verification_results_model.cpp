@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/models/verification_results_model.h"
+#include "ui/contacts/verification_results_model.h"
 
 #include "core/contacts/contact_verification.h"
 #include "core/l10n/i18n.h"

@@ -3,7 +3,7 @@
 
 #include "core/designer/block_style.h"
 #include "core/l10n/i18n.h"
-#include "core/providers/builder_notifier.h"
+#include "core/state/builder_notifier.h"
 #include "ui/designer/designer_dialogs.h"
 #include "ui/theme/app_icons.h"
 #include "ui/theme/editor_colors.h"

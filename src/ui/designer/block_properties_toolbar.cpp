@@ -5,7 +5,7 @@
 #include "core/foundation/log.h"
 #include "core/foundation/off_thread.h"
 #include "core/l10n/i18n.h"
-#include "core/providers/builder_notifier.h"
+#include "core/state/builder_notifier.h"
 #include "ui/designer/designer_dialogs.h"
 #include "ui/theme/app_icons.h"
 #include "ui/theme/editor_colors.h"

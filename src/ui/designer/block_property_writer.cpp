@@ -2,7 +2,7 @@
 #include "ui/designer/block_property_writer.h"
 
 #include "core/designer/block_style.h"
-#include "core/providers/builder_notifier.h"
+#include "core/state/builder_notifier.h"
 #include "ui/designer/designer_dialogs.h"
 #include "ui/designer/designer_view_state.h"
 

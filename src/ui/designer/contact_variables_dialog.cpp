@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/widgets/contact_variables_dialog.h"
+#include "ui/designer/contact_variables_dialog.h"
 
 #include "core/designer/contact_variables.h"
 #include "core/l10n/i18n.h"

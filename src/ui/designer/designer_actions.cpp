@@ -2,9 +2,9 @@
 #include "ui/designer/designer_actions.h"
 
 #include "core/l10n/i18n.h"
-#include "core/providers/builder_notifier.h"
-#include "core/providers/saved_messages_notifier.h"
-#include "core/providers/template_library_notifier.h"
+#include "core/state/builder_notifier.h"
+#include "core/state/saved_messages_notifier.h"
+#include "core/state/template_library_notifier.h"
 #include "ui/designer/designer_dialogs.h"
 #include "ui/designer/designer_view_state.h"
 #include "ui/theme/app_icons.h"

@@ -2,7 +2,7 @@
 #include "ui/designer/designer_canvas.h"
 
 #include "core/l10n/i18n.h"
-#include "core/providers/builder_notifier.h"
+#include "core/state/builder_notifier.h"
 #include "ui/designer/block_renderer.h"
 #include "ui/designer/designer_view_state.h"
 #include "ui/theme/app_icons.h"

@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/designer/designer_dialogs.h"
 
-#include "core/providers/sender_accounts_notifier.h"
+#include "core/state/sender_accounts_notifier.h"
 #include "core/l10n/i18n.h"
 #include "ui/designer/canvas_pictures.h"
 #include "ui/designer/designer_services.h"
 #include "ui/image_editor/image_cropper_dialog.h"
-#include "ui/widgets/ai_generate_newsletter_dialog.h"
+#include "ui/message_tools/ai_generate_newsletter_dialog.h"
 #include "ui/widgets/color_picker_dialog.h"
-#include "ui/widgets/contact_variables_dialog.h"
-#include "ui/widgets/emoji_picker_dialog.h"
-#include "ui/widgets/link_dialog.h"
-#include "ui/widgets/page_properties_dialog.h"
+#include "ui/designer/contact_variables_dialog.h"
+#include "ui/designer/emoji_picker_dialog.h"
+#include "ui/designer/link_dialog.h"
+#include "ui/designer/page_properties_dialog.h"
 
 #include <QCoroSignal>
 #include <QCoroTimer>
@@ -19,10 +19,10 @@
 #include <QPointer>
 #include "ui/widgets/dialog_prompts.h"
 #include "ui/widgets/custom_alert_dialog.h"
-#include "ui/widgets/open_message_dialog.h"
-#include "ui/widgets/send_test_email_dialog.h"
-#include "ui/widgets/spam_score_dialog.h"
-#include "ui/widgets/template_picker_dialog.h"
+#include "ui/messages/open_message_dialog.h"
+#include "ui/sending/send_test_email_dialog.h"
+#include "ui/message_tools/spam_score_dialog.h"
+#include "ui/messages/template_picker_dialog.h"
 
 // Every awaited call is started in a statement of its own: GCC 12 destroys the temporary
 // arguments of a call inside a co_await expression twice.

@@ -2,10 +2,10 @@
 #pragma once
 
 #include "core/document/mail_block.h"
-#include "core/providers/saved_messages_notifier.h"
-#include "core/providers/template_library_notifier.h"
+#include "core/state/saved_messages_notifier.h"
+#include "core/state/template_library_notifier.h"
 #include "ui/preview/message_preview_dialog.h"
-#include "ui/widgets/ai_text_assistant_dialog.h"
+#include "ui/message_tools/ai_text_assistant_dialog.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/save_message_dialog.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/designer/designer_view_state.h"
 
-#include "core/providers/builder_notifier.h"
+#include "core/state/builder_notifier.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/widgets/emoji_picker_dialog.h"
+#include "ui/designer/emoji_picker_dialog.h"
 
 #include "core/designer/emoji_catalog.h"
 #include "core/l10n/i18n.h"

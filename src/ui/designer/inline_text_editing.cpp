@@ -6,7 +6,7 @@
 #include "core/l10n/i18n.h"
 #include "core/mail/html_to_quill_delta.h"
 #include "core/mail/quill_delta_html.h"
-#include "core/providers/builder_notifier.h"
+#include "core/state/builder_notifier.h"
 #include "ui/designer/block_builder_view.h"
 #include "ui/designer/block_renderer.h"
 #include "ui/designer/designer_canvas.h"

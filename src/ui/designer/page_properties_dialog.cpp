@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/widgets/page_properties_dialog.h"
+#include "ui/designer/page_properties_dialog.h"
 
 #include "core/l10n/i18n.h"
 #include "ui/theme/app_icons.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/widgets/import_mapping_strip.h"
+#include "ui/import_export/import_mapping_strip.h"
 
 #include "core/l10n/i18n.h"
 #include "ui/widgets/eliding_combo_box.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/models/import_preview_model.h"
+#include "ui/import_export/import_preview_model.h"
 
 void ImportPreviewModel::setRows(const ImportRows &rows, bool skipHeading)
 {

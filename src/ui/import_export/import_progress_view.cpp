@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/widgets/import_progress_view.h"
+#include "ui/import_export/import_progress_view.h"
 
 #include "core/l10n/i18n.h"
 #include "ui/theme/app_icons.h"

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/widgets/import_source_selector_dialog.h"
+#include "ui/import_export/import_source_selector_dialog.h"
 
 #include "core/foundation/iso_dates.h"
 #include "core/foundation/json.h"
 #include "core/import_export/import_rows.h"
 #include "core/integrations/integration_import_source.h"
 #include "core/l10n/i18n.h"
-#include "core/providers/integrations_notifier.h"
+#include "core/state/integrations_notifier.h"
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_buttons.h"

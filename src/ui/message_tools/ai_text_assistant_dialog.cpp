@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/widgets/ai_text_assistant_dialog.h"
+#include "ui/message_tools/ai_text_assistant_dialog.h"
 
 #include "core/l10n/i18n.h"
 #include "ui/theme/app_icons.h"

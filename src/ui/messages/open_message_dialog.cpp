@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/widgets/open_message_dialog.h"
+#include "ui/messages/open_message_dialog.h"
 
 #include "core/l10n/i18n.h"
-#include "ui/models/saved_message_list_model.h"
+#include "ui/messages/saved_message_list_model.h"
 #include "ui/preview/email_preview_card.h"
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_buttons.h"
 #include "ui/widgets/busy_spinner.h"
 #include "ui/widgets/dialog_prompts.h"
-#include "ui/widgets/saved_message_row_delegate.h"
+#include "ui/messages/saved_message_row_delegate.h"
 #include "ui/widgets/user_action.h"
 
 #include <QKeyEvent>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/models/saved_message_list_model.h"
+#include "ui/messages/saved_message_list_model.h"
 
 #include "core/foundation/iso_dates.h"
 #include "core/l10n/i18n.h"

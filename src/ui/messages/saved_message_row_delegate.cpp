@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/widgets/saved_message_row_delegate.h"
+#include "ui/messages/saved_message_row_delegate.h"
 
 #include "core/l10n/i18n.h"
-#include "ui/models/saved_message_list_model.h"
+#include "ui/messages/saved_message_list_model.h"
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_theme.h"
 

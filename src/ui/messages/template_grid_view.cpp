@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/widgets/template_grid_view.h"
+#include "ui/messages/template_grid_view.h"
 
 #include "core/l10n/i18n.h"
-#include "ui/models/template_list_model.h"
+#include "ui/messages/template_list_model.h"
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_theme.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/models/template_list_model.h"
+#include "ui/messages/template_list_model.h"
 
 #include "core/l10n/i18n.h"
 #include "ui/preview/template_thumbnail_renderer.h"

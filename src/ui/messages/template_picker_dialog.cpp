@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/widgets/template_picker_dialog.h"
+#include "ui/messages/template_picker_dialog.h"
 
 #include "core/l10n/i18n.h"
-#include "ui/models/template_list_model.h"
+#include "ui/messages/template_list_model.h"
 #include "ui/preview/preview_card_geometry.h"
 #include "ui/preview/template_thumbnail_renderer.h"
 #include "ui/theme/app_icons.h"
@@ -12,7 +12,7 @@
 #include "ui/widgets/busy_spinner.h"
 #include "ui/widgets/dialog_prompts.h"
 #include "ui/widgets/flow_layout.h"
-#include "ui/widgets/template_grid_view.h"
+#include "ui/messages/template_grid_view.h"
 #include "ui/widgets/user_action.h"
 
 #include <QLabel>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/providers/template_library_notifier.h"
+#include "core/state/template_library_notifier.h"
 #include "ui/widgets/custom_alert_dialog.h"
 
 #include <optional>

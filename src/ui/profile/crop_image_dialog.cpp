@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/widgets/crop_image_dialog.h"
+#include "ui/profile/crop_image_dialog.h"
 
 #include "core/foundation/app_exception.h"
 #include "core/l10n/i18n.h"
-#include "core/providers/async_value.h"
+#include "core/state/async_value.h"
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_buttons.h"
 #include "ui/widgets/app_notify.h"
 #include "ui/widgets/busy_spinner.h"
-#include "ui/widgets/square_crop_view.h"
+#include "ui/profile/square_crop_view.h"
 
 #include <QBuffer>
 #include <QCoroFuture>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/widgets/profile_picture_source.h"
+#include "ui/profile/profile_picture_source.h"
 
 #include "core/l10n/i18n.h"
-#include "ui/widgets/crop_image_dialog.h"
+#include "ui/profile/crop_image_dialog.h"
 #include "ui/widgets/dialog_prompts.h"
 
 namespace {

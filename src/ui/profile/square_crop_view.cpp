@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/widgets/square_crop_view.h"
+#include "ui/profile/square_crop_view.h"
 
 #include "ui/theme/app_theme.h"
 

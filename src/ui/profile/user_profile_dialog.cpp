@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/widgets/user_profile_dialog.h"
+#include "ui/profile/user_profile_dialog.h"
 
 #include "core/l10n/i18n.h"
-#include "core/providers/async_value.h"
+#include "core/state/async_value.h"
 #include "core/services/user_profile.h"
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_buttons.h"
 #include "ui/widgets/app_notify.h"
 #include "ui/widgets/busy_spinner.h"
-#include "ui/widgets/profile_picture_source.h"
+#include "ui/profile/profile_picture_source.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/widgets/scheduling_dialogs.h"
+#include "ui/sending/scheduling_dialogs.h"
 
 #include "core/foundation/clock.h"
 #include "core/l10n/i18n.h"

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/widgets/send_test_email_dialog.h"
+#include "ui/sending/send_test_email_dialog.h"
 
 #include "core/foundation/app_exception.h"
 #include "core/l10n/i18n.h"
-#include "core/providers/sender_accounts_notifier.h"
+#include "core/state/sender_accounts_notifier.h"
 #include "core/services/test_email_sender.h"
 #include "core/services/user_identity.h"
 #include "ui/theme/app_icons.h"

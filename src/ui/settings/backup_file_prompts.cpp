@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/widgets/backup_file_prompts.h"
+#include "ui/settings/backup_file_prompts.h"
 
 #include "core/l10n/i18n.h"
 #include "ui/widgets/dialog_prompts.h"

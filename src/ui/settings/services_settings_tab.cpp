@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/widgets/services_settings_tab.h"
+#include "ui/settings/services_settings_tab.h"
 
 #include "core/foundation/iso_dates.h"
 #include "core/l10n/i18n.h"
@@ -8,8 +8,8 @@
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/busy_spinner.h"
-#include "ui/widgets/settings_page.h"
-#include "ui/widgets/toggle_switch.h"
+#include "ui/settings/settings_page.h"
+#include "ui/settings/toggle_switch.h"
 #include "ui/widgets/user_action.h"
 
 #include <QComboBox>

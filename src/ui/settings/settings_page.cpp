@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/widgets/settings_page.h"
+#include "ui/settings/settings_page.h"
 
 #include <QFrame>
 #include <QLabel>

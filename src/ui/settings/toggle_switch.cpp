@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/widgets/toggle_switch.h"
+#include "ui/settings/toggle_switch.h"
 
 #include "ui/theme/app_theme.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/widgets/about_app_dialog.h"
+#include "ui/shell/about_app_dialog.h"
 
 #include <QDesktopServices>
 #include <QFrame>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/widgets/language_selector.h"
+#include "ui/shell/language_selector.h"
 
 #include "core/l10n/i18n.h"
-#include "core/providers/locale_notifier.h"
+#include "core/state/locale_notifier.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/flag_images.h"
 

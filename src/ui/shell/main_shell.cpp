@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/screens/main_shell.h"
+#include "ui/shell/main_shell.h"
 
 #include "core/foundation/preferences_service.h"
-#include "core/providers/folders_notifier.h"
+#include "core/state/folders_notifier.h"
 #include "core/services/campaign_scheduler.h"
 #include "ui/designer/block_builder_view.h"
 #include "ui/sidebar/sidebar_widget.h"
-#include "ui/screens/shell_context.h"
-#include "ui/screens/shell_dialogs.h"
-#include "ui/screens/shell_screens.h"
-#include "ui/widgets/resizer_handle.h"
-#include "ui/widgets/toolbar_widget.h"
+#include "ui/shell/shell_context.h"
+#include "ui/shell/shell_dialogs.h"
+#include "ui/shell/shell_screens.h"
+#include "ui/shell/resizer_handle.h"
+#include "ui/shell/toolbar_widget.h"
 #include "ui/widgets/user_action.h"
 
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/providers/navigation_notifier.h"
+#include "core/state/navigation_notifier.h"
 #include "core/services/background_activity.h"
 
 #include <QCoroTask>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/widgets/resizer_handle.h"
+#include "ui/shell/resizer_handle.h"
 
 #include <QMouseEvent>
 

@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/widgets/toolbar_user_avatar.h"
+#include "ui/shell/toolbar_user_avatar.h"
 
 #include "core/l10n/i18n.h"
-#include "core/providers/auth_notifier.h"
+#include "core/state/auth_notifier.h"
 #include "core/services/user_profile.h"
-#include "ui/screens/shell_context.h"
-#include "ui/screens/shell_dialogs.h"
+#include "ui/shell/shell_context.h"
+#include "ui/shell/shell_dialogs.h"
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/busy_spinner.h"
-#include "ui/widgets/settings_dialog.h"
+#include "ui/settings/settings_dialog.h"
 #include "ui/widgets/user_action.h"
-#include "ui/widgets/user_profile_dialog.h"
+#include "ui/profile/user_profile_dialog.h"
 #include "ui/widgets/waiting_overlay.h"
 
 #include <QImageReader>

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/widgets/toolbar_widget.h"
+#include "ui/shell/toolbar_widget.h"
 
 #include "core/l10n/i18n.h"
-#include "core/providers/locale_notifier.h"
-#include "core/providers/navigation_notifier.h"
-#include "ui/screens/shell_context.h"
+#include "core/state/locale_notifier.h"
+#include "core/state/navigation_notifier.h"
+#include "ui/shell/shell_context.h"
 #include "ui/theme/app_theme.h"
-#include "ui/widgets/language_selector.h"
-#include "ui/widgets/toolbar_user_avatar.h"
+#include "ui/shell/language_selector.h"
+#include "ui/shell/toolbar_user_avatar.h"
 #include "ui/widgets/user_action.h"
 
 #include <QFrame>

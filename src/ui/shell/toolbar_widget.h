@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "ui/screens/shell_dialogs.h"
+#include "ui/shell/shell_dialogs.h"
 #include "ui/theme/app_icons.h"
 
 #include <QAbstractButton>

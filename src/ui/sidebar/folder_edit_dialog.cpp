@@ -3,7 +3,7 @@
 
 #include "core/folders/folder_tree.h"
 #include "core/l10n/i18n.h"
-#include "core/providers/folders_notifier.h"
+#include "core/state/folders_notifier.h"
 #include "ui/sidebar/folder_choosers.h"
 #include "ui/sidebar/folder_look.h"
 #include "ui/theme/app_icons.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/sidebar/folder_row_delegate.h"
 
-#include "ui/models/folder_tree_model.h"
+#include "ui/sidebar/folder_tree_model.h"
 #include "ui/sidebar/folder_look.h"
 #include "ui/sidebar/folder_tree_view.h"
 #include "ui/theme/app_icons.h"

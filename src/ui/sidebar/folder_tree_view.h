@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "ui/models/folder_tree_model.h"
+#include "ui/sidebar/folder_tree_model.h"
 
 #include <QTimer>
 #include <QTreeView>

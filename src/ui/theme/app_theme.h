@@ -7,7 +7,7 @@
 #include <array>
 #include <optional>
 
-#include "core/providers/theme_notifier.h"
+#include "core/state/theme_notifier.h"
 #include "core/color/color_scheme.h"
 
 class QPainter;

@@ -3,7 +3,7 @@
 
 #include "core/foundation/log.h"
 #include "core/l10n/i18n.h"
-#include "core/providers/async_value.h"
+#include "core/state/async_value.h"
 #include "ui/widgets/app_notify.h"
 
 namespace {

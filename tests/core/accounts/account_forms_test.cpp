@@ -3,9 +3,9 @@
 // result is dropped.
 #include "core/accounts/bounce_account_form.h"
 #include "core/accounts/sender_account_form.h"
-#include "core/containers/container_fixture.h"
+#include "core/state/container_fixture.h"
 #include "core/database/daos/bounce_account_dao.h"
-#include "core/providers/sender_accounts_notifier.h"
+#include "core/state/sender_accounts_notifier.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "core/campaigns/campaign_list.h"
 #include "core/constants/send_states.h"
 #include "core/services/scheduled_campaigns_service.h"
-#include "core/sending/send_loop_fixture.h"
+#include "core/services/send_loop_fixture.h"
 #include "support/smtp_peer.h"
 
 using namespace CampaignRows;

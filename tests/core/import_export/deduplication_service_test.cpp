@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/daos/dao_fixture.h"
+#include "core/database/dao_fixture.h"
 #include "core/import_export/deduplication_service.h"
 #include "import_test_support.h"
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Bounce runs against a real POP3 server (dovecot) on loopback, plain and TLS.
-#include "core/daos/dao_fixture.h"
+#include "core/database/dao_fixture.h"
 #include "core/foundation/app_exception.h"
 #include "core/services/bounce_processing_service.h"
 #include "support/pop3_peer.h"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The tracking server's three feeds, played by an HTTP server inside the test.
-#include "core/daos/dao_fixture.h"
+#include "core/database/dao_fixture.h"
 #include "core/foundation/app_exception.h"
 #include "core/net/http_client.h"
 #include "core/services/stat_sync_service.h"

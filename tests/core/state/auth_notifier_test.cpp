@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/database/db_helper.h"
-#include "core/providers/auth_notifier.h"
-#include "core/providers/contacts_notifier.h"
-#include "core/providers/folders_notifier.h"
-#include "core/providers/navigation_notifier.h"
+#include "core/state/auth_notifier.h"
+#include "core/state/contacts_notifier.h"
+#include "core/state/folders_notifier.h"
+#include "core/state/navigation_notifier.h"
 #include "core/foundation/app_path_service.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/providers/builder_notifier.h"
+#include "core/state/builder_notifier.h"
 #include "core/mail/email_html_generator.h"
 
 #include <QSignalSpy>

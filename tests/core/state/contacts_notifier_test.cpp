@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "container_fixture.h"
 #include "core/database/daos/folder_dao.h"
-#include "core/providers/contacts_count_notifier.h"
-#include "core/providers/contacts_notifier.h"
-#include "core/providers/folders_notifier.h"
-#include "core/providers/navigation_notifier.h"
+#include "core/state/contacts_count_notifier.h"
+#include "core/state/contacts_notifier.h"
+#include "core/state/folders_notifier.h"
+#include "core/state/navigation_notifier.h"
 #include "support/task_error.h"
 
 #include <QTest>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "container_fixture.h"
 #include "core/database/daos/folder_dao.h"
-#include "core/providers/folders_notifier.h"
-#include "core/providers/integrations_notifier.h"
+#include "core/state/folders_notifier.h"
+#include "core/state/integrations_notifier.h"
 
 using FoldersTest = ContainerTest;
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/l10n/i18n.h"
-#include "core/providers/locale_notifier.h"
+#include "core/state/locale_notifier.h"
 #include "core/foundation/app_path_service.h"
 #include "core/foundation/preferences_service.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/providers/async_value.h"
-#include "core/providers/navigation_notifier.h"
-#include "core/providers/provider_scope.h"
+#include "core/state/async_value.h"
+#include "core/state/navigation_notifier.h"
+#include "core/state/provider_scope.h"
 #include "core/foundation/app_exception.h"
 
 #include <QSignalSpy>

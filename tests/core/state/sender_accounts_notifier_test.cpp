@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "container_fixture.h"
-#include "core/providers/sender_accounts_notifier.h"
+#include "core/state/sender_accounts_notifier.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The sender and bounce account managers driven through their widgets.
 #include "core/accounts/account_checks.h"
-#include "core/containers/container_fixture.h"
+#include "core/state/container_fixture.h"
 #include "core/foundation/app_exception.h"
 #include "core/net/http_client.h"
 #include "core/net/smtp_client.h"
-#include "core/providers/bounce_accounts_notifier.h"
-#include "core/providers/sender_accounts_notifier.h"
+#include "core/state/bounce_accounts_notifier.h"
+#include "core/state/sender_accounts_notifier.h"
 #include "core/services/bounce_processing_service.h"
 #include "core/services/sending_service.h"
 #include "support/background_fakes.h"
@@ -16,7 +16,7 @@
 #include "ui/accounts/account_list_pane.h"
 #include "ui/accounts/bounce_account_manager_dialog.h"
 #include "ui/accounts/sender_account_manager_dialog.h"
-#include "ui/messages/answering_prompts.h"
+#include "ui/widgets/answering_prompts.h"
 #include "ui/widgets/custom_alert_dialog.h"
 #include "ui/widgets/user_action.h"
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The subscription and unsubscribe settings dialog driven through its widgets.
-#include "core/containers/container_fixture.h"
+#include "core/state/container_fixture.h"
 #include "core/foundation/preferences_service.h"
 #include "core/l10n/i18n.h"
 #include "ui/accounts/subscription_form_preview.h"

@@ -3,16 +3,16 @@
 // user-menu entry and screen tool opens its real window over the main window.
 #include "app/application_shell_dialogs.h"
 #include "ui/shell/shell_fixture.h"
-#include "core/providers/folders_notifier.h"
-#include "core/providers/navigation_notifier.h"
-#include "core/providers/provider_scope.h"
+#include "core/state/folders_notifier.h"
+#include "core/state/navigation_notifier.h"
+#include "core/state/provider_scope.h"
 #include "ui/campaigns/campaigns_view.h"
 #include "ui/contacts/contacts_view.h"
 #include "ui/designer/block_builder_view.h"
 #include "ui/designer/designer_toolbar.h"
-#include "ui/screens/main_shell.h"
-#include "ui/widgets/toolbar_user_avatar.h"
-#include "ui/widgets/toolbar_widget.h"
+#include "ui/shell/main_shell.h"
+#include "ui/shell/toolbar_user_avatar.h"
+#include "ui/shell/toolbar_widget.h"
 
 #include <QAbstractButton>
 #include <QApplication>

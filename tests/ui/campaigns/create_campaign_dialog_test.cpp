@@ -4,7 +4,7 @@
 #include "core/constants/send_states.h"
 #include "core/database/db_helper.h"
 #include "core/foundation/iso_dates.h"
-#include "core/providers/sender_accounts_notifier.h"
+#include "core/state/sender_accounts_notifier.h"
 #include "support/campaign_rows.h"
 #include "ui/campaigns/campaign_wizard_parts.h"
 #include "ui/campaigns/create_campaign_dialog.h"

@@ -3,11 +3,11 @@
 
 #include "core/campaigns/campaign_recipient_store.h"
 #include "core/database/db_helper.h"
-#include "core/providers/contacts_notifier.h"
-#include "core/providers/folders_notifier.h"
-#include "core/providers/provider_scope.h"
+#include "core/state/contacts_notifier.h"
+#include "core/state/folders_notifier.h"
+#include "core/state/provider_scope.h"
 #include "support/campaign_rows.h"
-#include "ui/messages/answering_prompts.h"
+#include "ui/widgets/answering_prompts.h"
 
 #include <QVariantMap>
 #include <gtest/gtest.h>

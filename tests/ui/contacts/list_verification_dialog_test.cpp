@@ -5,12 +5,12 @@
 #include "core/foundation/app_path_service.h"
 #include "core/foundation/preferences_service.h"
 #include "core/net/http_client.h"
-#include "core/providers/contacts_notifier.h"
+#include "core/state/contacts_notifier.h"
 #include "core/services/app_services.h"
 #include "support/fake_clock.h"
 #include "support/http_peer.h"
 #include "ui/contacts/list_verification_dialog.h"
-#include "ui/models/verification_results_model.h"
+#include "ui/contacts/verification_results_model.h"
 #include "ui/theme/app_theme.h"
 
 #include <QFile>

@@ -3,7 +3,7 @@
 
 #include "core/database/db_helper.h"
 #include "core/foundation/iso_dates.h"
-#include "core/providers/saved_messages_notifier.h"
+#include "core/state/saved_messages_notifier.h"
 #include "ui/designer/designer_actions.h"
 #include "ui/designer/designer_view_state.h"
 #include "ui/designer/elements_panel.h"

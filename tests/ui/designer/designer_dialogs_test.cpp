@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/designer/designer_page_props.h"
-#include "ui/widgets/contact_variables_dialog.h"
-#include "ui/widgets/emoji_picker_dialog.h"
-#include "ui/widgets/link_dialog.h"
-#include "ui/widgets/page_properties_dialog.h"
+#include "ui/designer/contact_variables_dialog.h"
+#include "ui/designer/emoji_picker_dialog.h"
+#include "ui/designer/link_dialog.h"
+#include "ui/designer/page_properties_dialog.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

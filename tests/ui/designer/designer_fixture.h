@@ -2,8 +2,8 @@
 #pragma once
 
 #include "core/database/db_helper.h"
-#include "core/providers/builder_notifier.h"
-#include "core/providers/provider_scope.h"
+#include "core/state/builder_notifier.h"
+#include "core/state/provider_scope.h"
 #include "ui/designer/block_builder_view.h"
 #include "ui/designer/canvas_pictures.h"
 #include "ui/designer/designer_canvas.h"

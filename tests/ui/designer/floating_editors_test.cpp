@@ -8,7 +8,7 @@
 #include "ui/designer/block_properties_toolbar.h"
 #include "ui/designer/designer_view_state.h"
 #include "ui/designer/floating_editor_panel.h"
-#include "ui/widgets/page_properties_dialog.h"
+#include "ui/designer/page_properties_dialog.h"
 
 #include <QBuffer>
 #include <QCheckBox>

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/message_tools/message_tool_services.h"
-#include "core/providers/provider_scope.h"
+#include "core/state/provider_scope.h"
 #include "core/services/test_email_sender.h"
 #include "core/services/user_identity.h"
 #include "support/open_dialog.h"
 #include "ui/designer/canvas_pictures.h"
 #include "ui/designer/designer_dialogs.h"
 #include "ui/designer/designer_services.h"
-#include "ui/widgets/ai_generate_newsletter_dialog.h"
-#include "ui/widgets/send_test_email_dialog.h"
-#include "ui/widgets/spam_score_dialog.h"
+#include "ui/message_tools/ai_generate_newsletter_dialog.h"
+#include "ui/sending/send_test_email_dialog.h"
+#include "ui/message_tools/spam_score_dialog.h"
 
 #include <QCoroTask>
 #include <QLineEdit>

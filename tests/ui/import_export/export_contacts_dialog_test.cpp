@@ -3,11 +3,11 @@
 #include "core/database/daos/folder_dao.h"
 #include "core/foundation/app_path_service.h"
 #include "core/import_export/stored_export_contacts.h"
-#include "core/providers/contacts_notifier.h"
-#include "core/providers/folders_notifier.h"
-#include "core/providers/navigation_notifier.h"
-#include "ui/messages/answering_prompts.h"
-#include "ui/widgets/export_contacts_dialog.h"
+#include "core/state/contacts_notifier.h"
+#include "core/state/folders_notifier.h"
+#include "core/state/navigation_notifier.h"
+#include "ui/widgets/answering_prompts.h"
+#include "ui/import_export/export_contacts_dialog.h"
 
 #include <QApplication>
 #include <QCheckBox>

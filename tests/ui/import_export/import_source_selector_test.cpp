@@ -5,15 +5,15 @@
 #include "core/integrations/integration_import_source.h"
 #include "core/integrations/integration_service.h"
 #include "core/net/http_client.h"
-#include "core/providers/contacts_notifier.h"
-#include "core/providers/folders_notifier.h"
-#include "core/providers/integrations_notifier.h"
-#include "core/providers/navigation_notifier.h"
+#include "core/state/contacts_notifier.h"
+#include "core/state/folders_notifier.h"
+#include "core/state/integrations_notifier.h"
+#include "core/state/navigation_notifier.h"
 #include "support/http_peer.h"
 #include "support/open_dialog.h"
-#include "ui/messages/answering_prompts.h"
-#include "ui/widgets/import_source_selector_dialog.h"
-#include "ui/widgets/import_wizard_dialog.h"
+#include "ui/widgets/answering_prompts.h"
+#include "ui/import_export/import_source_selector_dialog.h"
+#include "ui/import_export/import_wizard_dialog.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The AI newsletter generator's dialog over a scripted generator: the saved choices, the
 // writes on every change, the empty request refused, the busy state, the result and errors.
-#include "ui/widgets/ai_generate_newsletter_dialog.h"
+#include "ui/message_tools/ai_generate_newsletter_dialog.h"
 
 #include <QComboBox>
 #include <QCoroTimer>

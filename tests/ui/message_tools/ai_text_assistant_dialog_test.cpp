@@ -3,7 +3,7 @@
 // action's result is kept, edits and retries, the variants' cards, applying, errors and a
 // request cut off by closing.
 #include "support/open_dialog.h"
-#include "ui/widgets/ai_text_assistant_dialog.h"
+#include "ui/message_tools/ai_text_assistant_dialog.h"
 #include "ui/widgets/app_notify.h"
 
 #include <QLabel>

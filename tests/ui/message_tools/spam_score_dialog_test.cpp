@@ -6,7 +6,7 @@
 #include "core/net/http_client.h"
 #include "core/services/sending_service.h"
 #include "support/spam_assassin_peer.h"
-#include "ui/widgets/spam_score_dialog.h"
+#include "ui/message_tools/spam_score_dialog.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "answering_prompts.h"
+#include "ui/widgets/answering_prompts.h"
 #include "core/database/db_helper.h"
-#include "core/providers/saved_messages_notifier.h"
+#include "core/state/saved_messages_notifier.h"
 #include "support/open_dialog.h"
-#include "ui/models/saved_message_list_model.h"
+#include "ui/messages/saved_message_list_model.h"
 #include "ui/preview/email_preview_card.h"
-#include "ui/widgets/open_message_dialog.h"
-#include "ui/widgets/saved_message_row_delegate.h"
+#include "ui/messages/open_message_dialog.h"
+#include "ui/messages/saved_message_row_delegate.h"
 #include "ui/widgets/save_message_dialog.h"
 
 #include <QAbstractItemModelTester>

@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "answering_prompts.h"
+#include "ui/widgets/answering_prompts.h"
 #include "core/database/db_helper.h"
 #include "core/foundation/app_exception.h"
 #include "core/foundation/json.h"
 #include "core/l10n/i18n.h"
-#include "core/providers/template_library_notifier.h"
+#include "core/state/template_library_notifier.h"
 #include "core/services/template_service.h"
-#include "ui/models/template_list_model.h"
+#include "ui/messages/template_list_model.h"
 #include "ui/preview/template_thumbnail_renderer.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_notify.h"
 #include "ui/widgets/busy_spinner.h"
-#include "ui/widgets/template_grid_view.h"
-#include "ui/widgets/template_picker_dialog.h"
+#include "ui/messages/template_grid_view.h"
+#include "ui/messages/template_picker_dialog.h"
 #include "support/open_dialog.h"
 
 #include <QAbstractItemModelTester>

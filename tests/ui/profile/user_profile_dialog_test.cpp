@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The profile dialog and its crop dialog: the name, the token balance, the picture saved,
 // replaced and deleted, and pictures that cannot be shown or decoded.
-#include "shell_fixture.h"
+#include "ui/shell/shell_fixture.h"
 #include "ui/widgets/app_notify.h"
-#include "ui/widgets/crop_image_dialog.h"
-#include "ui/widgets/square_crop_view.h"
-#include "ui/widgets/user_profile_dialog.h"
+#include "ui/profile/crop_image_dialog.h"
+#include "ui/profile/square_crop_view.h"
+#include "ui/profile/user_profile_dialog.h"
 #include "ui/widgets/waiting_overlay.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The scheduler's dialogs: choosing when a campaign goes, picking a new moment, the overdue
 // campaigns, the failures, the question before closing, and the order the shell shows them in.
-#include "answering_pickers.h"
+#include "ui/widgets/answering_pickers.h"
 #include "app/application_shell_dialogs.h"
 #include "core/foundation/app_exception.h"
 #include "core/foundation/iso_dates.h"
@@ -12,9 +12,9 @@
 #include "support/task_error.h"
 #include "ui/widgets/app_notify.h"
 #include "ui/widgets/confirm_dialog.h"
-#include "ui/screens/main_shell.h"
+#include "ui/shell/main_shell.h"
 #include "ui/shell/shell_fixture.h"
-#include "ui/widgets/scheduling_dialogs.h"
+#include "ui/sending/scheduling_dialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -6,7 +6,7 @@
 #include "core/foundation/app_exception.h"
 #include "core/net/http_client.h"
 #include "core/net/smtp_client.h"
-#include "core/providers/sender_accounts_notifier.h"
+#include "core/state/sender_accounts_notifier.h"
 #include "core/services/sending_service.h"
 #include "core/services/user_identity.h"
 #include "support/campaign_rows.h"
@@ -15,7 +15,7 @@
 #include "support/smtp_peer.h"
 #include "ui/widgets/app_notify.h"
 #include "ui/widgets/busy_spinner.h"
-#include "ui/widgets/send_test_email_dialog.h"
+#include "ui/sending/send_test_email_dialog.h"
 
 #include <QComboBox>
 #include <QFrame>

@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The settings dialog: every control writes its setting and the services, the scheduler and
 // the theme follow; backup and restore from its first tab.
-#include "shell_fixture.h"
+#include "ui/shell/shell_fixture.h"
 #include "core/database/daos/contact_dao.h"
-#include "core/providers/contacts_notifier.h"
-#include "core/providers/provider_scope.h"
+#include "core/state/contacts_notifier.h"
+#include "core/state/provider_scope.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/app_notify.h"
 #include "ui/widgets/busy_spinner.h"
-#include "ui/widgets/services_settings_tab.h"
-#include "ui/widgets/settings_dialog.h"
-#include "ui/widgets/toggle_switch.h"
+#include "ui/settings/services_settings_tab.h"
+#include "ui/settings/settings_dialog.h"
+#include "ui/settings/toggle_switch.h"
 #include "ui/widgets/waiting_overlay.h"
 
 #include <QApplication>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/l10n/i18n.h"
-#include "core/providers/locale_notifier.h"
+#include "core/state/locale_notifier.h"
 #include "core/foundation/app_path_service.h"
 #include "core/foundation/preferences_service.h"
 #include "core/foundation/assets.h"
 #include "ui/theme/app_theme.h"
-#include "ui/widgets/language_selector.h"
+#include "ui/shell/language_selector.h"
 
 #include <QDir>
 #include <QFile>

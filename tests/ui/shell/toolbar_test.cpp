@@ -3,13 +3,13 @@
 // initials and picture, and a window too narrow for the bar.
 #include "shell_fixture.h"
 #include "core/l10n/i18n.h"
-#include "core/providers/navigation_notifier.h"
-#include "core/providers/provider_scope.h"
-#include "ui/screens/main_shell.h"
-#include "ui/widgets/settings_dialog.h"
-#include "ui/widgets/toolbar_user_avatar.h"
-#include "ui/widgets/toolbar_widget.h"
-#include "ui/widgets/user_profile_dialog.h"
+#include "core/state/navigation_notifier.h"
+#include "core/state/provider_scope.h"
+#include "ui/shell/main_shell.h"
+#include "ui/settings/settings_dialog.h"
+#include "ui/shell/toolbar_user_avatar.h"
+#include "ui/shell/toolbar_widget.h"
+#include "ui/profile/user_profile_dialog.h"
 #include "support/open_dialog.h"
 
 #include <QApplication>

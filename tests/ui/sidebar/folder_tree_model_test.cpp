@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/models/folder_tree_model.h"
+#include "ui/sidebar/folder_tree_model.h"
 
 #include <QAbstractItemModelTester>
 #include <QColor>

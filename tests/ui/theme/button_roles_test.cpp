@@ -5,13 +5,13 @@
 #include <QToolTip>
 #include <gtest/gtest.h>
 
-#include "core/providers/template_library_notifier.h"
+#include "core/state/template_library_notifier.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_buttons.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/dialog_prompts.h"
 #include "ui/widgets/save_message_dialog.h"
-#include "ui/widgets/template_picker_dialog.h"
+#include "ui/messages/template_picker_dialog.h"
 
 namespace {
 

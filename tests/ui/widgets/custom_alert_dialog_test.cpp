@@ -20,7 +20,7 @@
 #include "core/l10n/i18n.h"
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_theme.h"
-#include "ui/widgets/about_app_dialog.h"
+#include "ui/shell/about_app_dialog.h"
 #include "ui/widgets/custom_alert_dialog.h"
 #include "ui/widgets/dialog_prompts.h"
 #include "ui/widgets/progress_card.h"
