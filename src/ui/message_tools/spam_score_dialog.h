@@ -3,19 +3,17 @@
 
 #include "core/message_tools/message_tool_services.h"
 #include "core/message_tools/spam_score_analysis.h"
-#include "ui/theme/app_icons.h"
+#include "ui/message_tools/spam_result_cards.h"
+#include "ui/message_tools/spam_sender_box.h"
 #include "ui/widgets/custom_alert_dialog.h"
 
 #include <QList>
 #include <optional>
 
 class BusySpinner;
-class QComboBox;
-class QFrame;
 class QLabel;
-class QScrollArea;
 class QStackedWidget;
-class QVBoxLayout;
+class SpamTabPage;
 
 // Scores the message being designed against the public spam-check service from a chosen sender
 // account, and adds its own quality checks and tips. Stores nothing and hands nothing back.
@@ -56,7 +54,7 @@ public:
     // Which result card shows: 0 initial, 1 busy, 2 score, 3 failure.
     int resultCardIndex() const;
     QPushButton *analyzeButton() const { return m_analyze; }
-    QPushButton *retryButton() const { return m_retry; }
+    QPushButton *retryButton() const { return m_cards->retryButton(); }
     QComboBox *senderBox() const { return m_senderBox; }
     QLabel *senderText() const { return m_senderText; }
     QPushButton *tabButton(int index) const { return m_tabButtons.at(index); }
@@ -68,12 +66,7 @@ private:
     std::optional<QString> inlineImagesRefusal(std::optional<qint64> accountId) const;
     void render();
     void renderSender();
-    void renderCard();
     void renderTabs();
-    QWidget *buildCards();
-    QWidget *buildTabPage(int index);
-    void fillTab(int index, const QList<QWidget *> &rows, const QString &emptyText, AppIcons::Glyph emptyGlyph,
-                 const QColor &emptyColor, const QString &emptyTitle = {});
 
     Inputs m_inputs;
     SpamChecker &m_checker;
@@ -90,23 +83,11 @@ private:
     std::optional<QStringList> m_shownTabs[3]; // what each tab shows (none before the first fill)
 
     QLabel *m_senderText = nullptr;
-    QComboBox *m_senderBox = nullptr;
+    SpamSenderBox *m_senderBox = nullptr;
     QPushButton *m_analyze = nullptr;
     BusySpinner *m_analyzeSpinner = nullptr;
-    QStackedWidget *m_cards = nullptr;
-    QLabel *m_loadingLabel = nullptr;
-    QFrame *m_scoreCard = nullptr;
-    QLabel *m_scoreNumber = nullptr;
-    QLabel *m_scorePillIcon = nullptr;
-    QLabel *m_scorePillText = nullptr;
-    QFrame *m_scorePill = nullptr;
-    QLabel *m_scoreDescription = nullptr;
-    QPushButton *m_retry = nullptr;
+    SpamResultCards *m_cards = nullptr;
     QList<QPushButton *> m_tabButtons;
     QStackedWidget *m_tabPages = nullptr;
-    QStackedWidget *m_tabStates[3] = {};
-    QVBoxLayout *m_tabRows[3] = {};
-    QLabel *m_emptyIcon[3] = {};
-    QLabel *m_emptyTitle[3] = {};
-    QLabel *m_emptyText[3] = {};
+    SpamTabPage *m_tabContents[3] = {};
 };
