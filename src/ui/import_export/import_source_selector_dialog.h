@@ -3,20 +3,18 @@
 
 #include "core/integrations/integration_catalog.h"
 #include "core/integrations/integration_connections.h"
+#include "ui/import_export/import_connection_form.h"
+#include "ui/import_export/import_source_combo.h"
 #include "ui/widgets/custom_alert_dialog.h"
 
-#include <QHash>
 #include <memory>
 
 class BusySpinner;
 class DialogPrompts;
 class IntegrationImportSource;
 class IntegrationsNotifier;
-class QComboBox;
-class QFrame;
 class QLabel;
 class QLineEdit;
-class QVBoxLayout;
 
 // "Importa Contatti": where an import starts. The user picks the local file or one of the
 // outside services of the catalogue; for a service, a saved connection or a new one typed into
@@ -55,20 +53,20 @@ public:
     QWidget *fileInfo() const { return m_fileInfo; }
     QWidget *savedConnectionsRow() const { return m_savedRow; }
     QComboBox *connectionCombo() const { return m_connections; }
-    QFrame *connectionBox() const { return m_connectionBox; }
-    QLineEdit *nameField() const { return m_name; }
-    QLineEdit *urlField() const { return m_url; }
-    QLineEdit *keyField() const { return m_key; }
-    QLineEdit *secretField() const { return m_secret; }
-    QLineEdit *customField(const QString &key) const { return m_custom.value(key); }
-    QWidget *advancedSection() const { return m_advanced; }
-    QPushButton *testButton() const { return m_test; }
-    QPushButton *saveButton() const { return m_save; }
-    QPushButton *deleteButton() const { return m_delete; }
+    QFrame *connectionBox() const { return m_form; }
+    QLineEdit *nameField() const { return m_form->nameField(); }
+    QLineEdit *urlField() const { return m_form->urlField(); }
+    QLineEdit *keyField() const { return m_form->keyField(); }
+    QLineEdit *secretField() const { return m_form->secretField(); }
+    QLineEdit *customField(const QString &key) const { return m_form->customField(key); }
+    QWidget *advancedSection() const { return m_form->advancedSection(); }
+    QPushButton *testButton() const { return m_form->testButton(); }
+    QPushButton *saveButton() const { return m_form->saveButton(); }
+    QPushButton *deleteButton() const { return m_form->deleteButton(); }
     QPushButton *newConnectionButton() const { return m_newConnection; }
     QPushButton *actionButton() const { return m_action; }
-    QFrame *statusBanner() const { return m_banner; }
-    QLabel *statusText() const { return m_bannerText; }
+    QFrame *statusBanner() const { return m_form->statusBanner(); }
+    QLabel *statusText() const { return m_form->statusText(); }
 
 private:
     const IntegrationDefinition &entry() const;
@@ -78,8 +76,6 @@ private:
     void render();
     void renderConnections();
     void styleAction();
-    QWidget *buildConnectionBox();
-    QLineEdit *maskedField(const QString &name);
 
     std::shared_ptr<IntegrationConnections> m_service;
     IntegrationsNotifier &m_integrations;
@@ -95,30 +91,12 @@ private:
     std::optional<QString> m_chosenFile;
     std::shared_ptr<IntegrationImportSource> m_chosenService;
 
-    QComboBox *m_sources = nullptr;
+    ImportSourceCombo *m_sources = nullptr;
     QWidget *m_fileInfo = nullptr;
     QWidget *m_savedRow = nullptr;
     QPushButton *m_newConnection = nullptr;
     QComboBox *m_connections = nullptr;
-    QFrame *m_connectionBox = nullptr;
-    QLabel *m_boxHeading = nullptr;
-    QLineEdit *m_name = nullptr;
-    QLabel *m_urlLabel = nullptr;
-    QLineEdit *m_url = nullptr;
-    QLabel *m_keyLabel = nullptr;
-    QLineEdit *m_key = nullptr;
-    QLabel *m_secretLabel = nullptr;
-    QLineEdit *m_secret = nullptr;
-    QWidget *m_advanced = nullptr;
-    QVBoxLayout *m_customLayout = nullptr;
-    QHash<QString, QLineEdit *> m_custom;
-    QPushButton *m_test = nullptr;
-    BusySpinner *m_testSpinner = nullptr;
-    QPushButton *m_save = nullptr;
-    QPushButton *m_delete = nullptr;
-    QFrame *m_banner = nullptr;
-    QLabel *m_bannerIcon = nullptr;
-    QLabel *m_bannerText = nullptr;
+    ImportConnectionForm *m_form = nullptr;
     QPushButton *m_action = nullptr;
     BusySpinner *m_actionSpinner = nullptr;
 };
