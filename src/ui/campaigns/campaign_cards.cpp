@@ -126,6 +126,14 @@ void CampaignTitle::mousePressEvent(QMouseEvent *event)
         QWidget::mousePressEvent(event);
 }
 
+QLabel *campaignTextLabel(const QString &text, bool wrap)
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(wrap);
+    return label;
+}
+
 QFrame *campaignBadge(QRgb color, int count, Glyph glyph, const QString &tooltip)
 {
     auto *badge = new QFrame;

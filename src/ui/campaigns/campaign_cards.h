@@ -5,11 +5,11 @@
 #include "ui/theme/app_icons.h"
 
 #include <QFrame>
+#include <QLineEdit>
 #include <QPointer>
 
 class QHBoxLayout;
 class QLabel;
-class QLineEdit;
 class QToolButton;
 class QVBoxLayout;
 
@@ -53,6 +53,10 @@ private:
     QToolButton *m_cancel;
     QPointer<QLineEdit> m_field;
 };
+
+// A plain-text label (names and subjects are the user's text, never markup), wrapped unless told
+// otherwise.
+QLabel *campaignTextLabel(const QString &text = {}, bool wrap = true);
 
 // The count badge of a card: a glyph and a number (its label "badgeCount") on a faint tint of the
 // colour, with the tooltip.

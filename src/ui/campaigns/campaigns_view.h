@@ -2,11 +2,12 @@
 #pragma once
 
 #include "core/campaigns/campaign_list.h"
-#include "ui/theme/app_icons.h"
+#include "ui/campaigns/campaign_card_list.h"
+#include "ui/campaigns/campaign_side_panel.h"
+#include "ui/campaigns/campaigns_toolbar.h"
 
 #include <QCoroTask>
 #include <QDateTime>
-#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -14,21 +15,12 @@
 #include <memory>
 #include <optional>
 
-class CampaignCard;
 class CampaignControl;
 class CampaignTitle;
 class Clock;
 class ClockTimer;
 class DialogPrompts;
-class QFrame;
-class QHBoxLayout;
-class QLabel;
 class QLineEdit;
-class QPushButton;
-class QScrollArea;
-class QStackedWidget;
-class QToolButton;
-class QVBoxLayout;
 
 // The campaigns screen: every campaign, grouped ones inside their groups, read again every 3
 // seconds off the event loop (the send loop reports progress only through the database), with a
@@ -106,19 +98,15 @@ public:
 
     // --- Views, for tests
     QLineEdit *titleField() const { return m_titleField; }
-    CampaignCard *card(qint64 campaignId) const { return m_cards.value(campaignId); }
-    QFrame *groupCard(qint64 groupId) const;
-    QLabel *emptyText() const { return m_emptyText; }
-    QPushButton *groupButton() const { return m_groupButton; }
-    QToolButton *syncAllButton() const { return m_syncAll; }
-    QWidget *panel() const { return m_panelHost; }
+    CampaignCard *card(qint64 campaignId) const { return m_cardList->card(campaignId); }
+    QFrame *groupCard(qint64 groupId) const { return m_cardList->groupCard(groupId); }
+    QLabel *emptyText() const { return m_cardList->emptyText(); }
+    QPushButton *groupButton() const { return m_toolbar->groupButton(); }
+    QToolButton *syncAllButton() const { return m_toolbar->syncAllButton(); }
+    QWidget *panel() const { return m_sidePanel; }
     // The buttons of the side panel on show; those it does not offer are null.
-    struct PanelButtons
-    {
-        QPointer<QPushButton> syncCampaign, startNow, reschedule, cancelSchedule, resume, pause, retry, edit, recipientLog,
-            simpleReport, detailedReport, deleteCampaign, syncGroup, dissolveGroup;
-    };
-    const PanelButtons &panelButtons() const { return m_buttons; }
+    using PanelButtons = CampaignPanelButtons;
+    const PanelButtons &panelButtons() const { return m_sidePanel->buttons(); }
     QList<CampaignTitle *> titles() const;
 
 protected:
@@ -126,17 +114,12 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    QWidget *buildToolbar();
+    void connectParts();
     void render();
     void renderToolbar();
     void renderList();
     void renderPanel();
-    QWidget *buildCampaignPanel(const CampaignDetails &details);
-    QWidget *buildGroupPanel(const GroupDetails &details);
-    QFrame *buildGroupCard(const CampaignGroupRow &group, const QList<CampaignRow> &campaigns);
-    CampaignTitle *titleFor(const QString &key, const QString &name, bool large, bool isGroup);
     void watchTitle(CampaignTitle *title);
-    QHBoxLayout *panelHeader(std::optional<AppIcons::Glyph> glyph, const QString &text);
     void placeTitleField();
     void armRefresh();
     void onTick();
@@ -164,23 +147,9 @@ private:
     std::optional<QString> m_editingTitleKey;
     std::unique_ptr<ClockTimer> m_refreshTimer;
 
-    QLabel *m_title = nullptr;
-    QWidget *m_selectionChip = nullptr;
-    QLabel *m_selectionCount = nullptr;
-    QPushButton *m_groupButton = nullptr;
-    QToolButton *m_syncAll = nullptr;
-    QStackedWidget *m_listStack = nullptr;
-    QLabel *m_emptyText = nullptr;
-    QScrollArea *m_scroll = nullptr;
-    QWidget *m_listBody = nullptr;
-    QVBoxLayout *m_listLayout = nullptr;
-    QWidget *m_panelHost = nullptr;
-    QVBoxLayout *m_panelLayout = nullptr;
-    QWidget *m_panel = nullptr;
-    PanelButtons m_buttons;
+    CampaignsToolbar *m_toolbar = nullptr;
+    CampaignCardList *m_cardList = nullptr;
+    CampaignSidePanel *m_sidePanel = nullptr;
     QLineEdit *m_titleField = nullptr;
-    QHash<qint64, CampaignCard *> m_cards;
-    QHash<qint64, QFrame *> m_groupCards;
     QList<QPointer<CampaignTitle>> m_titles;
-    QString m_listShape; // the list's structure last drawn: a new one is laid out again
 };
