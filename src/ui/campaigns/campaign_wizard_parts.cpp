@@ -243,3 +243,24 @@ QLabel *plainLabel(const QString &text, bool wrap)
     label->setWordWrap(wrap);
     return label;
 }
+
+QLabel *boldLabel(const QString &text, int pixelSize)
+{
+    QLabel *label = plainLabel(text);
+    QFont font = label->font();
+    font.setBold(true);
+    if (pixelSize > 0)
+        font.setPixelSize(pixelSize);
+    label->setFont(font);
+    return label;
+}
+
+QString colorStyle(QRgb color)
+{
+    return QStringLiteral("color: %1;").arg(AppTheme::css(AppTheme::color(color)));
+}
+
+AppIcons::Glyph senderKindGlyph(const QString &kind)
+{
+    return kind.compare(QLatin1String("SMTP"), Qt::CaseInsensitive) == 0 ? AppIcons::Glyph::server : AppIcons::Glyph::cloud;
+}

@@ -88,3 +88,9 @@ private:
 QFrame *campaignSummaryCard(const QString &heading, QWidget *body);
 // A plain-text label, wrapped unless told otherwise.
 QLabel *plainLabel(const QString &text = {}, bool wrap = true);
+// A plain-text label in bold, at `pixelSize` when one is given.
+QLabel *boldLabel(const QString &text = {}, int pixelSize = 0);
+// The style sheet that gives a label's text the colour.
+QString colorStyle(QRgb color);
+// A sender account's glyph by its kind: a server for SMTP, a cloud for the sending services.
+AppIcons::Glyph senderKindGlyph(const QString &kind);

@@ -4,6 +4,9 @@
 #include "core/campaigns/campaign_launch.h"
 #include "core/database/models/saved_message_model.h"
 #include "core/database/models/sender_account_model.h"
+#include "ui/campaigns/campaign_wizard_message_step.h"
+#include "ui/campaigns/campaign_wizard_sender_step.h"
+#include "ui/campaigns/campaign_wizard_summary_step.h"
 #include "ui/widgets/custom_alert_dialog.h"
 #include "ui/sending/scheduling_dialogs.h"
 
@@ -14,17 +17,13 @@
 #include <memory>
 #include <optional>
 
-class CampaignStepHeader;
 class CampaignOptionRow;
-class EmailPreviewCard;
-class QCheckBox;
+class CampaignStepHeader;
 class QComboBox;
-class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
-class QVBoxLayout;
 class SenderAccountsNotifier;
 
 // The three-step wizard that turns a saved message, a verified sender account and a set of
@@ -84,20 +83,20 @@ public:
     QList<CampaignGroupRow> campaignGroups() const { return m_campaignGroups; }
 
     // --- Views, for tests
-    QLineEdit *nameField() const { return m_nameField; }
-    QLineEdit *groupNameField() const { return m_groupName; }
-    QComboBox *groupChoice() const { return m_groupBox; }
+    QLineEdit *nameField() const { return m_messageStep->nameField(); }
+    QLineEdit *groupNameField() const { return m_summaryStep->groupNameField(); }
+    QComboBox *groupChoice() const { return m_summaryStep->groupChoice(); }
     QPushButton *backButton() const { return m_back; }
     QPushButton *scheduleButton() const { return m_schedule; }
     QPushButton *continueButton() const { return m_continue; }
     QPushButton *sendNowButton() const { return m_sendNow; }
-    QLabel *senderNotice() const { return m_senderNotice; }
-    QLabel *summaryError() const { return m_summaryError; }
-    QLabel *summarySenderName() const { return m_summarySenderName; }
+    QLabel *senderNotice() const { return m_senderStep->notice(); }
+    QLabel *summaryError() const { return m_summaryStep->errorLabel(); }
+    QLabel *summarySenderName() const { return m_summaryStep->senderName(); }
     CampaignStepHeader *stepHeader() const { return m_stepHeader; }
-    QList<CampaignOptionRow *> recipientRows() const { return m_recipientRows; }
-    QPushButton *consentOnlyToggle() const { return m_consentOnly; }
-    QPushButton *toAllToggle() const { return m_toAll; }
+    QList<CampaignOptionRow *> recipientRows() const { return m_summaryStep->recipientRows(); }
+    QPushButton *consentOnlyToggle() const { return m_summaryStep->consentOnlyToggle(); }
+    QPushButton *toAllToggle() const { return m_summaryStep->toAllToggle(); }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -106,9 +105,7 @@ protected:
 private:
     // The arrow of "Avanti", pointing the way the screen reads.
     QIcon onwardIcon() const;
-    QWidget *buildMessageStep();
-    QWidget *buildSenderStep();
-    QWidget *buildSummaryStep();
+    void connectSteps();
     QWidget *buildProgress();
     void render();
     void renderMessageStep();
@@ -148,41 +145,10 @@ private:
 
     CampaignStepHeader *m_stepHeader = nullptr;
     QStackedWidget *m_pages = nullptr;
+    CampaignWizardMessageStep *m_messageStep = nullptr;
+    CampaignWizardSenderStep *m_senderStep = nullptr;
+    CampaignWizardSummaryStep *m_summaryStep = nullptr;
     QWidget *m_progress = nullptr;
-    // Step 0
-    QLineEdit *m_nameField = nullptr;
-    QLabel *m_nameErrorLabel = nullptr;
-    QPushButton *m_chooseButton = nullptr;
-    QStackedWidget *m_messageArea = nullptr;
-    QFrame *m_emptyMessage = nullptr;
-    QLabel *m_emptyMessageIcon = nullptr;
-    QLabel *m_emptyMessageText = nullptr;
-    QLabel *m_subjectLine = nullptr;
-    QPushButton *m_desktopToggle = nullptr;
-    QPushButton *m_phoneToggle = nullptr;
-    EmailPreviewCard *m_preview = nullptr;
-    QCheckBox *m_trackReadsSwitch = nullptr;
-    QCheckBox *m_trackClicksSwitch = nullptr;
-    // Step 1
-    QLabel *m_senderNotice = nullptr;
-    QLabel *m_senderErrorLabel = nullptr;
-    QVBoxLayout *m_senderList = nullptr;
-    QList<qint64> m_listedSenders;
-    // Step 2
-    QList<CampaignOptionRow *> m_recipientRows;
-    QWidget *m_countingRow = nullptr;
-    QLabel *m_summarySenderName = nullptr;
-    QLabel *m_summarySenderAddress = nullptr;
-    QLabel *m_summarySenderIcon = nullptr;
-    QPushButton *m_consentOnly = nullptr;
-    QPushButton *m_toAll = nullptr;
-    QLabel *m_pixelCaption = nullptr;
-    QLabel *m_summaryError = nullptr;
-    QLabel *m_summaryMessage = nullptr;
-    QLabel *m_summarySubject = nullptr;
-    QLabel *m_summarySize = nullptr;
-    QComboBox *m_groupBox = nullptr;
-    QLineEdit *m_groupName = nullptr;
     // Footer
     QPushButton *m_back = nullptr;
     QPushButton *m_schedule = nullptr;
