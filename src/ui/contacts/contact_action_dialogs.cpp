@@ -4,7 +4,7 @@
 #include "core/contacts/contact_grid_columns.h"
 #include "core/database/system_folders.h"
 #include "core/l10n/i18n.h"
-#include "ui/contacts/contacts_view.h"
+#include "ui/contacts/contacts_folder_title.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_buttons.h"
 #include "ui/widgets/dialog_prompts.h"
@@ -98,7 +98,8 @@ MoveContactsDialog::MoveContactsDialog(const Inputs &inputs, QWidget *parent)
         m_rowTargets.append(std::nullopt);
     };
     auto systemIcon = [](std::optional<qint64> id) {
-        return AppIcons::icon(ContactsView::glyphFor(id, std::nullopt), ContactsView::iconColorFor(id, std::nullopt), 20);
+        return AppIcons::icon(ContactsFolderTitle::glyphFor(id, std::nullopt), ContactsFolderTitle::iconColorFor(id, std::nullopt),
+                              20);
     };
     // "No folder" stands for the contacts without one; its id is none, not 0.
     addRow(std::nullopt, I18n::tr(QStringLiteral("Nessuna Cartella (Generale)")),
@@ -114,7 +115,8 @@ MoveContactsDialog::MoveContactsDialog(const Inputs &inputs, QWidget *parent)
         addDivider();
     for (const FolderModel &folder : inputs.folders) {
         addRow(folder.id, folder.nome,
-               AppIcons::icon(ContactsView::glyphFor(folder.id, folder.icona), ContactsView::iconColorFor(folder.id, folder.colore), 20));
+               AppIcons::icon(ContactsFolderTitle::glyphFor(folder.id, folder.icona),
+                              ContactsFolderTitle::iconColorFor(folder.id, folder.colore), 20));
     }
     setContent(body);
 

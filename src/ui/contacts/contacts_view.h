@@ -6,10 +6,12 @@
 #include "core/database/models/folder_model.h"
 #include "ui/contacts/contact_details_panel.h"
 #include "ui/contacts/contact_edit_dialog.h"
+#include "ui/contacts/contacts_action_bar.h"
+#include "ui/contacts/contacts_folder_title.h"
+#include "ui/contacts/contacts_toolbar.h"
 #include "ui/theme/app_icons.h"
 
 #include <QCoroTask>
-#include <QHash>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -29,10 +31,8 @@ class ProviderScope;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QStackedWidget;
 class QTimer;
-class QToolButton;
 
 // What "Invia Newsletter" hands to the campaign wizard.
 struct CampaignHandOff
@@ -43,9 +43,10 @@ struct CampaignHandOff
 };
 
 // The contacts screen: the selected folder's contacts in the grid, a toolbar above it (title,
-// selection tools, verification, newsletter, columns), an action bar below (search, the
-// all-folders switch, the contact buttons) and the details panel at the right. Every read and
-// write goes through the state containers; questions go through DialogPrompts.
+// selection tools, verification, newsletter, columns: ContactsToolbar), an action bar below
+// (search, the all-folders switch, the contact buttons: ContactsActionBar) and the details
+// panel at the right. Every read and write goes through the state containers; questions go
+// through DialogPrompts.
 class ContactsView : public QWidget
 {
     Q_OBJECT
@@ -71,9 +72,18 @@ public:
     ~ContactsView() override;
 
     // --- Rules of the screen, from the containers' current state
-    static QString titleFor(std::optional<qint64> folderId, const QList<FolderModel> &folders);
-    static AppIcons::Glyph glyphFor(std::optional<qint64> folderId, const std::optional<QString> &iconKey);
-    static QColor iconColorFor(std::optional<qint64> folderId, const std::optional<QString> &colorText);
+    static QString titleFor(std::optional<qint64> folderId, const QList<FolderModel> &folders)
+    {
+        return ContactsFolderTitle::titleFor(folderId, folders);
+    }
+    static AppIcons::Glyph glyphFor(std::optional<qint64> folderId, const std::optional<QString> &iconKey)
+    {
+        return ContactsFolderTitle::glyphFor(folderId, iconKey);
+    }
+    static QColor iconColorFor(std::optional<qint64> folderId, const std::optional<QString> &colorText)
+    {
+        return ContactsFolderTitle::iconColorFor(folderId, colorText);
+    }
     static bool isSystemFolderContext(std::optional<qint64> folderId, const QList<FolderModel> &folders);
     static bool folderRefusesCampaign(std::optional<qint64> folderId);
     bool canSendNewsletter() const;
@@ -89,15 +99,15 @@ public:
     // --- Views, for tests and the shell
     ContactGridView *grid() const { return m_grid; }
     ContactGridModel *gridModel() const { return m_model; }
-    QLabel *title() const { return m_title; }
-    QLabel *titleIcon() const { return m_titleIcon; }
-    QLabel *description() const { return m_description; }
+    QLabel *title() const { return m_toolbar->folderTitle()->title(); }
+    QLabel *titleIcon() const { return m_toolbar->folderTitle()->icon(); }
+    QLabel *description() const { return m_toolbar->folderTitle()->description(); }
     QLabel *stateText() const { return m_stateText; }
-    QLineEdit *searchField() const { return m_search; }
-    QCheckBox *allFoldersSwitch() const { return m_allFolders; }
+    QLineEdit *searchField() const { return m_actionBar->searchField(); }
+    QCheckBox *allFoldersSwitch() const { return m_actionBar->allFoldersSwitch(); }
     ContactDetailsPanel *detailsPanel() const { return m_panel; }
     // A toolbar or action-bar button by its object name ("moveSelectedButton", ...).
-    QAbstractButton *button(const QString &name) const { return m_buttons.value(name); }
+    QAbstractButton *button(const QString &name) const;
 
     // --- What the buttons do
     void highlight(std::optional<qint64> contactId);
@@ -126,15 +136,12 @@ public:
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void changeEvent(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QWidget *buildToolbar();
-    QWidget *buildActionBar();
-    QToolButton *toolButton(const QString &name, AppIcons::Glyph glyph, const QString &tooltip,
-                            std::function<QCoro::Task<>()> action);
-    QPushButton *actionButton(const QString &name, AppIcons::Glyph glyph, const QString &label, QRgb color,
-                              std::function<QCoro::Task<>()> action, bool textShown = false);
+    // The bars' buttons start the screen's actions.
+    void connectBars();
+    // The search field (after a pause) and the all-folders switch set the container's search.
+    void followSearch();
     void render();
     void renderRows();
     void onFolderChanged();
@@ -159,18 +166,9 @@ private:
     QStackedWidget *m_gridArea = nullptr;
     QWidget *m_spinnerPage = nullptr;
     QLabel *m_stateText = nullptr;
-    QWidget *m_toolbar = nullptr;
-    QWidget *m_actionBar = nullptr;
-    QWidget *m_titleBlock = nullptr;
-    QLabel *m_titleIcon = nullptr;
-    QLabel *m_title = nullptr;
-    QLabel *m_description = nullptr;
-    QLineEdit *m_search = nullptr;
-    QCheckBox *m_allFolders = nullptr;
+    ContactsToolbar *m_toolbar = nullptr;
+    ContactsActionBar *m_actionBar = nullptr;
     QTimer *m_searchPause = nullptr;
     QPointer<ContactDetailsPanel> m_panel;
     QWidget *m_panelSlot = nullptr;
-    QWidget *m_cleanDivider = nullptr;
-    QHash<QString, QAbstractButton *> m_buttons;
-    QHash<QString, AppIcons::Glyph> m_glyphs;
 };
